@@ -1,0 +1,69 @@
+// A mixer without sound output: keeps every channel's state so that tests and the headless
+// runner can see what would be heard. Playing sounds never end by themselves unless a length is
+// set and advance() is called.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "platform/mixer.h"
+
+namespace rv {
+
+class MemoryMixer : public Mixer {
+ public:
+  struct Channel {
+    bool wave = false;
+    std::string path;
+    int status = 0;
+    int volume = 0;
+    int pan = 0;
+    double freq = 1.0;
+    int plays = 0;
+    int stops = 0;
+    double lengthMs = 0;  // 0: plays until stopped
+    double playedMs = 0;
+  };
+
+  bool load(int channel, const std::string& path) override;
+  bool hasWave(int channel) override { return valid(channel) && ch_[channel].wave; }
+  void play(int channel) override;
+  void loopPlay(int channel) override;
+  void stop(int channel) override;
+  int status(int channel) override { return valid(channel) ? ch_[channel].status : 0; }
+  void setVolume(int channel, int v) override {
+    if (hasWave(channel)) ch_[channel].volume = v;
+  }
+  void setPan(int channel, int p) override {
+    if (hasWave(channel)) ch_[channel].pan = p;
+  }
+  void setFreqRate(int channel, double r) override {
+    if (hasWave(channel)) ch_[channel].freq = r;
+  }
+  void setPrimaryFormat(int rate, int bits, int channels) override {
+    primaryRate = rate;
+    primaryBits = bits;
+    primaryChannels = channels;
+  }
+  void stopAll() override;
+  void freeAll() override;
+  bool forceInitialize() override { return !failInitialize; }
+
+  // Lets once-played sounds end after their length.
+  void advance(double ms);
+  const Channel& channel(int c) const { return ch_[valid(c) ? c : 0]; }
+  Channel& channel(int c) { return ch_[valid(c) ? c : 0]; }
+
+  // A log of commands, "play 3", "stop 3", ... for order tests.
+  std::vector<std::string> log;
+  bool failInitialize = false;
+  bool acceptAllFiles = true;  // load() binds without looking at the file
+  int primaryRate = 0, primaryBits = 0, primaryChannels = 0;
+
+ private:
+  static bool valid(int c) { return c >= 0 && c < kChannelCount; }
+  std::array<Channel, kChannelCount> ch_{};
+};
+
+}  // namespace rv

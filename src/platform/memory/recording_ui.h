@@ -1,0 +1,47 @@
+// A UiPort that records everything, for tests and the headless runner.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "platform/ui_port.h"
+
+namespace rv {
+
+class RecordingUi : public UiPort {
+ public:
+  void showMessage(const std::string& text) override {
+    messages.push_back(text);
+    if (onMessage) onMessage(text);
+  }
+  void setLabelText(int label, const std::string& text) override {
+    if (label >= 0 && label < 16) {
+      labels[label] = text;
+      ++labelWrites;
+    }
+  }
+  void setLabelVisible(int label, bool visible) override {
+    if (label >= 0 && label < 16) labelVisible[label] = visible;
+  }
+  std::string caption() override { return windowCaption; }
+  void setCaption(const std::string& text) override { windowCaption = text; }
+  void setMenuCaption(MenuItem item, const std::string& text) override { menuCaptions[item] = text; }
+  void setMenuChecked(MenuItem item, bool checked) override { menuChecked[item] = checked; }
+  void setStatusText(const std::string& text) override { statusTexts.push_back(text); }
+  void setSimpleCabStatus(const std::string& text) override { simpleCabStatus = text; }
+
+  std::vector<std::string> messages;
+  std::function<void(const std::string&)> onMessage;  // runs while the "box" is open
+  std::array<std::string, 16> labels{};
+  std::array<bool, 16> labelVisible{};
+  int labelWrites = 0;
+  std::string windowCaption = "鉄道運転シミュレータ";
+  std::map<MenuItem, std::string> menuCaptions;
+  std::map<MenuItem, bool> menuChecked;
+  std::vector<std::string> statusTexts;
+  std::string simpleCabStatus;
+};
+
+}  // namespace rv

@@ -1,0 +1,163 @@
+#include "platform/text_file.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace rv {
+namespace {
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+
+class Iconv {
+ public:
+  Iconv(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+  ~Iconv() {
+    if (ok()) iconv_close(cd_);
+  }
+  Iconv(const Iconv&) = delete;
+  Iconv& operator=(const Iconv&) = delete;
+  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+
+  // Converts everything; on an invalid or incomplete sequence appends `bad` and skips one byte.
+  std::string convert(std::string_view in, std::string_view bad) {
+    std::string out;
+    out.reserve(in.size() * 3 / 2 + 16);
+    char* src = const_cast<char*>(in.data());
+    size_t srcLeft = in.size();
+    char buf[4096];
+    while (srcLeft > 0) {
+      char* dst = buf;
+      size_t dstLeft = sizeof buf;
+      size_t r = iconv(cd_, &src, &srcLeft, &dst, &dstLeft);
+      out.append(buf, dst - buf);
+      if (r == static_cast<size_t>(-1)) {
+        if (errno == E2BIG) continue;
+        // EILSEQ or EINVAL: one bad byte.
+        out.append(bad);
+        ++src;
+        --srcLeft;
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+      }
+    }
+    return out;
+  }
+
+ private:
+  iconv_t cd_;
+};
+
+// Replaces invalid UTF-8 sequences by U+FFFD.
+std::string sanitizeUtf8(std::string_view in) {
+  std::string out;
+  out.reserve(in.size());
+  size_t i = 0;
+  while (i < in.size()) {
+    unsigned char c = in[i];
+    size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    bool good = len > 0 && i + len <= in.size();
+    for (size_t k = 1; good && k < len; ++k) good = (static_cast<unsigned char>(in[i + k]) >> 6) == 2;
+    if (good && len == 2) good = c >= 0xC2;
+    if (good && len == 3) {
+      unsigned char c1 = in[i + 1];
+      good = !(c == 0xE0 && c1 < 0xA0) && !(c == 0xED && c1 >= 0xA0);
+    }
+    if (good && len == 4) {
+      unsigned char c1 = in[i + 1];
+      good = c <= 0xF4 && !(c == 0xF0 && c1 < 0x90) && !(c == 0xF4 && c1 >= 0x90);
+    }
+    if (good) {
+      out.append(in.substr(i, len));
+      i += len;
+    } else {
+      out.append(kReplacement);
+      ++i;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string decodeCp932(std::string_view bytes) {
+  // Plain ASCII needs no conversion; most data lines are ASCII.
+  bool ascii = true;
+  for (unsigned char c : bytes) {
+    if (c >= 0x80) {
+      ascii = false;
+      break;
+    }
+  }
+  if (ascii) return std::string(bytes);
+  Iconv cv("UTF-8", "CP932");
+  if (!cv.ok()) return sanitizeUtf8(bytes);
+  return cv.convert(bytes, kReplacement);
+}
+
+std::string encodeCp932(std::string_view utf8) {
+  Iconv cv("CP932", "UTF-8");
+  if (!cv.ok()) return std::string(utf8);
+  return cv.convert(utf8, "?");
+}
+
+std::vector<std::string> decodeTextLines(std::string_view bytes) {
+  std::string text;
+  if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") {
+    text = sanitizeUtf8(bytes.substr(3));
+  } else {
+    text = decodeCp932(bytes);
+  }
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' || text[i] == '\n') {
+      lines.emplace_back(text, start, i - start);
+      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      start = i + 1;
+    }
+  }
+  if (start < text.size()) lines.emplace_back(text, start, text.size() - start);
+  return lines;
+}
+
+std::optional<std::string> readFileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  if (in.bad()) return std::nullopt;
+  return ss.str();
+}
+
+std::optional<std::vector<std::string>> readTextFileLines(const std::string& path) {
+  auto bytes = readFileBytes(path);
+  if (!bytes) return std::nullopt;
+  return decodeTextLines(*bytes);
+}
+
+std::string boundedText(std::string_view utf8, size_t maxChars) {
+  std::string clean = sanitizeUtf8(utf8);
+  std::string out;
+  size_t chars = 0;
+  for (size_t i = 0; i < clean.size();) {
+    unsigned char c = clean[i];
+    size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
+    if (c < 0x20 || c == 0x7F) {
+      ++i;
+      continue;
+    }
+    if (chars == maxChars) {
+      out.append("\xE2\x80\xA6");  // …
+      break;
+    }
+    out.append(clean, i, len);
+    ++chars;
+    i += len;
+  }
+  return out;
+}
+
+}  // namespace rv

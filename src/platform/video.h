@@ -1,0 +1,57 @@
+// The route video as a frame source: open a file, its length in frames, decode frame n.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace rv {
+
+// A decoded picture, 32 bits per pixel in the byte order B, G, R, X (QImage::Format_RGB32 on a
+// little-endian machine), rows `stride` bytes apart.
+struct FrameBuffer {
+  int width = 0;
+  int height = 0;
+  int stride = 0;
+  std::vector<uint8_t> pixels;
+  bool empty() const { return width <= 0 || height <= 0; }
+};
+
+// Result codes of VideoSource::open.
+enum VideoOpenResult {
+  kVideoOk = 0,
+  kVideoBadFormat = 1,     // the file format is invalid
+  kVideoNoMemory = 2,
+  kVideoReadError = 3,
+  kVideoCannotOpen = 4,    // the file cannot be opened (also: any other failure)
+  kVideoNoFileInfo = 5,
+  kVideoNoStream = 6,      // no video stream
+  kVideoNoDecoder = 7,     // no decoder for the stream
+};
+
+class VideoSource {
+ public:
+  virtual ~VideoSource() = default;
+  // Opens the file, closing any file opened before. On failure nothing stays open.
+  virtual int open(const std::string& path) = 0;
+  virtual void close() = 0;
+  virtual bool isOpen() const = 0;
+  // Frame count of the open file; 0 when none is open.
+  virtual int length() const = 0;
+  // Decodes exactly frame n (counted from the start of the stream) into `out`. Refuses, and
+  // leaves `out` untouched, when no file is open or n is outside 0 ... real frame count - 1.
+  virtual bool decodeFrame(int n, FrameBuffer& out) = 0;
+};
+
+// A source that opens nothing: the headless runner uses it when it skips decoding.
+class NullVideoSource : public VideoSource {
+ public:
+  int open(const std::string&) override { return kVideoOk; }
+  void close() override {}
+  bool isOpen() const override { return false; }
+  int length() const override { return lengthFrames; }
+  bool decodeFrame(int, FrameBuffer&) override { return false; }
+  int lengthFrames = 0;
+};
+
+}  // namespace rv
