@@ -1,0 +1,382 @@
+#include "platform/ffmpeg/ffmpeg_video.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+extern "C" {
+#include <libavformat/avformat.h>
+#include <libavutil/mem.h>
+}
+
+namespace fs = std::filesystem;
+
+namespace rv {
+namespace {
+
+// Every test video shows its own frame number: a red strip on top (to check the byte order)
+// and below it a 4 x 3 grid of black and white blocks, one bit of the number each. Blocks this
+// large survive lossy compression.
+constexpr int kBits = 12;
+
+struct VideoSpec {
+  const char* name;
+  const char* codecArgs;
+  int frames;
+  int width;
+  int height;
+};
+
+const VideoSpec kMjpeg{"mjpeg", "-c:v mjpeg -q:v 3", 100, 160, 112};
+const VideoSpec kH264{"h264", "-c:v libx264 -bf 0 -g 25 -pix_fmt yuv420p", 100, 160, 112};
+const VideoSpec kH264BFrames{"h264_bframes", "-c:v libx264 -bf 3 -g 25 -pix_fmt yuv420p", 100, 160,
+                             112};
+const VideoSpec kLargeMjpeg{"large_mjpeg", "-c:v mjpeg -q:v 3", 40, 320, 224};
+
+int stripHeight(int height) {
+  return height / 7;
+}
+
+// Top-left corner of the block that carries bit `bit`.
+void blockOrigin(int width, int height, int bit, int& x, int& y) {
+  int blockWidth = width / 4;
+  int blockHeight = (height - stripHeight(height)) / 3;
+  x = (bit % 4) * blockWidth;
+  y = stripHeight(height) + (bit / 4) * blockHeight;
+}
+
+std::vector<uint8_t> paintFrame(int n, int width, int height) {
+  std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
+  int blockWidth = width / 4;
+  int blockHeight = (height - stripHeight(height)) / 3;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+      if (y < stripHeight(height)) {
+        p[0] = 255, p[1] = 0, p[2] = 0;
+        continue;
+      }
+      int bit = ((y - stripHeight(height)) / blockHeight) * 4 + x / blockWidth;
+      uint8_t level = (bit < kBits && ((n >> bit) & 1)) ? 255 : 0;
+      p[0] = p[1] = p[2] = level;
+    }
+  }
+  return rgb;
+}
+
+// The number a decoded frame shows, or -1 when any block is neither clearly black nor white.
+int numberShown(const FrameBuffer& frame) {
+  int blockWidth = frame.width / 4;
+  int blockHeight = (frame.height - stripHeight(frame.height)) / 3;
+  int n = 0;
+  for (int bit = 0; bit < kBits; ++bit) {
+    int x0, y0;
+    blockOrigin(frame.width, frame.height, bit, x0, y0);
+    int sum = 0, count = 0;
+    for (int y = y0 + blockHeight / 4; y < y0 + blockHeight * 3 / 4; ++y) {
+      for (int x = x0 + blockWidth / 4; x < x0 + blockWidth * 3 / 4; ++x) {
+        const uint8_t* p = &frame.pixels[static_cast<size_t>(y) * frame.stride + x * 4];
+        sum += p[0] + p[1] + p[2];
+        count += 3;
+      }
+    }
+    int level = sum / count;
+    if (level > 192) {
+      n |= 1 << bit;
+    } else if (level >= 64) {
+      return -1;
+    }
+  }
+  return n;
+}
+
+// A private folder for the videos of this test process, removed at the end.
+class VideoFolder : public ::testing::Environment {
+ public:
+  static fs::path path() {
+    if (folder_.empty()) {
+      std::string pattern = (fs::temp_directory_path() / "rv_video_test_XXXXXX").string();
+      if (!mkdtemp(pattern.data())) std::abort();
+      folder_ = pattern;
+    }
+    return folder_;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    if (!folder_.empty()) fs::remove_all(folder_, ec);
+  }
+
+ private:
+  static inline fs::path folder_;
+};
+[[maybe_unused]] auto* const kVideoFolder = ::testing::AddGlobalTestEnvironment(new VideoFolder);
+
+bool runFfmpeg(const std::string& args) {
+  std::string command = "ffmpeg -nostdin -loglevel error -y " + args;
+  return std::system(command.c_str()) == 0;
+}
+
+// Encodes the numbered frames with the ffmpeg program (once per test process).
+std::string video(const VideoSpec& spec) {
+  static std::map<std::string, std::string> made;
+  auto found = made.find(spec.name);
+  if (found != made.end()) return found->second;
+  std::string path = (VideoFolder::path() / (std::string(spec.name) + ".avi")).string();
+  std::string command = "ffmpeg -loglevel error -y -f rawvideo -pix_fmt rgb24 -s " +
+                        std::to_string(spec.width) + "x" + std::to_string(spec.height) +
+                        " -r 25 -i - " + spec.codecArgs + " " + path;
+  FILE* pipe = popen(command.c_str(), "w");
+  if (!pipe) return {};
+  for (int n = 0; n < spec.frames; ++n) {
+    std::vector<uint8_t> rgb = paintFrame(n, spec.width, spec.height);
+    fwrite(rgb.data(), 1, rgb.size(), pipe);
+  }
+  if (pclose(pipe) != 0) return {};
+  made[spec.name] = path;
+  return path;
+}
+
+std::string writeFile(const std::string& name, const std::string& content) {
+  std::string path = (VideoFolder::path() / name).string();
+  std::ofstream(path, std::ios::binary) << content;
+  return path;
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// ---------------------------------------------------------------------------------------------
+// Frame addressing, for each kind of video the program meets.
+
+class FrameAddressing : public ::testing::TestWithParam<VideoSpec> {
+ protected:
+  void SetUp() override {
+    path_ = video(GetParam());
+    ASSERT_FALSE(path_.empty()) << "ffmpeg could not encode the test video";
+    ASSERT_EQ(source_.open(path_), kVideoOk);
+  }
+
+  // Decodes frame n and returns the number it shows (-2 when the decode was refused).
+  int show(int n) {
+    if (!source_.decodeFrame(n, frame_)) return -2;
+    return numberShown(frame_);
+  }
+
+  std::string path_;
+  FfmpegVideoSource source_;
+  FrameBuffer frame_;
+};
+
+TEST_P(FrameAddressing, DeliversFullFramesAsBgrx) {
+  const VideoSpec& spec = GetParam();
+  EXPECT_TRUE(source_.isOpen());
+  EXPECT_EQ(source_.length(), spec.frames);
+  ASSERT_EQ(show(0), 0);
+  EXPECT_EQ(frame_.width, spec.width);
+  EXPECT_EQ(frame_.height, spec.height);
+  EXPECT_EQ(frame_.stride, spec.width * 4);
+  ASSERT_EQ(frame_.pixels.size(), static_cast<size_t>(frame_.stride) * spec.height);
+  // A pixel of the red strip: bytes B, G, R, X with X = 255.
+  const uint8_t* red =
+      &frame_.pixels[static_cast<size_t>(stripHeight(spec.height) / 2) * frame_.stride + 40];
+  EXPECT_LT(red[0], 64);
+  EXPECT_LT(red[1], 64);
+  EXPECT_GT(red[2], 192);
+  EXPECT_EQ(red[3], 255);
+}
+
+TEST_P(FrameAddressing, FindsEachFrameWhateverWasDecodedBefore) {
+  // Single steps, repeats, skips within and across groups of pictures (a key frame every 25
+  // frames), steps backwards over a key frame, long jumps both ways, the last frame.
+  const int order[] = {0,  1, 2,  2,  5,  24, 25, 26, 23, 22, 40, 45, 99, 98,
+                       97, 0, 50, 49, 51, 75, 74, 12, 76, 99, 1,  60, 59, 58};
+  for (int n : order) {
+    SCOPED_TRACE("frame " + std::to_string(n));
+    EXPECT_EQ(show(n), n);
+  }
+}
+
+TEST_P(FrameAddressing, PlaysEveryFrameForwardsToTheEnd) {
+  for (int n = 0; n < GetParam().frames; ++n) ASSERT_EQ(show(n), n);
+}
+
+TEST_P(FrameAddressing, StepsBackwardsThroughEveryFrame) {
+  for (int n = GetParam().frames - 1; n >= 0; --n) ASSERT_EQ(show(n), n);
+}
+
+TEST_P(FrameAddressing, RefusesFramesOutsideTheVideoAndLeavesTheBitmapAlone) {
+  ASSERT_EQ(show(10), 10);
+  FrameBuffer untouched;
+  untouched.width = 3;
+  untouched.height = 2;
+  untouched.stride = 12;
+  untouched.pixels.assign(24, 0x5a);
+  int length = source_.length();
+  for (int n : {-1, length, length + 1, INT_MIN, INT_MAX}) {
+    SCOPED_TRACE("frame " + std::to_string(n));
+    FrameBuffer out = untouched;
+    EXPECT_FALSE(source_.decodeFrame(n, out));
+    EXPECT_EQ(out.width, 3);
+    EXPECT_EQ(out.stride, 12);
+    EXPECT_EQ(out.pixels, untouched.pixels);
+  }
+  // A refused request does not disturb the decoder's position.
+  EXPECT_EQ(show(11), 11);
+}
+
+INSTANTIATE_TEST_SUITE_P(Videos, FrameAddressing, ::testing::Values(kMjpeg, kH264, kH264BFrames),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Without reordering in the B-frame video the test above would prove nothing about counting
+// decoder outputs.
+TEST(TestVideos, BFrameVideoReallyReordersFrames) {
+  std::string path = video(kH264BFrames);
+  AVFormatContext* format = nullptr;
+  ASSERT_EQ(avformat_open_input(&format, path.c_str(), nullptr, nullptr), 0);
+  ASSERT_GE(avformat_find_stream_info(format, nullptr), 0);
+  EXPECT_GT(format->streams[0]->codecpar->video_delay, 0);
+  avformat_close_input(&format);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Opening.
+
+struct OpenFailure {
+  const char* what;
+  std::string (*makeFile)();
+  int expected;
+};
+
+const OpenFailure kOpenFailures[] = {
+    {"missing file", [] { return (VideoFolder::path() / "nothing_here.avi").string(); },
+     kVideoCannotOpen},
+    {"folder", [] { return VideoFolder::path().string(); }, kVideoCannotOpen},
+    {"text file", [] { return writeFile("notes.avi", "[Route]\r\nThis is not a video.\r\n"); },
+     kVideoBadFormat},
+    {"random bytes",
+     [] {
+       std::string bytes(64 * 1024, '\0');
+       unsigned state = 12345;
+       for (char& c : bytes) c = static_cast<char>((state = state * 1103515245u + 12345u) >> 24);
+       return writeFile("noise.avi", bytes);
+     },
+     kVideoBadFormat},
+    {"empty file", [] { return writeFile("empty.avi", ""); }, kVideoBadFormat},
+    {"read error", [] { return std::string("/proc/self/mem"); }, kVideoReadError},
+    {"audio only",
+     [] {
+       std::string path = (VideoFolder::path() / "tone.wav").string();
+       return runFfmpeg("-f lavfi -i sine=duration=1 " + path) ? path : std::string();
+     },
+     kVideoNoStream},
+    {"codec without decoder",
+     [] {
+       // The MJPEG video with its codec tag, in the stream header and the format chunk,
+       // replaced by one no decoder knows.
+       std::string bytes = readFile(video(kMjpeg));
+       size_t header = std::min<size_t>(bytes.size(), 4096);
+       for (size_t at = bytes.find("MJPG"); at < header; at = bytes.find("MJPG", at)) {
+         bytes.replace(at, 4, "QZQZ");
+       }
+       return writeFile("unknown_codec.avi", bytes);
+     },
+     kVideoNoDecoder},
+};
+
+class OpenFailures : public ::testing::TestWithParam<OpenFailure> {};
+
+TEST_P(OpenFailures, ReportsTheReasonAndKeepsNothingOpen) {
+  std::string bad = GetParam().makeFile();
+  ASSERT_FALSE(bad.empty());
+  FfmpegVideoSource source;
+  EXPECT_EQ(source.open(bad), GetParam().expected);
+  EXPECT_FALSE(source.isOpen());
+  EXPECT_EQ(source.length(), 0);
+
+  // A failed open also closes the video that was open before.
+  ASSERT_EQ(source.open(video(kMjpeg)), kVideoOk);
+  EXPECT_EQ(source.open(bad), GetParam().expected);
+  EXPECT_FALSE(source.isOpen());
+  EXPECT_EQ(source.length(), 0);
+  FrameBuffer frame;
+  EXPECT_FALSE(source.decodeFrame(0, frame));
+  EXPECT_TRUE(frame.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, OpenFailures, ::testing::ValuesIn(kOpenFailures),
+                         [](const auto& info) {
+                           std::string name = info.param.what;
+                           for (char& c : name) {
+                             if (c == ' ') c = '_';
+                           }
+                           return name;
+                         });
+
+TEST(FfmpegVideoOpen, ReportsOutOfMemory) {
+  std::string path = video(kMjpeg);
+  FfmpegVideoSource source;
+  struct AllocationLimit {
+    AllocationLimit() { av_max_alloc(1); }
+    ~AllocationLimit() { av_max_alloc(INT_MAX); }
+  };
+  {
+    AllocationLimit limit;
+    EXPECT_EQ(source.open(path), kVideoNoMemory);
+  }
+  EXPECT_FALSE(source.isOpen());
+  EXPECT_EQ(source.open(path), kVideoOk);
+}
+
+TEST(FfmpegVideoOpen, SecondVideoReplacesTheFirst) {
+  FfmpegVideoSource source;
+  FrameBuffer frame;
+  ASSERT_EQ(source.open(video(kMjpeg)), kVideoOk);
+  ASSERT_TRUE(source.decodeFrame(60, frame));
+
+  ASSERT_EQ(source.open(video(kLargeMjpeg)), kVideoOk);
+  EXPECT_EQ(source.length(), kLargeMjpeg.frames);
+  ASSERT_TRUE(source.decodeFrame(39, frame));
+  EXPECT_EQ(numberShown(frame), 39);
+  EXPECT_EQ(frame.width, kLargeMjpeg.width);
+  EXPECT_EQ(frame.height, kLargeMjpeg.height);
+  // Frame 61 would follow the last decode of the first video; here it does not exist.
+  EXPECT_FALSE(source.decodeFrame(61, frame));
+  ASSERT_TRUE(source.decodeFrame(0, frame));
+  EXPECT_EQ(numberShown(frame), 0);
+}
+
+TEST(FfmpegVideoOpen, NothingToDecodeBeforeOpenOrAfterClose) {
+  FfmpegVideoSource source;
+  FrameBuffer frame;
+  EXPECT_FALSE(source.decodeFrame(0, frame));
+  ASSERT_EQ(source.open(video(kMjpeg)), kVideoOk);
+  source.close();
+  EXPECT_FALSE(source.isOpen());
+  EXPECT_EQ(source.length(), 0);
+  EXPECT_FALSE(source.decodeFrame(0, frame));
+  EXPECT_TRUE(frame.empty());
+}
+
+TEST(FfmpegVideoOpen, AcceptsWindowsStylePathWithOtherLetterCase) {
+  fs::path folder = VideoFolder::path() / "Movies";
+  fs::create_directories(folder);
+  fs::copy_file(video(kMjpeg), folder / "Route.avi", fs::copy_options::overwrite_existing);
+  FfmpegVideoSource source;
+  ASSERT_EQ(source.open(VideoFolder::path().string() + "\\MOVIES\\route.AVI"), kVideoOk);
+  FrameBuffer frame;
+  ASSERT_TRUE(source.decodeFrame(7, frame));
+  EXPECT_EQ(numberShown(frame), 7);
+}
+
+}  // namespace
+}  // namespace rv
