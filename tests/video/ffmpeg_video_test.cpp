@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -33,12 +34,19 @@ struct VideoSpec {
   int frames;
   int width;
   int height;
+  const char* container = "avi";
 };
+void PrintTo(const VideoSpec& spec, std::ostream* os) {
+  *os << spec.name;
+}
 
 const VideoSpec kMjpeg{"mjpeg", "-c:v mjpeg -q:v 3", 100, 160, 112};
 const VideoSpec kH264{"h264", "-c:v libx264 -bf 0 -g 25 -pix_fmt yuv420p", 100, 160, 112};
 const VideoSpec kH264BFrames{"h264_bframes", "-c:v libx264 -bf 3 -g 25 -pix_fmt yuv420p", 100, 160,
                              112};
+// Matroska indexes key frames only, so the frames are counted by reading the packets.
+const VideoSpec kMatroskaBFrames{
+    "h264_bframes_mkv", "-c:v libx264 -bf 3 -g 25 -pix_fmt yuv420p", 100, 160, 112, "mkv"};
 const VideoSpec kLargeMjpeg{"large_mjpeg", "-c:v mjpeg -q:v 3", 40, 320, 224};
 
 int stripHeight(int height) {
@@ -129,7 +137,8 @@ std::string video(const VideoSpec& spec) {
   static std::map<std::string, std::string> made;
   auto found = made.find(spec.name);
   if (found != made.end()) return found->second;
-  std::string path = (VideoFolder::path() / (std::string(spec.name) + ".avi")).string();
+  std::string path =
+      (VideoFolder::path() / (std::string(spec.name) + "." + spec.container)).string();
   std::string command = "ffmpeg -loglevel error -y -f rawvideo -pix_fmt rgb24 -s " +
                         std::to_string(spec.width) + "x" + std::to_string(spec.height) +
                         " -r 25 -i - " + spec.codecArgs + " " + path;
@@ -234,7 +243,8 @@ TEST_P(FrameAddressing, RefusesFramesOutsideTheVideoAndLeavesTheBitmapAlone) {
   EXPECT_EQ(show(11), 11);
 }
 
-INSTANTIATE_TEST_SUITE_P(Videos, FrameAddressing, ::testing::Values(kMjpeg, kH264, kH264BFrames),
+INSTANTIATE_TEST_SUITE_P(Videos, FrameAddressing,
+                         ::testing::Values(kMjpeg, kH264, kH264BFrames, kMatroskaBFrames),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Without reordering in the B-frame video the test above would prove nothing about counting
@@ -256,6 +266,9 @@ struct OpenFailure {
   std::string (*makeFile)();
   int expected;
 };
+void PrintTo(const OpenFailure& failure, std::ostream* os) {
+  *os << failure.what;
+}
 
 const OpenFailure kOpenFailures[] = {
     {"missing file", [] { return (VideoFolder::path() / "nothing_here.avi").string(); },
@@ -353,6 +366,22 @@ TEST(FfmpegVideoOpen, SecondVideoReplacesTheFirst) {
   EXPECT_FALSE(source.decodeFrame(61, frame));
   ASSERT_TRUE(source.decodeFrame(0, frame));
   EXPECT_EQ(numberShown(frame), 0);
+}
+
+// A recording cut short keeps the frame count of its header but loses the index at the end of
+// the file: the length must be what is really there.
+TEST(FfmpegVideoOpen, CountsTheFramesATruncatedFileReallyHas) {
+  std::string bytes = readFile(video(kMjpeg));
+  std::string path = writeFile("truncated.avi", bytes.substr(0, bytes.size() / 2));
+  FfmpegVideoSource source;
+  ASSERT_EQ(source.open(path), kVideoOk);
+  int length = source.length();
+  EXPECT_GT(length, 0);
+  EXPECT_LT(length, kMjpeg.frames);
+  FrameBuffer frame;
+  ASSERT_TRUE(source.decodeFrame(length - 2, frame));
+  EXPECT_EQ(numberShown(frame), length - 2);
+  EXPECT_FALSE(source.decodeFrame(length, frame));
 }
 
 TEST(FfmpegVideoOpen, NothingToDecodeBeforeOpenOrAfterClose) {

@@ -1,0 +1,134 @@
+#include "data/settings.h"
+
+#include "data/text_reader.h"
+#include "platform/file_resolve.h"
+#include "platform/text_file.h"
+
+namespace rv {
+
+namespace {
+constexpr const char* kSettingsError = "stringファイルに誤りがあります";
+}
+
+std::optional<LoadError> loadSettings(const std::string& path, SettingsData& s) {
+  TextReader r;
+  if (!r.open(path)) {
+    return LoadError{{kSettingsError}, path, 0, "", "the file cannot be read"};
+  }
+  try {
+    while (!r.eof()) {
+      r.readLine();
+      if (r.headerMatches("[Disp]")) {
+        r.readLine();
+        s.videoFps = r.fieldInt(1);
+        s.videoLengthFactor = r.fieldInt(2);
+        s.staffImageLeft = toInt(csvField(r.nextText(), 1));
+        s.videoWidth = toInt(csvField(r.nextText(), 1));
+        s.videoHeight = toInt(csvField(r.nextText(), 1));
+        toInt(csvField(r.nextText(), 1));  // read and not used
+      }
+      if (r.headerMatches("[Path]")) s.videoFolder = r.nextText();
+      if (r.headerMatches("[Forward]")) s.textForward = r.nextText();
+      if (r.headerMatches("[Neutral]")) s.textNeutral = r.nextText();
+      if (r.headerMatches("[Reverse]")) s.textReverse = r.nextText();
+      if (r.headerMatches("[Stop]")) s.textStop = r.nextText();
+      if (r.headerMatches("[Pass]")) s.textPass = r.nextText();
+      if (r.headerMatches("[Stop2]")) s.textStop2 = r.nextText();
+      if (r.headerMatches("[Neut]")) s.textBrakeOff = r.nextText();
+      if (r.headerMatches("[Neut2]")) s.textPowerOff = r.nextText();
+      if (r.headerMatches("[Apply]")) s.textApply = r.nextText();
+      if (r.headerMatches("[Maintain]")) s.textMaintain = r.nextText();
+      if (r.headerMatches("[Remove]")) s.textRemove = r.nextText();
+      if (r.headerMatches("[Hold]")) s.textHold = r.nextText();
+      if (r.headerMatches("[Hold2]")) s.textHold2 = r.nextText();
+      if (r.headerMatches("[EB]")) s.textEmergency = r.nextText();
+      if (r.headerMatches("[Const]")) s.textConstSpeed = r.nextText();
+      if (r.headerMatches("[Cars]")) s.textCars = r.nextText();
+      if (r.headerMatches("[TC]")) s.textTrafficSignal = r.nextText();
+      if (r.headerMatches("[Stops]", 8)) {
+        s.textStops[0] = r.nextText();
+        s.textStops[1] = r.nextText();
+      }
+      if (r.headerMatches("[Doors]")) {
+        s.textDoors[0] = r.nextText();
+        s.textDoors[1] = r.nextText();
+      }
+      if (r.headerMatches("[Gears]")) {
+        for (auto& g : s.textGears) g = r.nextText();
+      }
+      if (r.headerMatches("[InfoLabel]")) {
+        s.infoLabelCount = 0;
+        while (r.nextListLine()) {
+          if (s.infoLabels.set(s.infoLabelCount, r.currentLine)) ++s.infoLabelCount;
+        }
+      }
+      if (r.headerMatches("[Start]")) s.menuStart = r.nextText();
+      if (r.headerMatches("[Move]")) s.menuMove = r.nextText();
+      if (r.headerMatches("[Display]")) s.menuDisplay = r.nextText();
+      if (r.headerMatches("[Control]")) s.menuControl = r.nextText();
+      if (r.headerMatches("[Save]")) s.menuSave = r.nextText();
+    }
+  } catch (const ConversionError& e) {
+    return LoadError{{kSettingsError}, path, r.lineNumber(), r.currentLine,
+                     e.what + ": \"" + e.text + "\""};
+  }
+  return std::nullopt;
+}
+
+HelpText loadHelpText(const std::string& path) {
+  HelpText h;
+  auto lines = readTextFileLines(resolveDataPath(path));
+  if (!lines || lines->empty()) return h;
+  h.caption = (*lines)[0];
+  h.lines.assign(lines->begin() + 1, lines->end());
+  return h;
+}
+
+void loadOptions(KeyValueStore& store, Options& o) {
+  const char* names[] = {"Kanko", "Information", "ATS", "Tunnel", "Moji"};
+  int* targets[] = {&o.optKanko, &o.optInformation, &o.optAts, &o.optTunnel, &o.optMoji};
+  for (int i = 0; i < 5; ++i) {
+    auto v = store.readInt(kOptionsKey, names[i]);
+    if (!v) {
+      o = Options{0, 0, 0, 0, 1};
+      return;
+    }
+    *targets[i] = *v;
+  }
+}
+
+bool saveOptions(KeyValueStore& store, const Options& o) {
+  return store.write(kOptionsKey, {{"Kanko", o.optKanko},
+                                   {"Information", o.optInformation},
+                                   {"ATS", o.optAts},
+                                   {"Tunnel", o.optTunnel},
+                                   {"Moji", o.optMoji}});
+}
+
+void loadControllerMap(KeyValueStore& store, ControllerMap& m) {
+  std::vector<std::pair<std::string, int32_t*>> order;
+  for (int i = 0; i < 6; ++i) order.emplace_back("P" + std::to_string(i), &m.ctrlPowerCodes[i]);
+  for (int i = 0; i < 9; ++i) order.emplace_back("B" + std::to_string(i), &m.ctrlBrakeCodes[i]);
+  order.emplace_back("EB", &m.ctrlEmergencyCode);
+  for (auto& [name, target] : order) {
+    auto v = store.readInt(kControllerKey, name);
+    if (!v) return;
+    *target = *v;
+  }
+}
+
+std::optional<LoadError> loadKeyMap(const std::string& path, KeyMap& k) {
+  TextReader r;
+  if (!r.open(path)) {
+    return LoadError{{boundedText(path) + "が見つかりません"}, path, 0, "", "cannot be read"};
+  }
+  k.count = 0;
+  while (!r.eof()) {
+    r.readLine();
+    if (r.isListEnd()) break;
+    if (k.masconCodes.set(k.count, r.currentLine)) ++k.count;
+  }
+  return std::nullopt;
+}
+
+}  // namespace rv

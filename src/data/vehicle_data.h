@@ -1,0 +1,252 @@
+// What a vehicle file holds: handles, brakes, masses, traction, engine and gearbox, protection
+// equipment, sounds and the cab panel layout. Filled by loadVehicle.
+#pragma once
+
+#include <string>
+
+#include "data/tables.h"
+#include "run/numeric.h"
+
+namespace rv {
+
+// An image placed on the cab panel. An empty name means the element is absent.
+struct Lamp {
+  std::string name;
+  int Left = 0;
+  int Top = 0;
+};
+
+// A needle gauge or a linear bar gauge.
+struct Meter {
+  std::string name;
+  int Left = 0;
+  int Top = 0;
+  int Width = 0;
+  int Height = 0;
+  int zero = 0;       // angle (or bar position) at value 0
+  extended one = 0;   // angle per unit of the value
+  int sign = 0;       // sign handling of the ammeter
+  extended c = 0;     // slope of the first 10 km/h of the speedometer; 0 = linear
+};
+
+// A multi-pattern image: position, pattern size and file. `sprite` is the sprite it created.
+struct ImageBlock {
+  int x = 0;
+  int y = 0;
+  int patternWidth = 0;
+  int patternHeight = 0;
+  std::string name;
+  int sprite = -1;
+};
+
+// Click and air sound of one brake position.
+struct SoundPair {
+  int click = 0;
+  int air = 0;
+};
+
+// One row of the notch table.
+struct NotchRow {
+  extended accel0 = 0;  // km/h/s at standstill
+  extended accel1 = 0;  // km/h/s at speed1
+  int speed1 = 0;       // km/h
+  int speed2 = 0;       // km/h
+  extended exponent = 0;
+  int mode = 0;         // notch group
+};
+
+struct CurrentPRow {
+  int stepNotch = 0;
+  extended coeffK = 0;
+  extended speedOffset = 0;
+  int stepDelayMs = 0;
+  int stepSound = 0;
+};
+
+struct CurrentBRow {
+  extended coeffA = 0;
+  extended offsetB = 0;
+  int third = 0;
+};
+
+struct EngineCurve {
+  int gearSpeed0 = 0, gearSpeed1 = 0, gearSpeed2 = 0;  // km/h
+  extended gearForce0 = 0, gearForce1 = 0, gearForce2 = 0;  // kgf of the whole train
+};
+
+struct EngineRate {
+  int baseRevolutions = 0;
+  extended revolutionsPerKmh = 0;
+};
+
+struct PowerModeLabel {
+  std::string powerModePrefix;
+  std::string powerModeLabel;
+};
+
+struct SwitchSound {
+  int sound = 0;
+  int belowSpeed = 0;
+  int kind = 0;
+};
+
+// A motor or engine sound layer.
+struct MotorSoundData {
+  std::string index;  // the sound file name
+  int kagen = 0;
+  extended Speed1 = 0, Speed2 = 0, Speed3 = 0, Speed4 = 0;
+  extended Rate1 = 0, Rate2 = 0, Rate3 = 0, Rate4 = 0;
+  extended Volume1 = 0, Volume2 = 0, Volume3 = 0, Volume4 = 0;
+};
+
+// A gear-change sound of a diesel car.
+struct HensokuSoundData {
+  std::string index;
+  int kagen = 0;
+  int gear = 0;
+  extended StartSpeed = 0, EndSpeed = 0, StartRate = 0, EndRate = 0, StartVolume = 0,
+           EndVolume = 0;
+};
+
+struct VehicleData {
+  // Handles and brakes.
+  int handleType = 0;
+  int brakeType = 0;
+  int brakeType2 = 0;
+  int brakeNotchCount = 0;
+  int powerNotchCount = 0;
+  int notchBackMin = 0;
+  int holdMode = 0;
+  int pullMode = 0;
+  int constNotch = 0;
+  int constMinSpeed = 0;
+  int backValue = 0;
+  int interlockMode = 0;
+  fixed4 brakeRateMax;
+  fixed4 shoeRefSpeed;
+  Slots<fixed4, 10> notchDecel;
+  extended shoeCoeff = 0;
+  int powerDelayMs = 0;
+  int brakeDelayMs = 0;
+  int elecBrakeDelayMs = 0;
+  int powerJerk = 0;
+  int sapDelayMs = 0;
+  int brakeUpRate = 0;
+  int brakeDownRate = 0;
+  int sapUpRate = 0;
+  int sapDownRate = 0;
+  int ammeterMode = 0;
+  int ammeterScale = 0;
+  int elecBrakeUpRate = 0;
+  int elecBrakeDownRate = 0;
+  int elecBrakeMaxCurrent = 0;
+  extended elecBrakeForceFactor = 0;
+  int bpReturnRate = 0;
+  int servicePressBase = 0;
+  extended servicePressPerLoad = 0;
+  int ebPressBase = 0;
+  extended ebPressPerLoad = 0;
+  int sapPressBase = 0;
+  extended sapPressPerLoad = 0;
+  int compressorStop = 0;
+  int compressorStart = 0;
+  int engineType = 0;  // 0 diesel railcar, 1 electric car
+  int doorLock = 0;
+  int powerType = 0;
+  int elecBrakeType = 0;
+  int doorType = 0;
+  fixed4 tonsBase, tonsPerLoad;
+  fixed4 mtBase, mtPerLoad;
+  fixed4 ttBase, ttPerLoad;
+  int carCount = 0;
+  int trainLength = 0;  // metres
+  int ebValue = 0;
+  int maxSpeed = 0;
+  int elecBrakeLoseSpeed = 0;
+  int elecBrakeMinSpeed = 0;
+  int elbrPressure = 0;
+  int mcValue = 0;
+  int atsType = 0;
+  int atsAlert = 0;
+  int atsTime = 0;
+  int atsCount = 0;
+
+  // Sounds (vehicle sound numbers = channels).
+  Slots<SoundPair, 11> soundBK, soundBR, soundBA;
+  Slots<int, 11> soundPA, soundPR, soundPK;
+  Slots<int, 3> soundRev;
+  int soundEB = 0;
+  int soundEBSpeed = 0;
+  Slots<int, 2> soundApply;
+  int soundAts1 = 0, soundAts2 = 0, soundAts3 = 0, soundAtc = 0;
+  int soundHorn = 0;
+  int soundHorn2 = 0;
+  Slots<int, 3> horn2Parts;
+  int horn2Limit = 0;
+  fixed4 horn2Factor;
+  int soundHorn3 = 0;
+  Slots<int, 4> horn4Parts;
+  int horn4Limit = 0;
+  fixed4 horn4Factor;
+  int soundDoorOpen = 0, soundDoorClose = 0;
+  Lamp signalSuppressLamp;
+  Slots<int, 2> signalSuppressSounds;
+  Slots<int, 2> soundHasten;
+  std::string key4Text;
+  int soundEBring = 0;
+  int soundSqueak = 0;
+  int soundCpStart = 0, soundCpLoop = 0, soundCpEnd = 0;
+  int soundStop = 0, stopSoundMode = 0;
+  int soundBuzzer = 0;
+  int soundDepSign = 0;
+  int soundAtsWarn = 0;
+  Table<SwitchSound, 501> switchSounds;
+
+  // Lists.
+  Slots<EngineRate, 9> engineRates;
+  int gearType = 0;  // 0 automatic, 1 manual
+  Table<NotchRow, 11> notches;
+  Slots<int, 10> powerModeFirstRow;
+  int notchingCurrent = 0;
+  extended currentAccel = 0;
+  extended currentBaseSpeed = 0;
+  Table<CurrentPRow, 100> currentCurveP;
+  Slots<int, 10> brakeCurrents;
+  Table<CurrentBRow, 100> currentCurveB;
+  Table<EngineCurve, 11> engineCurves;
+  Table<PowerModeLabel, 10> powerModeLabels;
+  Table<int, 10> suppressSpeed;
+
+  // Engine and running sounds.
+  Table<MotorSoundData, 100> motorSounds;
+  int idleSound = 0, doorIdleSound = 0, engineStartSound = 0, engineStopSound = 0;
+  Table<HensokuSoundData, 100> gearChangeSounds;
+  Table<std::string, 501> driveSoundFiles;
+
+  // Cab panel.
+  Slots<int, 3> clockGeometry;
+  Lamp panelImage, panelImage2;
+  Lamp lampDoor, lampPower, lampEB, lampGen, lampAir, lampFin, lampEle, lampAts1, lampAts2,
+      lampAts3, lampTasc1, lampTasc2, lampTasc3, lampAtsp1, lampAtsp2;
+  Lamp lampG, lampYG, lampY, lampYY, lampR, lampFwd, lampNeut, lampBack, lampConst, lampStop;
+  Meter needleBrake, needleSpeed, needleBC, needleBCL, needleIpL, needleIbL, needleSAP, needleER,
+      needleBP, needleMR, needleMRL, needleV, needleI;
+  ImageBlock cabSignalImage;
+  Slots<int, 12> cabSignalTable;
+  int cabSignalCount = 0;
+  ImageBlock notchImageP, notchImageB, notchImageP2, notchImageB2;
+  ImageBlock gearImage, gearLeverImage;
+  ImageBlock digitalSpeedImage;
+  Table<Lamp, 11> otherLamps;
+
+  int powerModeCount() const { return powerModeLabels.count(); }
+  int suppressCount() const { return suppressSpeed.count(); }
+  int engineRowCount() const { return engineCurves.count(); }
+  int motorSoundCount() const { return motorSounds.count(); }
+  int gearChangeSoundCount() const { return gearChangeSounds.count(); }
+  int driveSoundCount() const { return driveSoundFiles.count(); }
+  int currentPRows() const { return currentCurveP.count(); }
+  int currentBRows() const { return currentCurveB.count(); }
+};
+
+}  // namespace rv

@@ -1,0 +1,239 @@
+// The driving state: every quantity of one run, owned by the driving session and passed by
+// reference to every subsystem. Value-initialised at the start of every run, then loaded.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "data/route_data.h"
+#include "data/settings.h"
+#include "data/vehicle_data.h"
+#include "run/numeric.h"
+
+namespace rv {
+
+using flag = uint8_t;
+
+// Slots of the display texts.
+enum TextSlot {
+  kReverserText = 0,
+  kPowerText = 1,
+  kBrakeText = 2,
+  kModeText = 3,
+  kStationText = 4,
+  kBoardingText = 5,
+  kDoorSideText = 6,
+  kClockText = 7,
+  kTrafficSignalText = 8,
+  kTrafficWaitText = 9,
+  kGuidanceText = 10,
+  kSpeedText = 11,
+  kAdviceText = 12,
+  kGuidanceText2 = 13,
+  kFromStationText = 14,
+  kToStationText = 15,
+  kRemainingText = 16,
+  kMaxSpeedText = 19,
+  kTextSlotCount = 20,
+};
+
+// Sprite ids of the cab panel elements (-1: the vehicle has no such element).
+struct PanelSprites {
+  int panel = -1, panel2 = -1;
+  int lampDoor = -1, lampPower = -1, lampEB = -1, lampGen = -1, lampAir = -1, lampFin = -1,
+      lampEle = -1, lampAts1 = -1, lampAts2 = -1, lampAts3 = -1, lampTasc1 = -1, lampTasc2 = -1,
+      lampTasc3 = -1, lampAtsp1 = -1, lampAtsp2 = -1;
+  int lampG = -1, lampYG = -1, lampY = -1, lampYY = -1, lampR = -1, lampFwd = -1, lampNeut = -1,
+      lampBack = -1, lampConst = -1, lampStop = -1, lampSuppress = -1;
+  int needleSpeed = -1, needleBrake = -1, needleER = -1, needleBP = -1, needleMR = -1,
+      needleSAP = -1, needleBC = -1, needleV = -1, needleI = -1, needleBCL = -1,
+      needleMRL = -1, needleIpL = -1, needleIbL = -1;
+  std::array<int, 11> others{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+  // Route images.
+  int teimoku = -1, teimokuS = -1, teimokuM = -1, teimokuE = -1, slope = -1, limit = -1,
+      remain = -1, cross1 = -1, cross2 = -1, otherSign = -1;
+  int signal = -1, signalS = -1, signalL = -1, signalR = -1, monitor = -1;
+  int other(int i) const { return i >= 0 && i < 11 ? others[i] : -1; }
+};
+
+// The hands of the analog clock on its 50 x 50 face: end points from (25, 25).
+struct ClockHands {
+  int hourX = 25, hourY = 25, minuteX = 25, minuteY = 25, secondX = 25, secondY = 25;
+  int version = 0;  // incremented whenever the hands were redrawn
+};
+
+struct DrivingState {
+  // Loaded data.
+  SettingsData settings;
+  KeyMap keyMap;
+  ControllerMap controllerMap;
+  Options options;
+  VehicleData veh;
+  RouteData route;
+  HelpText help;
+
+  // Folders and the chosen scenario.
+  std::string programFolder;
+  std::string vehicleFileName;
+  std::string vehicleFolder;
+  std::string routeFileName;
+  int startStationIndex = 0;
+  int endStationIndex = 999;
+
+  // Motion and time.
+  extended speedKmh = 0;
+  extended positionCm = 0;
+  extended stopTargetCm = 0;
+  extended remainingCm = 0;
+  extended frameMs = 0;
+  int stepsPerSecond = 60;
+  int32_t clockTicks = 0;
+  extended clockAccumMs = 0;
+  int32_t videoFrame = 0;
+  int32_t prevVideoFrame = 0;
+  int32_t decodedFrame = 0;
+  int32_t movieMode = 0;
+  flag movieReady = 0;
+  int32_t movieDirection = 0;
+  int32_t subMovieFrame = 0, subMovieOffset = 0, subMovieEnd = 0;
+  flag decodeBusy = 0;
+  int32_t videoFrameCount = 0;
+  extended frameAccum = 0, frameAccumRest = 0;
+  extended filmSpeedKmh = 0;
+  int speedUnitIndex = -1;
+  int32_t tickCount = 0;
+  fixed4 gradientPermil;
+  flag inTunnel = 0;
+  int32_t precedingTrainFrame = 0;
+  flag autoRun = 0;
+  flag freezeSpeed = 0;
+  extended stepDistanceCm = 0;
+
+  // Handles and notches.
+  int32_t reverser = 1;
+  int32_t powerHandle = 0, powerNotch = 0;
+  int32_t brakeHandle = 0, brakeNotch = 0, sapNotch = 0, elecBrakeNotch = 0;
+  flag holdPosition = 0;
+  flag justLeftHold = 0;
+  int32_t suppressLevel = 0;
+  int32_t powerMode = 0;
+  int32_t constSpeedActive = 0;
+  flag powerDelayPending = 0, brakeDelayPending = 0, sapDelayPending = 0,
+       elecBrakeDelayPending = 0;
+  int32_t powerDelayElapsed = 0, brakeDelayElapsed = 0, sapDelayElapsed = 0,
+          elecBrakeDelayElapsed = 0;
+  flag atsEmergency = 0, atsServiceMax = 0, ebDeviceEmergency = 0;
+
+  // Traction, resistance and motion.
+  fixed4 tractionForce, tractionForceCopy, tractionForceMeter, resistanceForce, brakeForce;
+  fixed4 adhesionCoeff, adhesionLimit, predictedSpeed;
+  extended tractionAccel = 0, netAccel = 0;
+  fixed4 loadedMass, loadedMotorMass, loadedTrailerMass;
+  std::string slipText;
+  int32_t motorCurrent = 0;
+  int32_t currentPRow = 0;
+  flag stepAdvancePending = 0;
+  int32_t stepAdvanceMs = 0;
+  flag stepChanged = 0;
+  int32_t ammeterTarget = 0, ammeterShown = 0;
+  extended bodyPitch = 0, bodyPitchVel = 0, pitchJerk = 0, pitchAccelPrev = 0;
+  int32_t panelShiftY = 0;
+  int32_t notchingCurrentBoost = 0;
+  int32_t driveState = 0;
+
+  // Brakes.
+  fixed4 mrPressure, erPressure, sapPipePressure, bcMotor, bcTrailer;
+  extended bpPressure = 0;
+  extended feedPressure = 0;
+  extended elecBrakeCurrent = 0;
+  int32_t currentBRow = 0;
+  extended commandedDecel = 0;
+  fixed4 shoeFactor;
+  flag compressorOn = 0;
+  extended brakeCommandGauge = 0, brakeCommandTarget = 0;
+  fixed4 hornNeedleDip;
+  extended hornDipStep = 0;
+  int32_t servicePressMax = 0, ebPressMax = 0, sapPressMax = 0;
+  fixed4 lineVoltage, lineVoltageShown;
+
+  // Engine and gearbox.
+  int32_t engineState = 1;
+  int32_t engineSwitch = 0;
+  int32_t engineSwitchTicks = 0;
+  int32_t gearLever = 1;
+  int32_t engineRow = 0;
+  int32_t clutchOut = 0;
+  int32_t gearShiftTimer = 0;
+  extended engineRpmTarget = 0, engineRpmShown = 0;
+
+  // Signals and protection.
+  int32_t atsOn = 1;
+  int32_t signalImageNow = 999, signalImagePrev = 999, signalInView = 999,
+          signalCalloutNow = 999;
+  int32_t signalSpeed = 999;
+  flag signalSuppress = 0;
+  flag atsAlarm = 0, atsChime = 0;
+  int32_t atsAlarmTicks = 0;
+  int32_t patternState = 0, patternStatePrev = 0;
+  int32_t patternSpeed = 0;
+  extended patternPosCm = 0;
+  int32_t patternSignal = 999;
+  int32_t sectionMaxSpeed = 0;
+  int32_t ebDeviceTicks = 0;
+  flag limitSignBlink = 0;
+  int32_t signImageShown = 999;
+  int32_t crossingShown = -1;
+  std::array<int32_t, 11> crossingQueue{};
+
+  // Stations and doors.
+  int32_t currentStation = 0;
+  int32_t nextStation = 0;
+  std::vector<flag> stationArrivedFlag, stationStopped, stationDeparted, stationDoorsClosed,
+      stationOneManEvent;
+  int32_t stationsPassed = 0;
+  flag doorsOpen = 0;
+  flag doorsNotClosed = 0;
+  int32_t doorClosingTicks = 0;
+  int32_t doorSideSelect = 0;
+  int32_t manualAnnounceIndex = 0;
+  flag stopRequestPending = 0;
+  int32_t stopRequestTicks = 0;
+  flag runEnded = 0;
+  int32_t fadeOutStep = 0;
+
+  // Controls.
+  flag swapKeys28 = 0;
+  int32_t powerHandlePrev = 0, brakeHandlePrev = 0;
+  flag horn4Held = 0, horn2Held = 0, hornButtonHeld = 0;
+  int32_t hornPartTicks = 0;
+  flag key4Held = 0, buzzerHeld = 0;
+  extended stopGuideRefCm = 0;
+  extended stopMarkCm = 0;
+  flag visualEffectsOff = 0;
+
+  // Cab view.
+  std::array<int32_t, 10> bcHistory{};
+  PanelSprites sprites;
+  ClockHands clockHands;
+  int lastClockSeconds = -1;
+
+  // Texts shown to the driver.
+  std::array<std::string, kTextSlotCount> statusTexts;
+  std::string& text(TextSlot slot) { return statusTexts[slot]; }
+
+  // Advice and run control.
+  std::string lastAdviceCode;
+  std::vector<int> pausedChannelState = std::vector<int>(320, 0);
+};
+
+// The blinking rule of every blinking lamp or sign: lit when tickCount mod 10 = 0, dark when
+// tickCount mod 5 = 0 and mod 10 != 0, otherwise unchanged. Returns the new visibility.
+inline bool blinkVisibility(int32_t tickCount, bool current) {
+  if (tickCount % 10 == 0) return true;
+  if (tickCount % 5 == 0) return false;
+  return current;
+}
+
+}  // namespace rv

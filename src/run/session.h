@@ -1,0 +1,89 @@
+// The driving session: one run of the driving window. It owns the driving state and the sprite
+// scene, talks to the world through the platform ports, and exposes the handlers that the
+// desktop window and the headless runner call: the tick, the idle pass, the dynamics step and
+// the input handlers.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/mixer.h"
+#include "platform/random.h"
+#include "platform/sprite_scene.h"
+#include "platform/store.h"
+#include "platform/ui_port.h"
+#include "platform/video.h"
+#include "run/driving_state.h"
+
+namespace rv {
+
+struct Ports {
+  UiPort& ui;
+  Mixer& mixer;
+  KeyValueStore& store;
+  PictureLoader& pictures;
+  VideoSource& video;
+  RandomSource& random;
+};
+
+class DrivingSession {
+ public:
+  explicit DrivingSession(Ports ports) : ports_(ports) {}
+  DrivingSession(const DrivingSession&) = delete;
+  DrivingSession& operator=(const DrivingSession&) = delete;
+
+  DrivingState st;
+  SpriteScene scene;
+  FrameBuffer frameBitmap;
+  FrameBuffer frameBitmap2;
+
+  UiPort& ui() { return ports_.ui; }
+  Mixer& mixer() { return ports_.mixer; }
+  KeyValueStore& store() { return ports_.store; }
+  PictureLoader& pictures() { return ports_.pictures; }
+  VideoSource& video() { return ports_.video; }
+  RandomSource& random() { return ports_.random; }
+
+  // The 100 ms tick timer (Timer1) and whether a game controller is selected.
+  bool timer1Enabled = false;
+  bool controllerSelected = false;
+
+  // The 100 ms tick.
+  void Timer1Timer();
+  // Clock text and analog clock hands for a clock value.
+  void timecalc(int32_t clockTicks);
+  // Writes the display texts into the window's labels (when texts are shown in labels).
+  void updateLabels();
+
+  // Called before each tick step with its number (1 ... 41); tests observe the order with it
+  // and can make a step fail by throwing.
+  std::function<void(int)> tickProbe;
+
+ private:
+  bool runTickSteps();
+  void step(int n) {
+    if (tickProbe) tickProbe(n);
+  }
+  void reportTickError(const std::string& message);
+
+  // Steps the tick defines itself.
+  void updateAtsWarningSound();
+  void updateSectionMaxSpeed();
+  void resetPrecedingTrainAtEnd();
+  void updateSpeedTexts();
+  void detectDoorsClosed();
+  void updatePanelLamps();
+  void blinkLimitSign();
+  void smoothGauges();
+  void updateOtherLamps();
+  void updateCaption();
+  void updateStopRequestLamp();
+  void closeDoorsWhenMoving();
+  void applyAdvice();
+
+  Ports ports_;
+  bool tickErrorBoxOpen_ = false;
+  std::string lastTickError_;
+};
+
+}  // namespace rv

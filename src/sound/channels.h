@@ -1,0 +1,28 @@
+// The channel layout of the mixer: vehicle sounds first, then route sounds, motor layers,
+// gear-change sounds, and the call-out and event channels. Sound numbers from the data files are
+// checked here: a number outside its list means "no sound" (channel -1, which the mixer ignores).
+#pragma once
+
+#include "run/driving_state.h"
+
+namespace rv {
+
+inline int vehicleChannel(const DrivingState& st, int sound) {
+  return sound >= 0 && sound < st.veh.driveSoundCount() ? sound : -1;
+}
+inline int routeChannel(const DrivingState& st, int sound) {
+  return sound >= 0 && sound < st.route.routeSoundCount() ? st.veh.driveSoundCount() + sound : -1;
+}
+inline int channelBase(const DrivingState& st) {
+  return st.veh.driveSoundCount() + st.route.routeSoundCount() + st.veh.motorSoundCount() +
+         st.veh.gearChangeSoundCount();
+}
+inline int motorChannel(const DrivingState& st, int layer) {
+  return layer >= 0 && layer < st.veh.motorSoundCount()
+             ? st.veh.driveSoundCount() + st.route.routeSoundCount() + layer
+             : -1;
+}
+inline int calloutChannel(const DrivingState& st) { return channelBase(st) + 1; }
+inline int eventChannel(const DrivingState& st) { return channelBase(st) + 2; }
+
+}  // namespace rv
