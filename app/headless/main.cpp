@@ -1,10 +1,15 @@
 // railvane-headless: runs or checks a scenario without a display or a sound card.
 #include <QGuiApplication>
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <iostream>
 #include <string>
 
+#include "data/route_reader.h"
+#include "platform/file_resolve.h"
 #include "platform/memory/memory_mixer.h"
 #include "platform/memory/memory_store.h"
 #include "platform/memory/recording_ui.h"
@@ -34,7 +39,7 @@ bool parseArgs(int argc, char** argv, Args& a) {
     if (k == "--check") {
       a.check = true;
     } else if (k == "--root") {
-      a.choice.programFolder = value();
+      a.choice.programFolder = std::filesystem::absolute(value()).lexically_normal().string();
       if (!a.choice.programFolder.empty() && a.choice.programFolder.back() != '/') {
         a.choice.programFolder += '/';
       }
@@ -85,12 +90,30 @@ int main(int argc, char** argv) {
   rv::DefaultRandom random;
   rv::DrivingSession session(rv::Ports{ui, mixer, store, pictures, video, random});
 
+  // The program folder is the current folder of a run: built-in trains and the title pictures
+  // are found there.
+  if (args.choice.programFolder.empty()) {
+    args.choice.programFolder = std::filesystem::current_path().string() + "/";
+  }
+  if (chdir(args.choice.programFolder.c_str()) != 0) {
+    std::cout << "cannot enter " << args.choice.programFolder << "\n";
+    return 2;
+  }
   if (auto err = rv::loadRunData(session, args.choice)) {
     for (const auto& m : err->messages) std::cout << m << "\n";
     std::cout << err->where() << "\n";
     if (!err->detail.empty()) std::cout << err->detail << "\n";
     return 2;
   }
-  std::cout << "OK\n";
+  auto& st = session.st;
+  rv::deriveRoutePositions(st.route, st.settings.videoFps);
+  for (const auto& w : rv::speedProfileWarnings(st.route)) std::cout << "warning: " << w << "\n";
+  const auto& units = st.route.speedUnits;
+  double lengthM = units.empty() ? 0 : units[units.count() - 1].endPosition / 100.0;
+  std::string videoFile = st.settings.videoFolder + st.route.videoName + ".avi";
+  bool videoThere = rv::dataFileExists(st.programFolder + videoFile);
+  std::printf("OK: %s, %d stations, %d signals, speed profile %.0f m, video %s%s\n",
+              st.route.lineName.c_str(), st.route.stationCount(), st.route.signalCount(), lengthM,
+              videoFile.c_str(), videoThere ? "" : " (missing)");
   return 0;
 }

@@ -50,6 +50,13 @@ class DrivingSession {
 
   // The 100 ms tick.
   void Timer1Timer();
+  // One pass of the idle loop (frame composition, then one dynamics step); `nowMs` is the
+  // high-resolution clock in milliseconds.
+  void AppIdle(double nowMs);
+  // One dynamics step with the elapsed time in st.frameMs.
+  void keisan();
+  // Refreshes the handle texts and notch images and keeps the constant-speed bookkeeping.
+  void masconupdate();
   // Clock text and analog clock hands for a clock value.
   void timecalc(int32_t clockTicks);
   // Writes the display texts into the window's labels (when texts are shown in labels).

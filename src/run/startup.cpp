@@ -1,6 +1,9 @@
 #include "run/startup.h"
 
+#include "data/route_reader.h"
 #include "data/settings.h"
+#include "data/vehicle_reader.h"
+#include "run/cab_panel.h"
 #include "run/session.h"
 
 namespace rv {
@@ -32,6 +35,21 @@ std::optional<LoadError> loadRunData(DrivingSession& s, const ScenarioChoice& c)
   if (!set.menuDisplay.empty()) s.ui().setMenuCaption(MenuItem::Display, set.menuDisplay);
   if (!set.menuControl.empty()) s.ui().setMenuCaption(MenuItem::Control, set.menuControl);
   if (!set.menuSave.empty()) s.ui().setMenuCaption(MenuItem::Save, set.menuSave);
+
+  const std::string vehiclePath = st.vehicleFolder + st.vehicleFileName;
+  if (auto e = loadVehicle(vehiclePath, VehicleLoadTarget{st.veh, s.scene, s.pictures(),
+                                                          st.sprites, st.vehicleFolder})) {
+    return e;
+  }
+  const std::string routePath = st.programFolder + st.routeFileName;
+  RouteLoadTarget route{st.route,         s.scene,           s.pictures(),
+                        st.sprites,       s.random(),        st.programFolder,
+                        st.vehicleFileName, set.videoWidth, set.videoHeight};
+  if (auto e = loadRoute(routePath, route)) return e;
+  if (auto e = checkRoute(st.route, routePath)) return e;
+
+  s.ui().setStatusText("運転台を描画しています");
+  if (auto e = buildCabPanel(s)) return e;
   return std::nullopt;
 }
 

@@ -1,0 +1,492 @@
+#include "data/route_reader.h"
+
+#include "data/route_data.h"
+#include "data/text_reader.h"
+#include "platform/random.h"
+#include "platform/sprite_scene.h"
+#include "platform/text_file.h"
+#include "run/driving_state.h"
+
+namespace rv {
+namespace {
+
+constexpr const char* kRouteError = "路線ファイルに誤りがあります。";
+
+// An image line of the sign or signal image lists that failed: its own message ends the reading.
+struct ImageLineError {
+  std::string message;
+  std::string detail;
+};
+
+// The n-th character (code point) of a UTF-8 line, or empty text beyond its end.
+std::string utf8Char(const std::string& s, int n) {
+  size_t i = 0;
+  for (int k = 0; i < s.size(); ++k) {
+    unsigned char c = s[i];
+    size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
+    if (k == n) return s.substr(i, len);
+    i += len;
+  }
+  return {};
+}
+
+class RouteReader {
+ public:
+  RouteReader(TextReader& r, RouteLoadTarget& t) : r_(r), t_(t), d_(t.route) {}
+
+  void run() {
+    while (!r_.eof()) {
+      r_.readLine();
+      r_.errorLabel = "その他";
+      pass();
+    }
+  }
+
+ private:
+  bool is(const char* header) const { return r_.headerMatches(header); }
+  // Sets the error label to the header before its test.
+  bool labelled(const char* header) {
+    r_.errorLabel = header;
+    return r_.headerMatches(header);
+  }
+  int nextInt() { return r_.nextInt(); }
+  int f(int k) const { return r_.fieldInt(k); }
+
+  template <class T, int N, class Row>
+  void readRows(Table<T, N>& table, Row makeRow, bool skipSemicolon = false) {
+    table.clear();
+    while (r_.nextListLine()) {
+      if (skipSemicolon && r_.isSkipped()) continue;
+      table.add(makeRow());
+    }
+  }
+  template <int N>
+  void readInts(Table<int, N>& table) {
+    readRows(table, [&] { return r_.lineInt(); });
+  }
+  template <int N>
+  void readNames(Table<std::string, N>& table) {
+    readRows(table, [&] { return r_.currentLine; });
+  }
+
+  void pass() {
+    if (is("[LineName]")) d_.lineName = r_.nextText();
+    if (is("[LineName2]")) d_.lineName2 = r_.nextText();
+    if (is("[StartPos]")) d_.startPosition = nextInt();
+    if (is("[Staf]")) {
+      d_.staffImage = r_.nextText();
+      d_.surfaceImage = r_.nextText();
+      d_.subDisplayImage = r_.nextText();
+    }
+    if (is("[Friction]")) d_.railFriction = fixed4(r_.nextReal());
+    if (labelled("[StafSwitch]")) {
+      d_.staffSwitchFrames.clear();
+      d_.staffSwitchFrames.add(nextInt());  // the first line is always read
+      while (r_.nextListLine()) d_.staffSwitchFrames.add(r_.lineInt());
+    }
+    if (labelled("[MovieStop]")) readInts(d_.movieStops);
+    if (labelled("[MovieSwitch]")) {
+      readRows(d_.movieSwitches, [&] {
+        MovieSwitchData m;
+        m.swtype = f(1);
+        m.Start = f(2);
+        m.Stop = f(3);
+        m.name = r_.field(4);
+        m.endf = f(5);
+        m.next = f(6);
+        m.time = f(7);
+        m.soundf = f(8);
+        m.sound = f(9);
+        return m;
+      });
+    }
+    if (labelled("[Speed_Signal]")) readInts(d_.speedSignalTable);
+    if (is("[DataName]")) d_.videoName = r_.nextText();
+    if (is("[Perspective]")) {
+      d_.perspectiveDepth = r_.nextReal();
+      d_.perspectiveScale = nextInt();
+    }
+    if (labelled("[Pre_Train]")) {
+      r_.readLine();
+      d_.preTrainStartFrame = f(1);
+      d_.preTrainEndFrame = f(2);
+      d_.precedingTrains.clear();
+      int delay = 0;
+      while (r_.nextListLine()) {
+        PrecedingTrain p;
+        p.ptStation = f(1);
+        p.ptSpeed = f(2);
+        int departure = f(3);
+        p.ptSpread = f(4);
+        delay += p.ptSpread > 0 ? t_.random.next(p.ptSpread) : 0;
+        p.ptDelay = delay;
+        p.ptDeparture = static_cast<int>(static_cast<int64_t>(departure) + delay);
+        d_.precedingTrains.add(p);
+      }
+    }
+    if (is("[OneMan]")) {
+      d_.oneMan = nextInt();
+      d_.oneMan2 = nextInt();
+    }
+    if (labelled("[SoundData]")) readNames(d_.routeSoundFiles);
+    if (is("[Monitor]")) {
+      std::string forVehicle = r_.nextText();
+      if (forVehicle == t_.vehicleFileName) readMonitor();
+    }
+    if (labelled("[Announce]")) {
+      r_.readLine();
+      d_.signalStopSound = f(1);
+      d_.signalStopFollowUp = f(2);
+      readRows(d_.announcements, [&] {
+        AnnounceRow a;
+        a.sound = f(1);
+        a.side = f(2);
+        a.station = f(3);
+        a.distance = f(4);
+        a.calloutClip = f(5);
+        return a;
+      });
+    }
+    if (labelled("[KankoSound1]")) {
+      for (int i = 0; i < 22; ++i) d_.calloutFiles.set(i, r_.nextText());
+    }
+    if (labelled("[KankoSound2]")) {
+      int k = 0;
+      readRows(d_.calloutClips, [&] { return Kanko{k++, r_.currentLine}; });
+    }
+    if (labelled("[Sound]")) {
+      readRows(
+          d_.environmentSounds,
+          [&] {
+            EnvironmentSound e;
+            e.sound = f(1);
+            e.startFrame = f(2);
+            e.endFrame = f(3);
+            e.refSpeed = f(4);
+            e.loop = f(5);
+            e.pitchFollowsSpeed = f(6);
+            e.volumeFollowsSpeed = f(7);
+            e.passTrigger = f(8);
+            e.fade = f(9);
+            return e;
+          },
+          true);
+    }
+    if (labelled("[Sound2]")) {
+      readRows(d_.sound2Rows, [&] { return Sound2Row{f(1), f(2), f(3)}; }, true);
+    }
+    if (labelled("[Doppler]")) {
+      readRows(d_.dopplerSounds, [&] { return DopplerSound{f(1), f(2), f(3), f(4), f(5), 0}; });
+    }
+    if (labelled("[Tunnel]")) {
+      readRows(d_.tunnels, [&] { return Tunnel{f(1), f(2), f(3), 0, 0}; });
+    }
+    if (labelled("[Atten]")) {
+      readRows(d_.attenuations, [&] { return Attenuation{f(1), f(2), f(3), f(4)}; });
+    }
+    if (labelled("[TunnelR]")) d_.tunnelResistance = nextInt();
+    if (labelled("[Station]")) readStations();
+    if (labelled("[StopSound]")) readInts(d_.stopSounds);
+    if (labelled("[Signal]")) readSignals();
+    if (labelled("[Signal2]")) {
+      readRows(d_.signal2, [&] {
+        Signal2Row row;
+        for (int i = 0; i < 5; ++i) row.next[i] = toInt(utf8Char(r_.currentLine, i));
+        for (int i = 0; i < 5; ++i) row.supp[i] = toInt(utf8Char(r_.currentLine, 5 + i));
+        return row;
+      });
+    }
+    if (labelled("[TrafficSignal]")) readTrafficSignals();
+    if (labelled("[Slope]")) {
+      readRows(d_.slopes, [&] { return Slope{f(2), f(3), r_.fieldFixed4(1)}; });
+    }
+    if (labelled("[Sign]")) {
+      readRows(d_.signs, [&] { return Sign{f(2), f(3), f(1), f(4)}; });
+    }
+    if (labelled("[Anim]")) {
+      readRows(d_.animations, [&] { return Animation{f(1), f(2), f(3), f(4)}; });
+    }
+    if (labelled("[SignalKanko]")) {
+      readRows(d_.signalCallouts, [&] { return SignalCallout{f(1), f(2), f(3), f(4)}; });
+    }
+    if (labelled("[StationKanko]")) {
+      readRows(d_.stationCallouts, [&] { return StationCallout{f(1), f(2), f(3)}; });
+    }
+    if (labelled("[SpeedLimit]")) {
+      readRows(d_.speedLimits, [&] { return SpeedLimit{f(1), f(2), f(3), f(4), f(5), f(6), 0}; });
+    }
+    if (labelled("[MaxSpeedCheck]")) d_.maxSpeedCheck = nextInt();
+    if (labelled("[SpeedCheck1]")) {
+      readRows(d_.speedChecks1, [&] { return SpeedCheck1{f(1), f(2), f(3), f(4), 0, false}; });
+    }
+    if (labelled("[SpeedCheck2]")) {
+      readRows(d_.speedChecks2, [&] { return SpeedCheckSection{f(1), f(2), f(3), f(4), 0}; });
+    }
+    if (labelled("[SpeedCheck3]")) {
+      readRows(d_.speedChecks3, [&] { return SpeedCheckSection{f(1), f(2), f(3), f(4), 0}; });
+    }
+    if (labelled("[SignImageList]")) readSignImages();
+    if (labelled("[SignalImageList]")) readSignalImages();
+    if (labelled("[OtherKanko]")) readNames(d_.otherCalloutFiles);
+    if (labelled("[LimitKanko]")) readNames(d_.limitCalloutFiles);
+    if (labelled("[AnimImageList]")) readImageNames(d_.animImageFiles, "img_anim");
+    if (labelled("[TrafficSignalImageList]")) {
+      readImageNames(d_.trafficSignalImageFiles, "img_traffic");
+    }
+    if (labelled("[SpeedUnit]")) readSpeedUnits(r_, d_);
+    if (labelled("[Cross]")) {
+      readRows(d_.crossings, [&] { return Crossing{f(1), f(2), f(3), f(4), f(5)}; });
+    }
+    if (labelled("[Time]")) {
+      readRows(d_.timeEvents, [&] { return TimeEvent{f(1), f(2), f(3), false}; });
+    }
+    if (labelled("[Switch]")) {
+      readRows(d_.switches, [&] { return SwitchRow{f(1), f(2), false}; });
+    }
+  }
+
+ public:
+  static void readSpeedUnits(TextReader& r, RouteData& d) {
+    d.speedUnits.clear();
+    while (r.nextListLine()) {
+      d.speedUnits.add(SpeedUnit{r.fieldInt(1), r.fieldInt(2), r.fieldReal(3), r.fieldReal(4), 0});
+    }
+  }
+
+ private:
+  void readStations() {
+    readRows(d_.stations, [&] {
+      StationData s;
+      s.Name = r_.field(1);
+      s.trntype = f(2);
+      s.Start = f(3);
+      s.genkai = f(4);
+      s.arrsound = f(5);
+      s.depsound = f(6);
+      s.bcksound = f(7);
+      s.deptime = f(8);
+      s.maxspeed = f(9);
+      s.pattern = f(10);
+      s.door = f(11);
+      s.prob = f(12);
+      s.time = f(13);
+      s.person = f(14);
+      s.doorprob = f(15);
+      s.tail = f(16);
+      s.percent = f(17);
+      return s;
+    });
+  }
+
+  void readSignals() {
+    readRows(d_.signals, [&] {
+      SignalRow s;
+      int* fields[] = {&s.holdType,   &s.subImage,     &s.calloutId,  &s.headKind,
+                       &s.showFrom,   &s.showTo,       &s.alarmFrame, &s.passFrame,
+                       &s.heldAspect, &s.clearTime,    &s.forcedAspect, &s.holdStation,
+                       &s.headX,      &s.headY,        &s.leftImage,  &s.leftX,
+                       &s.leftY,      &s.rightImage,   &s.rightX,     &s.rightY,
+                       &s.subX,       &s.subY,         &s.extraImage};
+      for (int k = 0; k < 23; ++k) *fields[k] = f(k + 1);
+      s.leftStopImage = f(24);
+      s.rightStopImage = f(25);
+      return s;
+    });
+  }
+
+  void readTrafficSignals() {
+    readRows(d_.trafficSignals, [&] {
+      TrafficSignalRow t;
+      t.f[TrafficSignalRow::kStopLineFrame] = f(1);
+      t.f[TrafficSignalRow::kShowFrom] = f(2);
+      t.f[TrafficSignalRow::kShowTo] = f(3);
+      for (int p = 1; p <= 6; ++p) {
+        int base = TrafficSignalRow::phaseBase(p);
+        for (int k = 0; k < 3; ++k) t.f[base + k] = f(4 + (p - 1) * 3 + k);
+      }
+      t.f[TrafficSignalRow::kApproachFrame] = f(22);
+      t.f[TrafficSignalRow::kEndFrame] = f(23);
+      t.f[TrafficSignalRow::kGoImage] = f(24);
+      t.f[TrafficSignalRow::kStopImage] = f(25);
+      t.f[TrafficSignalRow::kNoApproachText] = f(26);
+      return t;
+    });
+  }
+
+  void readMonitor() {
+    ImageBlock& b = d_.monitorImage;
+    b.x = nextInt();
+    b.y = nextInt();
+    b.patternWidth = nextInt();
+    b.patternHeight = nextInt();
+    b.name = r_.nextText();
+    b.sprite = -1;
+    if (b.name.empty()) return;
+    int img = t_.scene.addImage(t_.pictures, "img_mon", t_.programFolder + b.name,
+                                b.patternWidth, b.patternHeight, true);
+    if (img < 0) throw ConversionError{b.name, "the picture cannot be loaded"};
+    const ImageItem* item = t_.scene.image(img);
+    b.sprite = t_.scene.addSprite(img, b.x, b.y, 51, item->cellWidth(), item->cellHeight());
+    t_.scene.setVisible(b.sprite, true);
+    t_.sprites.monitor = b.sprite;
+  }
+
+  // One line of an image list: loads the picture; failures end the reading with the message.
+  int loadImageLine(const char* name, const std::string& file, int pw, int ph, bool transparent,
+                    std::optional<Argb> key, const char* message) {
+    int img = t_.scene.addImage(t_.pictures, name, t_.programFolder + file, pw, ph, transparent,
+                                key);
+    if (img < 0) throw ImageLineError{message, "cannot load \"" + file + "\""};
+    return img;
+  }
+
+  void readSignImages() {
+    struct Line {
+      const char* name;
+      const char* message;
+    };
+    static const Line lines[] = {
+        {"img_unten_teimoku", "停目の生成エラー"},     {"img_unten_teimokuS", "停止線Sの生成エラー"},
+        {"img_unten_teimokuM", "停止線Mの生成エラー"}, {"img_unten_teimokuE", "停止線Eの生成エラー"},
+        {"img_unten_slope", "勾配標の生成エラー"},      {"img_unten_limit", "制限標の生成エラー"},
+        {"img_unten_remain", "残り距離表示の生成エラー"}, {"img_unten_cross", "踏切表示灯の生成エラー"},
+        {"img_unten_other", "その他標識の生成エラー"},
+    };
+    const int W = t_.videoWidth, H = t_.videoHeight;
+    auto& sp = t_.sprites;
+    for (int i = 0; i < 9; ++i) {
+      const Line& l = lines[i];
+      r_.readLine();
+      std::string file = r_.field(1);
+      int size;
+      try {
+        size = f(2);
+      } catch (const ConversionError& e) {
+        throw ImageLineError{l.message, "not a number: \"" + e.text + "\""};
+      }
+      auto square = [&](double x, double y) {
+        int img = loadImageLine(l.name, file, size, size, true, std::nullopt, l.message);
+        const ImageItem* it = t_.scene.image(img);
+        return t_.scene.addSprite(img, x, y, 100, it->cellWidth(), it->cellHeight());
+      };
+      auto line = [&]() {
+        int img = loadImageLine(l.name, file, 0, 0, false, std::nullopt, l.message);
+        int id = t_.scene.addSprite(img, 0, 0, 100, W, size > 0 ? size : t_.scene.image(img)->height);
+        t_.scene.setAlpha(id, 64);
+        return id;
+      };
+      switch (i) {
+        case 0: sp.teimoku = square(W - size, 0); break;
+        case 1: sp.teimokuS = line(); break;
+        case 2: sp.teimokuM = line(); break;
+        case 3: sp.teimokuE = line(); break;
+        case 4: sp.slope = square(Round(W * 0.825), Round(H * 0.55)); break;
+        case 5: sp.limit = square(Round(W * 0.825), Round(H * 0.35)); break;
+        case 6: {
+          int img = loadImageLine(l.name, file, size, 900, true, Argb{0xFF000000u}, l.message);
+          const ImageItem* it = t_.scene.image(img);
+          sp.remain = t_.scene.addSprite(img, W - size, 0, 100, it->cellWidth(), it->cellHeight());
+          break;
+        }
+        case 7: {
+          int img = loadImageLine(l.name, file, size, size, true, std::nullopt, l.message);
+          const ImageItem* it = t_.scene.image(img);
+          sp.cross1 = t_.scene.addSprite(img, 0, Round(H * 0.4), 100, it->cellWidth(),
+                                         it->cellHeight());
+          sp.cross2 = t_.scene.addSprite(img, 0, Round(H * 0.4), 100, it->cellWidth(),
+                                         it->cellHeight());
+          break;
+        }
+        case 8: sp.otherSign = square(0, Round(H * 0.45)); break;
+      }
+    }
+  }
+
+  void readSignalImages() {
+    struct Line {
+      const char* name;
+      const char* message;
+      int z;
+      int* sprite;
+    };
+    auto& sp = t_.sprites;
+    const Line lines[] = {
+        {"img_unten_signal", "信号機の生成エラー", 100, &sp.signal},
+        {"img_unten_signal_S", "サブ信号機0の生成エラー", 101, &sp.signalS},
+        {"img_unten_signal_L", "サブ信号機1の生成エラー", 100, &sp.signalL},
+        {"img_unten_signal_R", "サブ信号機2の生成エラー", 100, &sp.signalR},
+    };
+    for (int i = 0; i < 4; ++i) {
+      const Line& l = lines[i];
+      r_.readLine();
+      int pw, ph;
+      std::string file;
+      try {
+        int k = 1;
+        if (i == 0) {
+          d_.signalOffsetX = f(1);
+          d_.signalOffsetY = f(2);
+          k = 3;
+        }
+        pw = f(k);
+        ph = f(k + 1);
+        file = r_.field(k + 2);
+      } catch (const ConversionError& e) {
+        throw ImageLineError{l.message, "not a number: \"" + e.text + "\""};
+      }
+      int img = loadImageLine(l.name, file, pw, ph, true, std::nullopt, l.message);
+      const ImageItem* it = t_.scene.image(img);
+      *l.sprite = t_.scene.addSprite(img, 0, 0, l.z, it->cellWidth(), it->cellHeight());
+    }
+  }
+
+  void readImageNames(std::vector<std::string>& files, const std::string& prefix) {
+    files.clear();
+    while (r_.nextListLine()) {
+      files.push_back(r_.currentLine);
+      std::string name = prefix + std::to_string(files.size() - 1);
+      if (t_.scene.addImage(t_.pictures, name, t_.programFolder + r_.currentLine, 100, 75, true) <
+          0) {
+        throw ConversionError{r_.currentLine, "the picture cannot be loaded"};
+      }
+    }
+  }
+
+  TextReader& r_;
+  RouteLoadTarget& t_;
+  RouteData& d_;
+};
+
+}  // namespace
+
+std::optional<LoadError> loadRoute(const std::string& path, RouteLoadTarget target) {
+  TextReader r;
+  r.errorLabel = "その他";
+  if (!r.open(path)) {
+    return LoadError{{std::string(kRouteError) + r.errorLabel + ":", "ファイルを開けません"},
+                     path, 0, "", "the file cannot be read"};
+  }
+  try {
+    RouteReader(r, target).run();
+  } catch (const ConversionError& e) {
+    std::string line = boundedText(r.currentLine);
+    std::string own = "'" + boundedText(e.text) + "' は数値ではありません";
+    if (e.what == "the picture cannot be loaded") own = boundedText(e.text) + "が見つかりません";
+    return LoadError{{std::string(kRouteError) + r.errorLabel + ":" + line, own}, path,
+                     r.lineNumber(), r.currentLine, e.what + ": \"" + e.text + "\""};
+  } catch (const ImageLineError& e) {
+    return LoadError{{e.message}, path, r.lineNumber(), r.currentLine, e.detail};
+  }
+  return std::nullopt;
+}
+
+std::optional<LoadError> checkRoute(const RouteData& route, const std::string& path) {
+  if (route.signalCount() != route.signal2Count()) {
+    std::string m = "信号機数不一致:" + std::to_string(route.signalCount()) + ":" +
+                    std::to_string(route.signal2Count());
+    return LoadError{{m}, path, 0, "", "[Signal] and [Signal2] have different row counts"};
+  }
+  return std::nullopt;
+}
+
+}  // namespace rv

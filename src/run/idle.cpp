@@ -1,0 +1,8 @@
+#include "run/session.h"
+
+namespace rv {
+
+// The frame composition is not written yet.
+void DrivingSession::AppIdle(double) {}
+
+}  // namespace rv
