@@ -5,6 +5,17 @@
 namespace rv {
 
 class DrivingSession;
+struct DrivingState;
+
+// Friction plus electric brake force of this step, into brakeForce.
+void computeBrakeForce(DrivingState& st);
+// The pressure model of the automatic air brake; runs before the accelerations are taken.
+void updateAutomaticBrake(DrivingState& st);
+// The pressure model of the electro-pneumatic and electric-command brakes (after the
+// accelerations), then the reservoir leakage of every brake type.
+void updateCommandBrake(DrivingState& st);
+// The electric-brake current of this step, and the ammeter target it overrides.
+void updateElecBrakeCurrent(DrivingState& st);
 
 // Once per tick: compressor start and stop with their sounds, then the pressure rise.
 void updateCompressor(DrivingSession& s);

@@ -1,12 +1,199 @@
 #include "dynamics/engine.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "dynamics/motion.h"
 #include "run/session.h"
+#include "sound/channels.h"
 
-// The engine and gearbox rules are not written yet; the tick already calls them in place.
 namespace rv {
+namespace {
 
-void updateGearbox(DrivingSession&) {}
-void engineStallCheck(DrivingSession&) {}
-void engineStartStop(DrivingSession&) {}
+// The curve and rate of a gear row; a row past the loaded data reads as zero.
+EngineCurve curveOf(const VehicleData& v, int row) {
+  return v.engineCurves.get(row);
+}
+EngineRate rateOf(const VehicleData& v, int row) {
+  return row < v.engineRowCount() ? v.engineRates.get(row) : EngineRate{};
+}
+
+void startSound(DrivingSession& s, int sound) {
+  const int ch = vehicleChannel(s.st, sound);
+  s.mixer().stop(ch);
+  s.mixer().play(ch);
+}
+
+}  // namespace
+
+double dieselTraction(const DrivingState& st) {
+  const auto& v = st.veh;
+  if (v.engineType != 0 || st.clutchOut != 0 || st.powerNotch <= 0) return 0;
+  const double speed = std::fabs(st.speedKmh);
+  const EngineCurve c = curveOf(v, st.engineRow);
+  const double notches = v.powerNotchCount;
+  const int n = st.powerNotch;
+  double force = 0;
+  if (speed < c.gearSpeed1) {
+    // Below gearSpeed0 the first segment is mirrored about it.
+    const double slope = safeDiv(c.gearForce1 - c.gearForce0, c.gearSpeed1 - c.gearSpeed0);
+    const double f =
+        safeDiv((slope * std::fabs(speed - c.gearSpeed0) + c.gearForce0) * 9.8, notches);
+    force = (st.speedKmh < v.powerJerk ? std::min(n, 2) : n) * f;
+  } else if (speed < c.gearSpeed2) {
+    const double slope = safeDiv(c.gearForce2 - c.gearForce1, c.gearSpeed2 - c.gearSpeed1);
+    force = safeDiv((slope * (speed - c.gearSpeed1) + c.gearForce1) * 9.8, notches) * n;
+  }
+  return std::isfinite(force) ? force : 0.0;
+}
+
+bool engineLockedToRoad(const DrivingState& st) {
+  return st.engineRow > 0 && st.engineRow >= st.veh.engineRowCount() - 1;
+}
+
+void updateEngineSpeed(DrivingState& st) {
+  const auto& v = st.veh;
+  if (v.engineType != 0) return;
+  double& s = st.engineRpmShown;
+  const bool driving = st.powerNotch != 0 && st.clutchOut == 0;
+  if (st.engineRow > 0) {
+    const EngineRate rate = rateOf(v, st.engineRow);
+    st.engineRpmTarget = std::fabs(st.speedKmh) * rate.revolutionsPerKmh + rate.baseRevolutions;
+    const double t = st.engineRpmTarget;
+    if (driving) {
+      if (engineLockedToRoad(st)) {
+        s = t;
+      } else if (s < t - 5) {
+        s += 0.6;
+      } else if (s > t + 5) {
+        s -= 0.6;
+      } else if (s < t - 1) {
+        s += 0.03;
+      } else if (s > t + 1) {
+        s -= 0.03;
+      }
+    } else if (s > 30) {
+      s -= 1;
+    }
+  }
+  if (st.engineRow == 0 && v.gearType == 1) {
+    // Manual gearbox in neutral: the engine revs freely up to 95.
+    st.engineRpmTarget = 100;
+    if (driving) {
+      if (s < 95) s += 0.5;
+      if (s >= 95) s = 95;
+    } else if (s > 30) {
+      s -= 1;
+    }
+  }
+  if (st.engineState == 0 && s > 0) s -= 3;
+  if (st.engineState != 0 && s < 30) s += 3;
+  if (s < 0 || !std::isfinite(s)) s = 0;
+}
+
+void updateGearbox(DrivingSession& s) {
+  auto& st = s.st;
+  const auto& v = st.veh;
+  if (v.engineType != 0) return;
+  const int rows = v.engineRowCount();
+  const double speed = std::fabs(st.speedKmh);
+  if (v.gearType == 0 && st.clutchOut == 0) {
+    // The lever may rise through several rows in one tick; it falls by at most one.
+    for (int lever = 0; lever < rows; ++lever) {
+      const EngineCurve c = v.engineCurves[lever];
+      if (st.gearLever == lever && st.engineRow < rows - 1 && speed > c.gearSpeed2) {
+        ++st.gearLever;
+      } else if (st.gearLever == lever && speed < c.gearSpeed0 && st.gearLever > 0) {
+        --st.gearLever;
+      }
+    }
+    if (st.engineRow >= 1 && st.speedKmh < 10) st.engineRow = 1;
+  }
+
+  const bool doorsAllow = doorsAllowTraction(st);
+  if (doorsAllow) {
+    if (st.clutchOut == 0 && st.engineState == 1 && st.powerNotch >= 1 &&
+        st.engineRow != st.gearLever && st.gearShiftTimer == 0 && st.atsEmergency == 0 &&
+        st.ebDeviceEmergency == 0) {
+      st.clutchOut = 1;
+      s.masconupdate();
+    } else if (st.clutchOut == 0 && st.engineRow != 0 && st.powerNotch == 0 &&
+               st.gearShiftTimer == 0) {
+      st.engineRow = 0;
+      st.clutchOut = 2;
+      s.masconupdate();
+    }
+  }
+
+  if (st.clutchOut != 0) {
+    st.gearShiftTimer += Round(st.frameMs);
+    if (st.gearShiftTimer >= 10) {
+      st.gearShiftTimer = 0;
+      if (doorsAllow && st.clutchOut == 1 && st.atsEmergency == 0 && st.gearLever > 0) {
+        st.engineRow = st.gearLever;
+      }
+      if (st.clutchOut == 2) st.engineRow = 0;
+      s.scene.setPattern(v.gearImage.sprite, st.engineRow);
+      st.clutchOut = 0;
+      s.masconupdate();
+    }
+  }
+}
+
+void engineStallCheck(DrivingSession& s) {
+  auto& st = s.st;
+  if (st.engineState == 1 && st.reverser != 0 && st.engineRow == st.gearLever &&
+      st.engineRow == st.veh.engineRowCount() - 1 && st.powerNotch > 0 &&
+      std::fabs(st.speedKmh) < 0.5) {
+    st.engineState = 0;
+    st.powerNotch = 0;
+    startSound(s, st.veh.engineStopSound);
+  }
+}
+
+void engineStartStop(DrivingSession& s) {
+  auto& st = s.st;
+  int& state = st.engineState;
+  const int key = st.engineSwitch;
+  int& ticks = st.engineSwitchTicks;
+  if (state == 0 && key == 1 && ticks == 1) {
+    startSound(s, st.veh.engineStartSound);
+    state = -1;
+  } else if (state == -1 && key == 1 && ticks == 50) {
+    state = 1;
+  } else if (state == -1 && key == 0 && ticks > 0 && ticks < 50) {
+    // The key was let go too early.
+    startSound(s, st.veh.engineStopSound);
+    state = 0;
+    ticks = 0;
+  }
+  if (state == 1 && key == 2 && ticks == 1 && st.powerHandle == 0) {
+    state = -2;
+  } else if (state == -2 && key == 2 && ticks == 40) {
+    startSound(s, st.veh.engineStopSound);
+  } else if (state == -2 && key == 2 && ticks == 50) {
+    state = 0;
+    ticks = 0;
+  } else if (state == -2 && key == 0 && ticks > 0 && ticks < 50) {
+    state = 1;  // stop abandoned
+    ticks = 0;
+  }
+  if (key == 0) {
+    ticks = 0;
+  } else if (key == 1 || key == 2) {
+    ++ticks;
+  }
+}
+
+void dialogEngineStart(DrivingSession& s) {
+  if (s.st.engineState == 0) startSound(s, s.st.veh.engineStartSound);
+  s.st.engineState = 1;
+}
+
+void dialogEngineStop(DrivingSession& s) {
+  if (s.st.engineState != 1) return;
+  startSound(s, s.st.veh.engineStopSound);
+  s.st.engineState = 0;
+}
 
 }  // namespace rv

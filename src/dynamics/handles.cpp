@@ -1,8 +1,422 @@
+#include "dynamics/handles.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
 #include "run/session.h"
+#include "sound/channels.h"
 
 namespace rv {
+namespace {
 
-// The handle display is not written yet.
-void DrivingSession::masconupdate() {}
+bool rowInGroup(const VehicleData& v, int row, int group) {
+  const NotchRow* r = v.notches.at(row);
+  return r && r->mode == group;
+}
+
+// Number of patterns of the image a sprite shows; 0 when the sprite or image is absent.
+int patternCount(const SpriteScene& scene, int spriteId) {
+  const Sprite* sp = scene.sprite(spriteId);
+  if (!sp) return 0;
+  const ImageItem* img = scene.image(sp->image);
+  return img ? img->patternCount() : 0;
+}
+
+// Step 1 of the power-side step: the next row of the selected group, or the group's first row
+// from power off.
+void stepPowerUp(DrivingState& st) {
+  const auto& v = st.veh;
+  if (st.powerHandle >= v.powerNotchCount) return;
+  if (rowInGroup(v, st.powerHandle, st.powerMode)) {
+    ++st.powerHandle;
+  } else if (st.powerHandle == 0 && st.powerMode > 0) {
+    st.powerHandle = v.powerModeFirstRow.get(st.powerMode) + 1;
+  }
+}
+
+// The power side of a step towards brake.
+void stepPowerDown(DrivingState& st) {
+  const auto& v = st.veh;
+  if (st.powerHandle > 1 && rowInGroup(v, st.powerHandle - 2, st.powerMode)) {
+    --st.powerHandle;
+  } else if (st.powerHandle > 0 && st.powerMode >= 0 &&
+             v.powerModeFirstRow.get(st.powerMode) + 1 == st.powerHandle) {
+    st.powerHandle = 0;
+  }
+}
+
+// One step of the brake side towards brake; `oneHandle` adds the one-handle conditions.
+void stepBrakeApply(DrivingState& st, bool oneHandle) {
+  const int n = st.veh.brakeNotchCount;
+  const int holdMode = st.veh.holdMode;
+  if (st.holdPosition == 1) {
+    st.holdPosition = 0;
+    st.brakeHandle = -1;
+    st.justLeftHold = 1;
+  }
+  bool allowed = st.brakeHandle > -n + 1;
+  if (oneHandle) allowed = allowed && st.powerHandle == 0 && st.holdPosition == 0;
+  if (!allowed) return;
+  if (holdMode == 1 && st.brakeHandle == 0) st.holdPosition = 1;
+  if (holdMode == 1 && st.brakeHandle < 0 && st.justLeftHold == 0) --st.brakeHandle;
+  if (holdMode != 1) --st.brakeHandle;
+  if (holdMode == 1 && st.justLeftHold == 1) st.justLeftHold = 0;
+}
+
+// Pattern of a brake notch image for the handle position.
+int brakeImagePattern(const DrivingState& st) {
+  if (st.veh.holdMode != 1) return -st.brakeHandle;
+  if (st.holdPosition == 1) return 1;
+  return st.brakeHandle == 0 ? 0 : -st.brakeHandle + 1;
+}
+
+}  // namespace
+
+int clampHandlePosition(const VehicleData& v, int a, int c, int key) {
+  if (a < 0) return std::max(a, -c);
+  if (a == 0) return 0;
+  const int rows = std::min(v.powerNotchCount, v.notches.count());
+  int first = -1, last = -1;
+  for (int i = 0; i < rows; ++i) {
+    if (v.notches[i].mode != key) continue;
+    if (first < 0) first = i;
+    last = i;
+  }
+  if (first < 0) return 0;  // the group has no row: power stays off
+  const int count = last - first + 1;
+  if (a <= count && rowInGroup(v, first + a - 1, key)) return first + a;
+  return first + count;
+}
+
+void markAllDelays(DrivingState& st) {
+  st.powerDelayPending = 1;
+  markBrakeDelays(st);
+}
+
+void markBrakeDelays(DrivingState& st) {
+  st.brakeDelayPending = 1;
+  st.sapDelayPending = 1;
+  st.elecBrakeDelayPending = 1;
+}
+
+int brakeOverride(const DrivingState& st) {
+  const int n = st.veh.brakeNotchCount;
+  if (st.atsEmergency == 1 || st.ebDeviceEmergency != 0) return -n;
+  if (st.atsServiceMax == 1 && st.brakeHandle != -n) return -n + 1;
+  return st.brakeHandle;
+}
+
+void setReverser(DrivingSession& s, int p) {
+  auto& st = s.st;
+  const auto& v = st.veh;
+  const bool interlockOk =
+      v.interlockMode == 0 || (v.interlockMode == 1 && st.brakeHandle == -v.brakeNotchCount);
+  if (std::fabs(st.speedKmh) <= 1 && interlockOk) {
+    if (p != st.reverser) {
+      // One sound per position: forward, reverse, neutral.
+      const int sound = p == 1    ? v.soundRev.get(0)
+                        : p == -1 ? v.soundRev.get(1)
+                                  : v.soundRev.get(2);
+      s.mixer().play(vehicleChannel(st, sound));
+    }
+    st.reverser = p;
+  }
+  s.masconupdate();
+}
+
+void powerStep(DrivingSession& s) {
+  auto& st = s.st;
+  if (st.brakeHandle == 0 && st.holdPosition == 0) stepPowerUp(st);
+  if (st.holdPosition == 1) st.holdPosition = 0;  // leaving the hold position
+  if (st.powerHandle == 0 && st.brakeHandle < 0 && st.holdPosition == 0) {
+    ++st.brakeHandle;
+    if (st.veh.holdMode == 1 && st.brakeHandle == 0) st.holdPosition = 1;
+  }
+  if (st.suppressLevel > 0 && st.powerHandle > 0) st.suppressLevel = 0;
+  markAllDelays(st);
+  s.masconupdate();
+}
+
+void brakeStep(DrivingSession& s) {
+  auto& st = s.st;
+  stepBrakeApply(st, true);
+  stepPowerDown(st);
+  markAllDelays(st);
+  s.masconupdate();
+}
+
+void powerUp(DrivingSession& s) {
+  auto& st = s.st;
+  stepPowerUp(st);
+  if (st.suppressLevel > 0 && st.powerHandle > 0) st.suppressLevel = 0;
+  st.powerDelayPending = 1;
+  s.masconupdate();
+}
+
+void powerDown(DrivingSession& s) {
+  stepPowerDown(s.st);
+  s.st.powerDelayPending = 1;
+  s.masconupdate();
+}
+
+void brakeRelease(DrivingSession& s) {
+  auto& st = s.st;
+  st.holdPosition = 0;
+  if (st.brakeHandle < 0) {
+    ++st.brakeHandle;
+    if (st.veh.holdMode == 1 && st.brakeHandle == 0) st.holdPosition = 1;
+  }
+  markBrakeDelays(st);
+  s.masconupdate();
+}
+
+void brakeApply(DrivingSession& s) {
+  stepBrakeApply(s.st, false);
+  markBrakeDelays(s.st);
+  s.masconupdate();
+}
+
+void emergencyBrake(DrivingSession& s, bool resetPower) {
+  auto& st = s.st;
+  st.holdPosition = 0;
+  st.brakeHandle = -st.veh.brakeNotchCount;
+  if (resetPower) {
+    st.powerHandle = 0;
+    markAllDelays(st);
+  } else {
+    markBrakeDelays(st);
+  }
+  s.masconupdate();
+}
+
+void neutralAll(DrivingSession& s) {
+  auto& st = s.st;
+  st.powerHandle = 0;
+  st.brakeHandle = 0;
+  st.holdPosition = 0;
+  markAllDelays(st);
+  s.masconupdate();
+}
+
+void setPowerPosition(DrivingSession& s, int n) {
+  auto& st = s.st;
+  st.powerHandle = clampHandlePosition(st.veh, n, st.veh.brakeNotchCount, st.powerMode);
+  st.brakeHandle = 0;
+  markAllDelays(st);
+  s.masconupdate();
+}
+
+void setBrakePosition(DrivingSession& s, int n) {
+  auto& st = s.st;
+  st.powerHandle = 0;
+  st.brakeHandle = clampHandlePosition(st.veh, -n, st.veh.brakeNotchCount, 0);
+  markAllDelays(st);
+  s.masconupdate();
+}
+
+void suppressUp(DrivingSession& s) {
+  auto& st = s.st;
+  if (st.veh.engineType == 1 && st.veh.suppressCount() > 0) {
+    if (st.suppressLevel < st.veh.suppressCount()) ++st.suppressLevel;
+    if (st.powerHandle > 0) {
+      st.powerHandle = 0;
+      st.powerDelayPending = 1;
+    }
+  }
+  s.masconupdate();
+}
+
+void suppressDown(DrivingSession& s) {
+  if (s.st.suppressLevel > 0) --s.st.suppressLevel;
+  s.masconupdate();
+}
+
+void requestConstSpeed(DrivingSession& s) {
+  auto& st = s.st;
+  const auto& v = st.veh;
+  if (st.powerHandle == v.powerNotchCount && st.speedKmh >= v.constMinSpeed &&
+      st.constSpeedActive == 0 && v.constNotch == 1) {
+    st.constSpeedActive = 1;
+    st.text(kPowerText) = st.settings.textConstSpeed;
+  }
+  s.masconupdate();
+}
+
+void gearText(DrivingState& st) {
+  if (st.veh.engineType != 0) return;
+  const auto& g = st.settings.textGears;
+  std::string& mode = st.text(kModeText);
+  switch (st.gearLever) {
+    case 0:
+      mode = g[0];
+      break;
+    case 1:
+      mode = g[1];
+      break;
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+      if (st.gearLever == 2 && st.veh.engineRowCount() == 3) {
+        mode = g[2];
+      } else {
+        mode = g[2] + std::to_string(st.gearLever - 1);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void DrivingSession::masconupdate() {
+  const auto& v = st.veh;
+  const auto& set = st.settings;
+  const int n = v.brakeNotchCount;
+  auto& sp = st.sprites;
+  const bool demand = st.atsEmergency || st.ebDeviceEmergency || st.atsServiceMax;
+
+  scene.setVisible(sp.lampFwd, st.reverser == 1);
+  scene.setVisible(sp.lampNeut, st.reverser == 0);
+  scene.setVisible(sp.lampBack, st.reverser == -1);
+
+  if (st.constSpeedActive == 1 &&
+      (st.brakeHandle != st.brakeNotch || st.powerHandle != st.powerNotch)) {
+    st.constSpeedActive = 0;
+    st.powerNotch = st.powerHandle;
+  }
+  // Notching back one step from constNotch + 1 at speed engages constant speed.
+  if (st.speedKmh >= v.constMinSpeed && st.constSpeedActive == 0 && v.constNotch >= 2 &&
+      st.powerHandle == v.constNotch && st.powerNotch == v.constNotch + 1) {
+    st.constSpeedActive = 1;
+  }
+  if (v.holdMode >= 2 && st.brakeHandle == 1 - v.holdMode && st.brakeNotch == -v.holdMode) {
+    st.holdPosition = 1;
+  }
+  if (st.constSpeedActive == 1 && demand) {
+    st.constSpeedActive = 0;
+    st.powerNotch = st.powerHandle;
+  }
+
+  std::string& brakeText = st.text(kBrakeText);
+  if (st.brakeHandle == -n) brakeText = set.textEmergency;
+  if (st.brakeHandle == 0) brakeText = set.textBrakeOff;
+
+  std::string& powerText = st.text(kPowerText);
+  if (st.constSpeedActive == 1) {
+    powerText = set.textConstSpeed;
+  } else if (st.powerHandle == 0) {
+    powerText = set.textPowerOff;
+  } else if (st.powerHandle > 0 && st.powerHandle <= v.powerNotchCount && st.powerMode >= 0) {
+    powerText = v.powerModeLabels.get(st.powerMode).powerModePrefix +
+                std::to_string(st.powerHandle - v.powerModeFirstRow.get(st.powerMode));
+  }
+
+  if (v.brakeType >= 1 && -n < st.brakeHandle && st.brakeHandle < 0 && st.holdPosition == 0) {
+    brakeText = "B" + std::to_string(-st.brakeHandle);
+  }
+  if (st.holdPosition == 1) brakeText = set.textHold2;
+  if (v.brakeType == 0) {
+    if (st.brakeHandle == -3) brakeText = set.textApply;
+    if (st.brakeHandle == -2) brakeText = set.textHold;
+    if (st.brakeHandle == -1) brakeText = set.textMaintain;
+  }
+
+  st.text(kReverserText) = st.reverser == 1    ? set.textForward
+                           : st.reverser == -1 ? set.textReverse
+                                               : set.textNeutral;
+
+  // Notch images.
+  const bool oneHandle = v.handleType == 0;
+  scene.setPattern(v.gearLeverImage.sprite, st.gearLever);
+  scene.setPattern(v.notchImageP.sprite, st.powerHandle);
+  const int bCount = patternCount(scene, v.notchImageB.sprite);
+  if (-st.brakeHandle - 1 <= bCount) scene.setPattern(v.notchImageB.sprite, brakeImagePattern(st));
+  if (oneHandle) scene.setVisible(v.notchImageP.sprite, st.brakeHandle >= 0);
+
+  // The second handle display shows the protection demand.
+  const int b2Count = patternCount(scene, v.notchImageB2.sprite);
+  if (!demand) {
+    scene.setPattern(v.notchImageP2.sprite, st.powerHandle);
+    scene.setPattern(v.notchImageB2.sprite, brakeImagePattern(st));
+    if (oneHandle) {
+      scene.setVisible(v.notchImageP2.sprite, st.brakeHandle >= 0 && st.holdPosition == 0);
+    } else {
+      scene.setVisible(v.notchImageP2.sprite, true);
+    }
+  } else {
+    if (st.atsEmergency || st.ebDeviceEmergency) {
+      scene.setPattern(v.notchImageB2.sprite, std::max(b2Count - 1, 0));
+    } else {
+      scene.setPattern(v.notchImageB2.sprite, std::max(b2Count - 2, 0));
+    }
+    scene.setPattern(v.notchImageP2.sprite, 0);
+    scene.setVisible(v.notchImageP2.sprite, false);
+  }
+
+  if (v.engineType == 0) {
+    gearText(st);
+  } else if (v.suppressCount() == 0) {
+    st.text(kModeText) = v.powerModeLabels.get(st.powerMode).powerModeLabel;
+  } else {
+    st.text(kModeText) =
+        st.suppressLevel > 0 ? "抑速" + std::to_string(st.suppressLevel) : std::string();
+  }
+}
+
+void updatePowerDelay(DrivingState& st, int stepMs) {
+  if (!st.powerDelayPending) return;
+  st.powerDelayElapsed += stepMs;
+  if (st.powerDelayElapsed < st.veh.powerDelayMs) return;
+  st.powerDelayPending = 0;
+  st.powerDelayElapsed = 0;
+  if (st.movieMode != 0 && st.movieMode != 2) return;
+  // A step back below notchBackMin to a non-zero notch is not followed.
+  if (st.powerHandle >= st.powerNotch || st.powerHandle >= st.veh.notchBackMin ||
+      st.powerHandle == 0) {
+    st.powerNotch = st.powerHandle;
+  }
+}
+
+bool updateBrakeDelays(DrivingState& st, int stepMs) {
+  const auto& v = st.veh;
+  if (st.brakeDelayPending) {
+    st.brakeDelayElapsed += stepMs;
+    // An already charged brake is released and re-applied 30 % quicker.
+    const bool charged = st.bcTrailer > 0;
+    const bool done = charged ? st.brakeDelayElapsed >= 0.7 * v.brakeDelayMs
+                              : st.brakeDelayElapsed >= v.brakeDelayMs;
+    if (done) {
+      st.brakeDelayPending = 0;
+      st.brakeDelayElapsed = 0;
+      st.brakeNotch = brakeOverride(st);
+    }
+  }
+  if (st.sapDelayPending) {
+    st.sapDelayElapsed += stepMs;
+    if (st.sapDelayElapsed >= v.sapDelayMs) {
+      st.sapDelayPending = 0;
+      st.sapDelayElapsed = 0;
+      st.sapNotch = brakeOverride(st);
+    }
+  }
+  if (st.elecBrakeDelayPending) {
+    if (st.elecBrakeNotch == 0 && st.speedKmh < v.elecBrakeLoseSpeed) {
+      st.elecBrakeDelayPending = 0;
+      return false;
+    }
+    if (st.elecBrakeNotch == 0) {
+      st.elecBrakeDelayElapsed += stepMs;
+    } else {
+      st.elecBrakeDelayElapsed = v.elecBrakeDelayMs;
+    }
+    if (st.elecBrakeDelayElapsed >= v.elecBrakeDelayMs) {
+      st.elecBrakeDelayPending = 0;
+      st.elecBrakeDelayElapsed = 0;
+      st.elecBrakeNotch = brakeOverride(st);
+    }
+  }
+  return true;
+}
 
 }  // namespace rv
