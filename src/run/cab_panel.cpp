@@ -73,7 +73,10 @@ std::optional<LoadError> buildCabPanel(DrivingSession& s) {
     return s.scene.addSprite(img, lamp.Left, lamp.Top, z, it->width, it->height);
   };
   auto fail = [&](const std::string& name) {
-    return LoadError{{boundedText(name) + "の生成エラー"}, vehicleFile, 0, name,
+    return LoadError{{boundedText(name) + "の生成エラー"},
+                     vehicleFile,
+                     0,
+                     name,
                      "cannot load \"" + st.vehicleFolder + name + "\""};
   };
   for (const Element& e : elements) {
@@ -93,7 +96,10 @@ std::optional<LoadError> buildCabPanel(DrivingSession& s) {
   const std::string routeFile = st.programFolder + st.routeFileName;
   auto routePicture = [&](const std::string& name, const char* image) -> std::optional<LoadError> {
     if (s.scene.addImage(s.pictures(), image, st.programFolder + name, 0, 0, false) < 0) {
-      return LoadError{{boundedText(name) + "が見つかりません"}, routeFile, 0, name,
+      return LoadError{{boundedText(name) + "が見つかりません"},
+                       routeFile,
+                       0,
+                       name,
                        "cannot load \"" + st.programFolder + name + "\""};
     }
     return std::nullopt;
@@ -141,7 +147,13 @@ void shiftPanel(DrivingSession& s, int dy) {
   place(sp.needleBC, v.needleBC.Top);
   place(sp.needleV, v.needleV.Top);
   place(sp.needleI, v.needleI.Top);
-  // Linear gauges keep the bar position the frame composition set, shifted with the panel.
+  // Linear gauges: the bar position the idle loop set (the layout Top until it has run).
+  const auto& st = s.st;
+  auto bar = [&](int32_t y, const Meter& m) { return st.gaugeBarsSet ? y : m.Top; };
+  place(sp.needleBCL, bar(st.barYBC, v.needleBCL));
+  place(sp.needleMRL, bar(st.barYMR, v.needleMRL));
+  place(sp.needleIpL, bar(st.barYIp, v.needleIpL));
+  place(sp.needleIbL, bar(st.barYIb, v.needleIbL));
   for (int i = 0; i < v.otherLamps.count() && i < 11; ++i) place(sp.others[i], v.otherLamps[i].Top);
   place(v.cabSignalImage.sprite, v.cabSignalImage.y);
   place(v.notchImageP.sprite, v.notchImageP.y);

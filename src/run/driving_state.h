@@ -215,6 +215,13 @@ struct DrivingState {
 
   // Cab view.
   std::array<int32_t, 10> bcHistory{};
+  extended lastStepMs = 0;  // idle-loop clock at the last dynamics step
+  // Bar positions of the linear gauges before the panel shift, once the idle loop has set them
+  // (the layout Top until then).
+  flag gaugeBarsSet = 0;
+  int32_t barYBC = 0, barYMR = 0, barYIp = 0, barYIb = 0;
+  // Measured extent of each display text when it was last drawn.
+  std::array<int32_t, kTextSlotCount> textWidths{}, textHeights{};
   PanelSprites sprites;
   ClockHands clockHands;
   int lastClockSeconds = -1;

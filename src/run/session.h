@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/cab_view.h"
 #include "platform/mixer.h"
 #include "platform/random.h"
 #include "platform/sprite_scene.h"
@@ -43,6 +44,9 @@ class DrivingSession {
   PictureLoader& pictures() { return ports_.pictures; }
   VideoSource& video() { return ports_.video; }
   RandomSource& random() { return ports_.random; }
+  // The cab view the idle loop draws into; null draws nothing (and never sleeps).
+  void setCabView(CabView* view) { cabView_ = view; }
+  CabView* cabView() { return cabView_; }
 
   // The 100 ms tick timer (Timer1) and whether a game controller is selected.
   bool timer1Enabled = false;
@@ -89,6 +93,7 @@ class DrivingSession {
   void applyAdvice();
 
   Ports ports_;
+  CabView* cabView_ = nullptr;
   bool tickErrorBoxOpen_ = false;
   std::string lastTickError_;
 };

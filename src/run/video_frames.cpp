@@ -1,10 +1,244 @@
 #include "run/video_frames.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "run/session.h"
+#include "sound/channels.h"
 
 namespace rv {
+namespace {
 
-// Side videos are not written yet.
-bool updateMovieSwitches(DrivingSession&) { return true; }
+bool isAbsolute(const std::string& p) {
+  if (p.empty()) return false;
+  if (p[0] == '/' || p[0] == '\\') return true;
+  return p.size() >= 2 && p[1] == ':';  // a drive letter
+}
+
+std::string sideVideoPath(const DrivingSession& s, const std::string& name) {
+  const std::string& folder = s.st.settings.videoFolder;
+  std::string path = folder + name + ".avi";
+  return isAbsolute(folder) ? path : s.st.programFolder + path;
+}
+
+// Opens a video and shows the message of a failed open. Returns the result code.
+int openWithMessages(DrivingSession& s, const std::string& path) {
+  int result = s.video().open(path);
+  switch (result) {
+    case kVideoOk:
+      return result;
+    case kVideoBadFormat:
+      s.ui().showMessage("映像ファイルを開けません" + path);
+      break;
+    case kVideoNoMemory:
+      s.ui().showMessage("メモリ不足");
+      break;
+    case kVideoReadError:
+      s.ui().showMessage("読み取りエラー");
+      break;
+    case kVideoNoFileInfo:
+      s.ui().showMessage("FileInfoエラー");
+      break;
+    case kVideoNoStream:
+      s.ui().showMessage("GetStreamエラー");
+      break;
+    case kVideoNoDecoder:
+      s.ui().showMessage("GetFrameOpenエラー");
+      break;
+    default:
+      s.ui().showMessage("映像オープンエラー");
+      break;  // 4 and anything unexpected
+  }
+  if (result == kVideoNoStream || result == kVideoNoDecoder) {
+    s.ui().showMessage("DivXビデオコーデックがインストールされていない可能性があります。");
+  }
+  return result;
+}
+
+// Reopens the route video after a side video. Its failures were reported at start-up.
+void reopenRouteVideo(DrivingSession& s) {
+  s.video().open(routeVideoPath(s));
+}
+
+void decodeInto(DrivingSession& s, int frame) {
+  s.st.decodeBusy = 1;
+  s.video().decodeFrame(frame, s.frameBitmap);
+  s.st.decodeBusy = 0;
+}
+
+int32_t addFrames(int32_t frame, int64_t delta) {
+  return saturateToInt32(static_cast<int64_t>(frame) + delta);
+}
+
+// Stops the train on a forced-stop frame: power off, every running sound silenced.
+void forceStop(DrivingSession& s, int32_t frame) {
+  auto& st = s.st;
+  st.videoFrame = frame;
+  st.speedKmh = 0;
+  st.frameAccum = 0;
+  st.powerHandle = 0;
+  st.powerNotch = 0;
+  const int last =
+      std::min(st.veh.driveSoundCount() + st.route.routeSoundCount() + st.route.calloutClipCount(),
+               Mixer::kChannelCount - 1);
+  for (int ch = 1; ch <= last; ++ch) s.mixer().stop(ch);
+}
+
+void applyForcedStops(DrivingSession& s) {
+  auto& st = s.st;
+  if (st.movieMode > 0) return;
+  for (int f : st.route.movieStops) {
+    if (st.movieDirection == 0) {
+      if (st.speedKmh > 0 && f <= st.videoFrame && f > st.prevVideoFrame) forceStop(s, f);
+    } else if (st.movieDirection == 1) {
+      if (st.speedKmh < 0 && f >= st.videoFrame && f < st.prevVideoFrame) {
+        forceStop(s, addFrames(f, 1));
+      }
+    }
+  }
+}
+
+// Back to the route video at `frame` after a side video ended (or could not be opened).
+void returnToRouteVideo(DrivingSession& s, MovieSwitchData& row, int32_t frame) {
+  auto& st = s.st;
+  st.movieMode = 9;
+  st.movieReady = 0;
+  reopenRouteVideo(s);
+  st.videoFrame = frame;
+  st.subMovieFrame = 0;
+  st.movieReady = 1;
+  st.decodedFrame = -1;
+  row.done = true;
+  st.movieMode = 0;
+}
+
+}  // namespace
+
+std::string routeVideoPath(const DrivingSession& s) {
+  return sideVideoPath(s, s.st.route.videoName);
+}
+
+void openRouteVideo(DrivingSession& s) {
+  auto& st = s.st;
+  openWithMessages(s, routeVideoPath(s));
+  const StationData* start = st.route.stations.at(st.startStationIndex);
+  st.videoFrame = st.startStationIndex >= 1 && start ? start->Start : st.route.startPosition;
+  st.videoFrameCount =
+      saturateToInt32(static_cast<int64_t>(s.video().length()) * st.settings.videoLengthFactor);
+  st.decodedFrame = 1;
+  st.movieMode = 0;
+}
+
+void advanceVideoFrame(DrivingSession& s) {
+  auto& st = s.st;
+  const extended v = st.speedKmh;
+  const int fps = st.settings.videoFps;
+  st.frameAccum += std::fabs(fps / (1000.0 / st.frameMs) * v);
+  if (!std::isfinite(st.frameAccum)) st.frameAccum = 0;
+  if (st.filmSpeedKmh == 0) st.filmSpeedKmh = 0.1;
+  // A negative filming speed from a broken profile would run the video backwards.
+  const extended film = st.filmSpeedKmh > 0 ? st.filmSpeedKmh : 0.1;
+  if (st.frameAccum >= film) {
+    const extended frames = st.frameAccum / film;
+    const int64_t n = saturateToInt64(std::trunc(frames));
+    st.frameAccumRest = st.frameAccum - static_cast<extended>(n) * film;
+    // At most one second of video per pass.
+    const int64_t step = frames < 10.0 * fps ? n : fps;
+    if (v > 0) st.videoFrame = addFrames(st.videoFrame, step);
+    if (v < 0) st.videoFrame = addFrames(st.videoFrame, -step);
+    st.frameAccum = st.frameAccumRest;
+  }
+
+  CabView* view = s.cabView();
+  const bool surface = view == nullptr || view->hasSurface();
+  if (st.movieMode <= 2 && surface && st.videoFrame >= 0) {
+    if (st.movieMode == 0) {
+      if (st.videoFrame < st.videoFrameCount && st.videoFrame != st.decodedFrame) {
+        if (!st.decodeBusy) decodeInto(s, st.videoFrame);
+        st.decodedFrame = st.videoFrame;
+      }
+    } else if (st.movieMode == 1 || st.movieMode == 2) {
+      if (st.movieMode == 2)
+        st.subMovieFrame = addFrames(st.videoFrame, -int64_t{st.subMovieOffset});
+      if (st.subMovieFrame != st.decodedFrame && st.subMovieFrame < st.subMovieEnd) {
+        if (!st.decodeBusy && st.movieReady == 1) decodeInto(s, st.subMovieFrame);
+        st.decodedFrame = st.subMovieFrame;
+      }
+    }
+  }
+
+  applyForcedStops(s);
+  st.prevVideoFrame = st.videoFrame;
+}
+
+bool updateMovieSwitches(DrivingSession& s) {
+  auto& st = s.st;
+  auto& route = st.route;
+  for (MovieSwitchData& row : route.movieSwitches) {
+    const StationData* station = route.stations.at(row.next);
+    const bool inStation = station != nullptr && station->position_s <= st.positionCm &&
+                           st.positionCm <= station->position_e;
+
+    // The sound that goes with a station movie.
+    if (st.movieMode == 1 && inStation && row.soundf < st.subMovieFrame &&
+        st.subMovieFrame < row.soundf + 10) {
+      int ch = routeChannel(st, row.sound);
+      if (ch >= 0 && (s.mixer().status(ch) & Mixer::kPlaying) == 0) s.mixer().play(ch);
+    }
+
+    const bool standing = Round(st.speedKmh) == 0;
+    if (row.swtype == 2 && standing) {
+      // A station movie: plays at a fixed rate while the train stands at the station.
+      if (!inStation || !(row.time < st.clockTicks)) continue;
+      if (st.movieMode == 0 && !row.done) {
+        if (st.movieReady == 0) return false;
+        st.movieReady = 0;
+        st.movieMode = 1;
+        st.videoFrame = station->Start;
+        st.positionCm = station->position;
+        st.subMovieFrame = 0;
+        st.subMovieOffset = st.videoFrame;
+        st.subMovieEnd = row.endf;
+        if (openWithMessages(s, sideVideoPath(s, row.name)) != kVideoOk) {
+          returnToRouteVideo(s, row, station->Start);
+          continue;
+        }
+        st.movieReady = 1;
+        st.decodedFrame = -1;
+      } else if (st.movieMode == 1 && st.subMovieFrame >= st.subMovieEnd) {
+        st.movieMode = 9;
+        if (st.movieReady == 0) return false;
+        returnToRouteVideo(s, row, station->Start);
+      }
+      continue;
+    }
+
+    // A side video that follows the position; only rows of type 0 and 1 start one.
+    const bool startsSwitch = row.swtype == 0 || row.swtype == 1;
+    if (startsSwitch && row.Start <= st.videoFrame && st.videoFrame <= row.Stop) {
+      if (st.movieMode != 0 || row.done) continue;
+      st.movieMode = 9;
+      if (st.movieReady == 0) return false;
+      st.subMovieFrame = st.videoFrame - row.Start;
+      st.subMovieOffset = row.Start;
+      st.movieReady = 0;
+      if (openWithMessages(s, sideVideoPath(s, row.name)) != kVideoOk) {
+        returnToRouteVideo(s, row, st.videoFrame);
+        continue;
+      }
+      st.subMovieEnd = row.endf;
+      s.video().decodeFrame(1, s.frameBitmap);
+      s.frameBitmap2 = s.frameBitmap;
+      st.movieReady = 1;
+      st.decodedFrame = -1;
+      st.movieMode = 2;
+    } else if (st.movieMode == 2 && !row.done && st.subMovieEnd <= st.subMovieFrame &&
+               st.subMovieFrame <= st.subMovieEnd + 60 && st.videoFrame < row.next) {
+      // The side video has run out: the line continues at frame `next` of the route video.
+      returnToRouteVideo(s, row, row.next);
+    }
+  }
+  return true;
+}
 
 }  // namespace rv
