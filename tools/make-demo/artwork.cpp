@@ -1,0 +1,624 @@
+#include "artwork.h"
+
+#include <QFont>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+
+#include <cmath>
+
+#include "pack.h"
+#include "routes.h"
+#include "scenery.h"
+
+namespace demo {
+namespace {
+
+const QColor kKey = QColor::fromRgb(kKeyColor);
+
+QFont font(int px, bool bold = true) {
+  QFont f("IPAGothic");
+  f.setPixelSize(px);
+  f.setBold(bold);
+  return f;
+}
+
+QImage keyed(int w, int h) {
+  QImage img(w, h, QImage::Format_RGB32);
+  img.fill(kKey);
+  return img;
+}
+
+// Pins the bottom-left pixel to the key colour so that the picture's transparent colour is it.
+void pinKey(QImage& img) { img.setPixel(0, img.height() - 1, kKeyColor); }
+
+void drawDial(QPainter& p, const Gauge& g, const QString& unit, double major, double minor,
+              double labelEvery, const QList<std::pair<double, QColor>>& bands = {}) {
+  const QPointF c(g.cx, g.cy);
+  QRadialGradient rim(c, g.radius + 6);
+  rim.setColorAt(0.85, QColor(60, 60, 64));
+  rim.setColorAt(1.0, QColor(20, 20, 22));
+  p.setPen(Qt::NoPen);
+  p.setBrush(rim);
+  p.drawEllipse(c, g.radius + 6, g.radius + 6);
+  p.setBrush(QColor(245, 245, 238));
+  p.drawEllipse(c, g.radius, g.radius);
+  auto angleOf = [&](double v) {
+    return (g.zeroAngle() + (v - g.minValue) * g.degreesPerUnit()) * M_PI / 180.0;
+  };
+  for (const auto& [from, col] : bands) {
+    p.setPen(QPen(col, 4, Qt::SolidLine, Qt::FlatCap));
+    const double a0 = angleOf(from), a1 = angleOf(g.maxValue);
+    QRectF r(g.cx - g.radius + 5, g.cy - g.radius + 5, 2 * g.radius - 10, 2 * g.radius - 10);
+    // Qt angles: counter-clockwise from 3 o'clock, in 1/16 degree.
+    p.drawArc(r, static_cast<int>((90 - a0 * 180 / M_PI) * 16),
+              static_cast<int>(-(a1 - a0) * 180 / M_PI * 16));
+  }
+  p.setFont(font(std::max(8, g.radius / 5)));
+  for (double v = g.minValue; v <= g.maxValue + 1e-6; v += minor) {
+    const double a = angleOf(v);
+    const bool isMajor = std::fmod(std::abs(v - g.minValue) + 1e-6, major) < 1e-3;
+    const double r0 = g.radius - (isMajor ? 9 : 5), r1 = g.radius - 2;
+    p.setPen(QPen(QColor(20, 20, 20), isMajor ? 2 : 1));
+    p.drawLine(QPointF(g.cx + r0 * std::sin(a), g.cy - r0 * std::cos(a)),
+               QPointF(g.cx + r1 * std::sin(a), g.cy - r1 * std::cos(a)));
+    if (std::fmod(std::abs(v - g.minValue) + 1e-6, labelEvery) < 1e-3) {
+      const double rl = g.radius - 18;
+      const QPointF t(g.cx + rl * std::sin(a), g.cy - rl * std::cos(a));
+      p.drawText(QRectF(t.x() - 16, t.y() - 7, 32, 14), Qt::AlignCenter,
+                 QString::number(static_cast<int>(v)));
+    }
+  }
+  p.setFont(font(std::max(7, g.radius / 6), false));
+  p.setPen(QColor(60, 60, 60));
+  p.drawText(QRectF(g.cx - 30, g.cy + g.radius * 0.22, 60, 12), Qt::AlignCenter, unit);
+}
+
+QImage needle(int radius, QColor color, int width) {
+  QImage img = keyed(2 * radius, 2 * radius);
+  QPainter p(&img);
+  // No antialiasing: the edge pixels must be exactly the key colour or the needle's own.
+  p.setPen(Qt::NoPen);
+  p.setBrush(color);
+  const int c = radius;
+  QPolygon poly;
+  poly << QPoint(c - width, c + 8) << QPoint(c + width, c + 8) << QPoint(c + 1, c - radius + 7)
+       << QPoint(c - 1, c - radius + 7);
+  p.drawPolygon(poly);
+  p.setBrush(QColor(30, 30, 30));
+  p.drawEllipse(QPoint(c, c), 5, 5);
+  p.end();
+  pinKey(img);
+  return img;
+}
+
+QImage lampImage(const QString& label, QColor bg, bool lit) {
+  QImage img = keyed(44, 16);
+  QPainter p(&img);
+  p.setPen(QPen(QColor(15, 15, 15), 1));
+  p.setBrush(lit ? bg : bg.darker(420));
+  p.drawRect(0, 0, 43, 15);
+  p.setPen(lit ? QColor(20, 20, 20) : QColor(110, 110, 110));
+  p.setFont(font(11));
+  p.drawText(QRect(0, 0, 44, 16), Qt::AlignCenter, label);
+  p.end();
+  if (lit) pinKey(img);
+  return img;
+}
+
+// A strip of positions: pattern k lights segment k.
+QImage positionStrip(const QStringList& labels, int w, int h, QColor lit, QColor eb) {
+  const int n = static_cast<int>(labels.size());
+  QImage img = keyed(w, h * n);
+  QPainter p(&img);
+  p.setFont(font(h * 6 / 10));
+  const double seg = static_cast<double>(w) / n;
+  for (int k = 0; k < n; ++k) {
+    for (int i = 0; i < n; ++i) {
+      const QRectF r(i * seg + 1, k * h + 1, seg - 2, h - 2);
+      const bool on = i == k;
+      const QColor c = on ? (i == n - 1 && eb.isValid() ? eb : lit) : QColor(40, 44, 40);
+      p.fillRect(r, c);
+      p.setPen(on ? QColor(10, 10, 10) : QColor(120, 130, 120));
+      p.drawText(r, Qt::AlignCenter, labels[i]);
+    }
+  }
+  p.end();
+  pinKey(img);
+  return img;
+}
+
+QImage digitalSpeed(int w, int h) {
+  QImage img = keyed(w, h * 200);
+  QPainter p(&img);
+  p.setFont(font(h - 4));
+  for (int k = 0; k < 200; ++k) {
+    const QRect r(0, k * h, w, h);
+    p.fillRect(r.adjusted(1, 1, -1, -1), QColor(18, 22, 18));
+    p.setPen(QColor(40, 60, 40));
+    p.drawText(r.adjusted(0, 0, -4, 0), Qt::AlignRight | Qt::AlignVCenter, "888");
+    p.setPen(QColor(120, 255, 120));
+    p.drawText(r.adjusted(0, 0, -4, 0), Qt::AlignRight | Qt::AlignVCenter, QString::number(k));
+  }
+  p.end();
+  pinKey(img);
+  return img;
+}
+
+QImage cabSignalStrip(int w, int h) {
+  static const int kSpeeds[8] = {0, 25, 45, 65, 75, 90, 110, 120};
+  QImage img = keyed(w, h * 8);
+  QPainter p(&img);
+  p.setFont(font(h - 6));
+  for (int k = 0; k < 8; ++k) {
+    const QRect r(0, k * h, w, h);
+    p.fillRect(r.adjusted(1, 1, -1, -1), QColor(10, 10, 10));
+    p.setPen(k == 0 ? QColor(255, 60, 60) : k < 3 ? QColor(255, 200, 40) : QColor(80, 255, 120));
+    p.drawText(r, Qt::AlignCenter, k == 0 ? QString("×") : QString::number(kSpeeds[k]));
+  }
+  p.end();
+  pinKey(img);
+  return img;
+}
+
+// Vertical strip of square patterns drawn by fn(painter, k, cell rect); pattern 0 stays blank.
+template <typename Fn>
+QImage patternStrip(int size, int count, Fn fn) {
+  QImage img = keyed(size, size * count);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing, false);
+  for (int k = 1; k < count; ++k) fn(p, k, QRect(0, k * size, size, size));
+  p.end();
+  pinKey(img);
+  return img;
+}
+
+void boardText(QPainter& p, const QRect& r, const QString& text, QColor bg, QColor fg, int px) {
+  p.setPen(QPen(QColor(20, 20, 20), 2));
+  p.setBrush(bg);
+  p.drawRect(r);
+  p.setPen(fg);
+  p.setFont(font(px));
+  p.drawText(r, Qt::AlignCenter, text);
+}
+
+void shadowText(QPainter& p, const QRectF& r, int flags, const QString& text, QColor color) {
+  p.setPen(QColor(0, 0, 0, 160));
+  p.drawText(r.translated(3, 3), flags, text);
+  p.setPen(color);
+  p.drawText(r, flags, text);
+}
+
+}  // namespace
+
+std::string signalImageAspect(int image) {
+  // Lamps lit by each head picture, following the head types of the signal rows.
+  static const char* kAspects[43] = {
+      "",   "r1", "r2", "r3",                // repeaters (0 none)
+      "Y",  "YG", "G",                       // head type 1
+      "R",  "Y",  "G",                       // 2
+      "R",  "Y",  "G",                       // 3
+      "R",  "Y",  "YG", "G",                 // 4
+      "R",  "YY", "Y",  "G",                 // 5
+      "R",  "YY", "Y",  "YG", "G",           // 6
+      "R",  "Y",  "G",  "GG",                // 7
+      "R",  "Y",  "YG", "G",  "GG",          // 8
+      "c0", "c1", "c2", "c3", "c4", "c5", "c6", "c7"};  // cab signal
+  return image >= 0 && image < 43 ? kAspects[image] : "";
+}
+
+void addStandardLamps(VehicleArt& v) {
+  auto& L = v.layout.lamps;
+  const int x0 = 440, dx = 48;
+  L = {
+      {"[Lamp_Door]", "lamp_door.png", "戸閉", 0xffffd060, x0, 296},
+      {"[Lamp_Power]", "lamp_power.png", v.diesel ? "機関" : "力行", 0xff80ff80, x0 + dx, 296},
+      {"[Lamp_Gen]", "lamp_gen.png", v.diesel ? "発電" : "回生", 0xffffc040, x0 + 2 * dx, 296},
+      {"[Lamp_EB]", "lamp_eb.png", "EB", 0xffff5050, x0 + 3 * dx, 296},
+      {"[Lamp_Ats1]", "lamp_ats1.png", "ATS", 0xfff0f0f0, x0, 316},
+      {"[Lamp_Ats2]", "lamp_ats2.png", "ATS動", 0xffff4040, x0 + dx, 316},
+      {"[Lamp_Ats3]", "lamp_ats3.png", "確認", 0xffffe060, x0 + 2 * dx, 316},
+      {"[Lamp_Stop]", "lamp_stop.png", "停車", 0xffff9040, x0 + 3 * dx, 316},
+      {"[Lamp_Fwd]", "lamp_fwd.png", "前", 0xff60c0ff, x0, 336},
+      {"[Lamp_Neut]", "lamp_neut.png", "中", 0xff60c0ff, x0 + dx, 336},
+      {"[Lamp_Back]", "lamp_back.png", "後", 0xff60c0ff, x0 + 2 * dx, 336},
+      {"[Lamp_Air]", "lamp_air.png", "空制", 0xffffa0a0, x0 + 3 * dx, 336},
+  };
+  if (!v.diesel) {
+    L.push_back({"[Lamp_ATSP1]", "lamp_atsp1.png", "ATS-P", 0xff60ff60, 165, 250});
+    L.push_back({"[Lamp_ATSP2]", "lamp_atsp2.png", "パタン", 0xffffc040, 165, 268});
+    L.push_back({"[Lamp_Const]", "lamp_const.png", "定速", 0xff80e0ff, 165, 286});
+  }
+}
+
+void writeVehicleArt(const Pack& pack, const std::string& folder, const VehicleArt& v) {
+  const std::string dir = folder + v.imageDir;
+  const PanelLayout& lay = v.layout;
+  // Panel: the windscreen (key colour) above, the desk below.
+  QImage panel = keyed(kVideoWidth, kVideoHeight);
+  {
+    QPainter p(&panel);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient desk(0, 240, 0, kVideoHeight);
+    desk.setColorAt(0, v.diesel ? QColor(96, 110, 100) : QColor(78, 84, 92));
+    desk.setColorAt(1, v.diesel ? QColor(58, 68, 60) : QColor(40, 44, 50));
+    QPainterPath shape;
+    shape.moveTo(0, 250);
+    shape.quadTo(kVideoWidth / 2.0, 232, kVideoWidth, 250);
+    shape.lineTo(kVideoWidth, kVideoHeight);
+    shape.lineTo(0, kVideoHeight);
+    shape.closeSubpath();
+    p.fillPath(shape, desk);
+    p.setPen(QPen(QColor(20, 20, 24), 3));
+    p.drawPath(shape);
+    // Windscreen pillars.
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(34, 36, 40));
+    p.drawPolygon(QPolygon() << QPoint(0, 0) << QPoint(18, 0) << QPoint(8, 250) << QPoint(0, 252));
+    p.drawPolygon(QPolygon() << QPoint(kVideoWidth, 0) << QPoint(kVideoWidth - 18, 0)
+                             << QPoint(kVideoWidth - 8, 250) << QPoint(kVideoWidth, 252));
+    p.fillRect(0, 0, kVideoWidth, 8, QColor(34, 36, 40));
+    drawDial(p, lay.speed, "km/h", 10, 5, 20, {{v.speedScale - 20, QColor(220, 40, 40)}});
+    drawDial(p, lay.pressure, v.diesel ? "MR/BC kPa" : "MR/BC kPa", 100, 50, 200);
+    if (v.diesel) {
+      drawDial(p, lay.third, "BP/ER kPa", 100, 50, 200);
+    } else {
+      drawDial(p, lay.third, "A", 100, 50, 250);
+    }
+    // Clock face.
+    p.setBrush(QColor(240, 240, 232));
+    p.setPen(QPen(QColor(20, 20, 20), 2));
+    p.drawEllipse(QPointF(lay.clockX, lay.clockY), lay.clockR, lay.clockR);
+    for (int k = 0; k < 12; ++k) {
+      const double a = k * M_PI / 6;
+      p.drawLine(QPointF(lay.clockX + (lay.clockR - 4) * std::sin(a), lay.clockY - (lay.clockR - 4) * std::cos(a)),
+                 QPointF(lay.clockX + lay.clockR * std::sin(a), lay.clockY - lay.clockR * std::cos(a)));
+    }
+    // Unlit lamps and the title plate.
+    for (const LampArt& l : lay.lamps) p.drawImage(l.x, l.y, lampImage(QString::fromStdString(l.label), QColor::fromRgb(l.litColor), false));
+    p.setPen(QColor(200, 200, 200));
+    p.setFont(font(11));
+    p.drawText(QRect(150, 340, 200, 16), Qt::AlignLeft, QString::fromStdString(v.title));
+    p.fillRect(lay.cabSigX, lay.cabSigY, lay.cabSigW, lay.cabSigH, QColor(10, 10, 10));
+    p.fillRect(lay.notchX - 2, lay.notchPY - 2, lay.notchW + 4, 2 * lay.notchH + 8, QColor(24, 26, 24));
+  }
+  pinKey(panel);
+  pack.writeImage(dir + "panel.png", panel);
+  // Tunnel overlay: the cab lights catch the windscreen frame.
+  QImage overlay = keyed(kVideoWidth, kVideoHeight);
+  {
+    QPainter p(&overlay);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(92, 84, 70));
+    p.drawPolygon(QPolygon() << QPoint(0, 0) << QPoint(18, 0) << QPoint(8, 250) << QPoint(0, 252));
+    p.drawPolygon(QPolygon() << QPoint(kVideoWidth, 0) << QPoint(kVideoWidth - 18, 0)
+                             << QPoint(kVideoWidth - 8, 250) << QPoint(kVideoWidth, 252));
+    p.fillRect(0, 0, kVideoWidth, 8, QColor(92, 84, 70));
+  }
+  pinKey(overlay);
+  pack.writeImage(dir + "panel_tunnel.png", overlay);
+  // Needles.
+  pack.writeImage(dir + "needle_speed.png", needle(lay.speed.radius, QColor(250, 250, 250).darker(110), 3));
+  pack.writeImage(dir + "needle_bc.png", needle(lay.pressure.radius, QColor(30, 30, 30), 3));
+  pack.writeImage(dir + "needle_mr.png", needle(lay.pressure.radius, QColor(210, 30, 30), 2));
+  pack.writeImage(dir + "needle_third.png", needle(lay.third.radius, QColor(30, 30, 30), 3));
+  pack.writeImage(dir + "needle_third2.png", needle(lay.third.radius, QColor(210, 30, 30), 2));
+  // Lamps (lit pictures; the dark ones are part of the panel).
+  for (const LampArt& l : lay.lamps) {
+    pack.writeImage(dir + l.file, lampImage(QString::fromStdString(l.label), QColor::fromRgb(l.litColor), true));
+  }
+  for (const auto& [file, label] : std::vector<std::pair<std::string, QString>>{
+           {"lamp_left.png", "左扉"}, {"lamp_right.png", "右扉"}, {"lamp_spare.png", "予備"},
+           {"lamp_spare2.png", "予備"}, {"lamp_request.png", "とまります"}, {"lamp_suppress.png", "抑止"}}) {
+    pack.writeImage(dir + file, lampImage(label, QColor(255, 220, 120), true));
+  }
+  // Indicator strips.
+  QStringList p, b;
+  for (int k = 0; k <= v.powerNotches; ++k) p << (k == 0 ? QString("N") : QString("P%1").arg(k));
+  if (v.automaticBrake) {
+    b << "運転" << "保" << "重" << "常用" << "非常";
+  } else {
+    for (int k = 0; k <= v.brakeNotches; ++k) {
+      b << (k == 0 ? QString("N") : k == v.brakeNotches ? QString("EB") : QString("%1").arg(k));
+    }
+  }
+  pack.writeImage(dir + "notch_p.png", positionStrip(p, lay.notchW, lay.notchH, QColor(110, 240, 110), {}));
+  pack.writeImage(dir + "notch_b.png", positionStrip(b, lay.notchW, lay.notchH, QColor(255, 190, 60), QColor(255, 70, 60)));
+  if (v.diesel) {
+    pack.writeImage(dir + "gear.png", positionStrip({"中立", "変速", "直結"}, 90, lay.notchH, QColor(120, 200, 255), {}));
+  }
+  pack.writeImage(dir + "digi_speed.png", digitalSpeed(lay.digiW, lay.digiH));
+  pack.writeImage(dir + "cab_signal.png", cabSignalStrip(lay.cabSigW, lay.cabSigH));
+}
+
+void writeRouteSignArt(const Pack& pack, const Line& line) {
+  const std::string dir = "image/route/";
+  const QColor ink(20, 20, 20);
+  // Stop target boards: 1 … 5 the distance boards, 10 + i the stop marker of station i.
+  pack.writeImage(dir + "teimoku.png", patternStrip(64, 20, [&](QPainter& p, int k, QRect r) {
+    static const char* kDist[] = {"", "50", "100", "150", "200", "300"};
+    if (k <= 5) {
+      QPolygon diamond;
+      const QPoint c = r.center();
+      diamond << QPoint(c.x(), r.top() + 4) << QPoint(r.right() - 4, c.y())
+              << QPoint(c.x(), r.bottom() - 4) << QPoint(r.left() + 4, c.y());
+      p.setPen(QPen(ink, 2));
+      p.setBrush(QColor(250, 250, 250));
+      p.drawPolygon(diamond);
+      p.setFont(font(15));
+      p.drawText(r, Qt::AlignCenter, kDist[k]);
+    } else if (k >= 10) {
+      boardText(p, r.adjusted(6, 10, -6, -10), "停止\n位置", QColor(255, 220, 40), ink, 14);
+    }
+  }));
+  for (const auto& [name, color] : std::vector<std::pair<std::string, QColor>>{
+           {"stopline_s.png", QColor(255, 220, 40)}, {"stopline_m.png", QColor(255, 60, 40)},
+           {"stopline_e.png", QColor(60, 140, 255)}}) {
+    QImage im(kVideoWidth, 4, QImage::Format_RGB32);
+    im.fill(color);
+    pack.writeImage(dir + name, im);
+  }
+  // Gradient posts: pattern i + 1 for [Slope] row i.
+  pack.writeImage(dir + "slope.png", patternStrip(64, static_cast<int>(line.slopes.size()) + 2, [&](QPainter& p, int k, QRect r) {
+    if (k > static_cast<int>(line.slopes.size())) return;
+    const double g = line.slopes[k - 1].value;
+    p.fillRect(QRect(r.left() + 29, r.top() + 20, 6, 44), QColor(240, 240, 240));
+    p.save();
+    p.translate(r.left() + 32, r.top() + 24);
+    p.rotate(g > 0 ? -18 : g < 0 ? 18 : 0);
+    p.fillRect(QRect(-30, -9, 60, 18), QColor(250, 250, 250));
+    p.setPen(ink);
+    p.drawRect(QRect(-30, -9, 59, 17));
+    p.setFont(font(13));
+    p.drawText(QRect(-30, -9, 60, 18), Qt::AlignCenter, g == 0 ? QString("L") : QString::number(std::abs(g)));
+    p.restore();
+  }));
+  // Speed limit signs: 1 the limit of each [SpeedLimit] row, then its end sign.
+  pack.writeImage(dir + "limit.png", patternStrip(64, 2 * static_cast<int>(line.limits.size()) + 1, [&](QPainter& p, int k, QRect r) {
+    const Zone& z = line.limits[(k - 1) / 2];
+    const bool end = (k - 1) % 2 == 1;
+    boardText(p, r.adjusted(8, 8, -8, -8), end ? QString("解除") : QString::number(static_cast<int>(z.value)),
+              QColor(250, 250, 250), ink, end ? 16 : 24);
+  }));
+  // Remaining distance bar: green, red (overrun), blue (train length); black is transparent.
+  {
+    QImage im(120, 900, QImage::Format_RGB32);
+    im.fill(Qt::black);
+    QPainter p(&im);
+    const QColor cols[3] = {QColor(60, 220, 90), QColor(240, 60, 50), QColor(70, 140, 255)};
+    for (int k = 0; k < 3; ++k) {
+      p.fillRect(QRect(k * 40 + 30, 0, 8, 900), cols[k]);
+      for (int y = 0; y < 900; y += 30) p.fillRect(QRect(k * 40 + 24, y, 14, 2), QColor(250, 250, 250));
+    }
+    p.end();
+    pack.writeImage(dir + "remain.png", im);
+  }
+  pack.writeImage(dir + "cross.png", patternStrip(64, 3, [&](QPainter& p, int k, QRect r) {
+    QPolygon tri;
+    tri << QPoint(r.center().x(), r.top() + 4) << QPoint(r.right() - 4, r.bottom() - 6)
+        << QPoint(r.left() + 4, r.bottom() - 6);
+    p.setPen(QPen(ink, 3));
+    p.setBrush(k == 1 ? QColor(255, 210, 30) : QColor(255, 80, 60));
+    p.drawPolygon(tri);
+    p.setFont(font(13));
+    p.drawText(r.adjusted(0, 18, 0, 0), Qt::AlignCenter, "踏切");
+  }));
+  pack.writeImage(dir + "other.png", patternStrip(64, 3, [&](QPainter& p, int k, QRect r) {
+    boardText(p, r.adjusted(8, 8, -8, -8), k == 1 ? QString("笛") : QString("時"), QColor(250, 250, 250), ink, 26);
+  }));
+  // Signal heads: 43 patterns of 40 × 90; the lamps from the top are Y, G, R, Y.
+  {
+    const int w = 40, h = 90;
+    QImage im = keyed(w, h * 43);
+    QPainter p(&im);
+    p.setRenderHint(QPainter::Antialiasing);
+    for (int k = 1; k < 43; ++k) {
+      const std::string a = signalImageAspect(k);
+      const QRect r(0, k * h, w, h);
+      p.setPen(QPen(QColor(10, 10, 10), 2));
+      p.setBrush(QColor(28, 28, 30));
+      p.drawRoundedRect(r.adjusted(2, 2, -2, -2), 8, 8);
+      if (a[0] == 'r' || a[0] == 'c') {
+        // Repeater bar or cab display.
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(255, 255, 230));
+        const QPoint c = r.center();
+        const int angle = a == "r1" ? 90 : a == "r2" ? 45 : 0;
+        if (a[0] == 'r') {
+          p.save();
+          p.translate(c);
+          p.rotate(angle);
+          for (int i = -1; i <= 1; ++i) p.drawEllipse(QPoint(0, i * 11), 5, 5);
+          p.restore();
+        } else {
+          p.setPen(a == "c0" ? QColor(255, 60, 60) : QColor(80, 255, 120));
+          p.setFont(font(12));
+          p.drawText(r, Qt::AlignCenter, a == "c0" ? QString("×") : QString::number(a[1] - '0'));
+        }
+        continue;
+      }
+      const QColor dark(50, 50, 50);
+      QColor lamp[4] = {dark, dark, dark, dark};
+      if (a == "R") lamp[2] = QColor(255, 40, 30);
+      if (a == "Y") lamp[3] = QColor(255, 190, 30);
+      if (a == "YY") lamp[0] = lamp[3] = QColor(255, 190, 30);
+      if (a == "YG") lamp[0] = QColor(255, 190, 30), lamp[1] = QColor(40, 255, 160);
+      if (a == "G") lamp[1] = QColor(40, 255, 160);
+      if (a == "GG") lamp[0] = lamp[1] = QColor(40, 255, 160);
+      p.setPen(Qt::NoPen);
+      for (int i = 0; i < 4; ++i) {
+        p.setBrush(lamp[i]);
+        p.drawEllipse(QPoint(r.center().x(), r.top() + 15 + i * 20), 8, 8);
+      }
+    }
+    p.end();
+    pinKey(im);
+    pack.writeImage(dir + "signal.png", im);
+  }
+  // Signal plates under the head: 1 starting, 2 block, 3 home.
+  pack.writeImage(dir + "signal_s.png", patternStrip(40, 4, [&](QPainter& p, int k, QRect r) {
+    static const char* kText[] = {"", "出発", "閉塞", "場内"};
+    boardText(p, r.adjusted(1, 10, -1, -10), kText[k], QColor(250, 250, 250), ink, 11);
+  }));
+  for (const char* name : {"signal_l.png", "signal_r.png"}) {
+    pack.writeImage(dir + name, patternStrip(32, 2, [&](QPainter& p, int, QRect r) {
+      p.setPen(Qt::NoPen);
+      p.setBrush(QColor(255, 255, 230));
+      for (int i = 0; i < 3; ++i) p.drawEllipse(r.center() + QPoint((i - 1) * 8, -(i - 1) * 8), 3, 3);
+    }));
+  }
+}
+
+void writeTitleArt(const Pack& pack, const Line& line, const std::vector<RouteInfo>& routes) {
+  Scenery big(line, 900, 600);
+  const double spots[4] = {line.stations[0].stopM - 60, line.crossingM - 45,
+                           line.tunnelFromM - 70, line.stations[2].stopM - 150};
+  for (int i = 0; i < 4; ++i) {
+    QImage img(900, 600, QImage::Format_RGB32);
+    big.render(img, spots[i], 0, 0.05);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setFont(font(58));
+    shadowText(p, QRectF(0, 60, 900, 80), Qt::AlignCenter, "鉄道運転シミュレータ", Qt::white);
+    p.setFont(font(30, false));
+    shadowText(p, QRectF(0, 140, 900, 40), Qt::AlignCenter, "Railvane  —  ルーメン線", QColor(255, 240, 200));
+    p.end();
+    pack.writeImage("image/title/title0" + std::to_string(i + 1) + ".jpg", img, 88);
+  }
+  {
+    QImage img(900, 600, QImage::Format_RGB32);
+    big.render(img, line.stations[1].stopM - 300, 0, 0.05);
+    QPainter p(&img);
+    p.fillRect(img.rect(), QColor(10, 20, 40, 150));
+    p.setFont(font(34));
+    shadowText(p, QRectF(40, 40, 820, 60), Qt::AlignLeft | Qt::AlignVCenter, "路線を選んでください", Qt::white);
+    p.setFont(font(18, false));
+    shadowText(p, QRectF(40, 100, 820, 30), Qt::AlignLeft | Qt::AlignVCenter,
+               "Choose a route, then a train.  右クリックで任意の車両ファイルを選べます", QColor(220, 230, 255));
+    p.end();
+    pack.writeImage("image/title/title2.jpg", img, 88);
+  }
+  for (const RouteInfo& r : routes) {
+    QImage img(645, 60, QImage::Format_RGB888);
+    QPainter p(&img);
+    QLinearGradient g(0, 0, 645, 0);
+    g.setColorAt(0, QColor(20, 70, 140));
+    g.setColorAt(1, QColor(60, 130, 200));
+    p.fillRect(img.rect(), g);
+    p.fillRect(QRect(0, 0, 10, 60), QColor(240, 130, 20));
+    p.setPen(Qt::white);
+    p.setFont(font(22));
+    p.drawText(QRect(24, 4, 610, 32), Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(r.lineName));
+    p.setFont(font(13, false));
+    const std::string info = clockText(r.stops.front().depTicks, false) + " 発  /  " +
+                             std::to_string(r.stops.size()) + " 駅  /  " + r.file;
+    p.drawText(QRect(24, 36, 610, 20), Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(info));
+    p.end();
+    pack.writeImage(r.button, img);
+  }
+  const std::pair<const char*, QColor> trains[2] = {{"209系", QColor(120, 190, 230)},
+                                                     {"E233系", QColor(250, 140, 40)}};
+  for (int i = 0; i < 2; ++i) {
+    QImage img(150, 70, QImage::Format_RGB888);
+    img.fill(kKey);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(30, 30, 30), 2));
+    p.setBrush(QColor(225, 228, 232));
+    p.drawRoundedRect(QRect(8, 4, 60, 60), 10, 10);
+    p.setBrush(QColor(40, 50, 60));
+    p.drawRect(QRect(16, 12, 44, 22));
+    p.fillRect(QRect(9, 38, 58, 8), trains[i].second);
+    p.setBrush(QColor(255, 250, 200));
+    p.drawEllipse(QPoint(20, 54), 4, 4);
+    p.drawEllipse(QPoint(56, 54), 4, 4);
+    p.setPen(Qt::white);
+    p.setFont(font(19));
+    p.drawText(QRect(70, 0, 80, 70), Qt::AlignCenter, trains[i].first);
+    p.end();
+    img.setPixel(0, 69, kKeyColor);
+    pack.writeImage("image/title/train" + std::to_string(i + 1) + ".bmp", img);
+  }
+}
+
+void writeRouteStaffArt(const Pack& pack, const Line& line, const RouteInfo& route) {
+  const std::string dir = "image/staff/";
+  {
+    QImage img(240, 360, QImage::Format_RGB32);
+    img.fill(QColor(250, 248, 238));
+    QPainter p(&img);
+    p.setPen(QColor(20, 20, 20));
+    p.setFont(font(13));
+    p.drawText(QRect(8, 6, 224, 20), Qt::AlignLeft, QString::fromStdString("ルーメン線 " + route.service));
+    p.setFont(font(11, false));
+    p.drawText(QRect(8, 26, 224, 16), Qt::AlignLeft, QString::fromStdString("行路表  " + route.id));
+    p.drawLine(6, 46, 234, 46);
+    p.drawText(QRect(8, 50, 100, 16), Qt::AlignLeft, "駅名");
+    p.drawText(QRect(112, 50, 60, 16), Qt::AlignLeft, "着");
+    p.drawText(QRect(172, 50, 60, 16), Qt::AlignLeft, "発");
+    p.drawLine(6, 68, 234, 68);
+    int y = 74;
+    for (size_t i = 0; i < route.stops.size(); ++i) {
+      const RouteStop& s = route.stops[i];
+      p.setFont(font(14));
+      p.drawText(QRect(8, y, 104, 22), Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(line.stations[s.station].name));
+      p.setFont(font(12, false));
+      if (s.trntype == 1) {
+        p.drawText(QRect(112, y, 120, 22), Qt::AlignLeft | Qt::AlignVCenter,
+                   QString::fromStdString("レ  " + clockText(s.depTicks)));
+      } else {
+        if (i > 0) p.drawText(QRect(112, y, 60, 22), Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(clockText(s.arrTicks)));
+        if (i + 1 < route.stops.size()) p.drawText(QRect(172, y, 60, 22), Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(clockText(s.depTicks)));
+      }
+      y += 34;
+      p.drawLine(6, y - 6, 234, y - 6);
+    }
+    p.end();
+    pack.writeImage(dir + "timetable_" + route.id + ".png", img);
+  }
+  {
+    Scenery sc(line, kVideoWidth, kVideoHeight);
+    QImage img(kVideoWidth, kVideoHeight, QImage::Format_RGB32);
+    sc.render(img, line.frameM[route.startFrame], 0, 0.05);
+    QPainter p(&img);
+    p.fillRect(img.rect(), QColor(0, 0, 0, 110));
+    p.setFont(font(26));
+    shadowText(p, QRectF(0, 90, kVideoWidth, 40), Qt::AlignCenter, QString::fromStdString(route.lineName), Qt::white);
+    p.setFont(font(16, false));
+    shadowText(p, QRectF(0, 150, kVideoWidth, 30), Qt::AlignCenter, "メニューの「開始」で運転を始めます", Qt::white);
+    shadowText(p, QRectF(0, 180, kVideoWidth, 30), Qt::AlignCenter, "Start the run from the menu", QColor(220, 220, 220));
+    p.end();
+    pack.writeImage(dir + "surface_" + route.id + ".jpg", img, 85);
+  }
+  {
+    QImage img(200, 150, QImage::Format_RGB32);
+    img.fill(QColor(20, 30, 50));
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(240, 130, 20), 4));
+    p.drawLine(20, 75, 180, 75);
+    p.setFont(font(10, false));
+    const int n = static_cast<int>(line.stations.size());
+    for (int i = 0; i < n; ++i) {
+      const int x = 20 + 160 * i / (n - 1);
+      bool served = false;
+      for (const RouteStop& s : route.stops) served |= s.station == i && s.trntype == 0;
+      p.setPen(QPen(Qt::white, 2));
+      p.setBrush(served ? QColor(255, 255, 255) : QColor(20, 30, 50));
+      p.drawEllipse(QPoint(x, 75), 6, 6);
+      p.save();
+      p.translate(x + 4, 66);
+      p.rotate(-50);
+      p.drawText(0, 0, QString::fromStdString(line.stations[i].name));
+      p.restore();
+    }
+    p.setPen(Qt::white);
+    p.setFont(font(12));
+    p.drawText(QRect(0, 110, 200, 30), Qt::AlignCenter, QString::fromStdString("ルーメン線 " + route.service));
+    p.end();
+    pack.writeImage(dir + "sub_" + route.id + ".png", img);
+  }
+}
+
+}  // namespace demo

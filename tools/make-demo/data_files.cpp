@@ -1,0 +1,657 @@
+#include "data_files.h"
+
+#include <cmath>
+#include <cstdio>
+#include <initializer_list>
+
+#include "pack.h"
+#include "scenery.h"
+#include "sounds.h"
+
+namespace demo {
+namespace {
+
+std::string num(double v, int decimals = 2) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+  return buf;
+}
+std::string num(int v) { return std::to_string(v); }
+std::string num(long v) { return std::to_string(v); }
+
+std::string join(std::initializer_list<std::string> parts) {
+  std::string out;
+  for (const std::string& p : parts) {
+    if (!out.empty()) out += ",";
+    out += p;
+  }
+  return out;
+}
+
+// Appends a section: the header and its lines.
+void section(std::vector<std::string>& out, const std::string& header,
+             std::initializer_list<std::string> lines) {
+  out.push_back(header);
+  out.insert(out.end(), lines);
+}
+void section(std::vector<std::string>& out, const std::string& header,
+             const std::vector<std::string>& lines, bool list) {
+  out.push_back(header);
+  out.insert(out.end(), lines.begin(), lines.end());
+  if (list) out.push_back("#");
+}
+
+std::string bs(const std::string& path) { return toBackslashes(path); }
+
+enum class Kind { kE233, k209, kKiha };
+
+}  // namespace
+
+std::vector<VehicleFile> vehicleFiles() {
+  std::vector<VehicleFile> v(3);
+  v[0].file = "train_E233.dat";
+  v[0].art.imageDir = "image/E233/";
+  v[0].art.title = "E233系 10両編成";
+  v[0].art.oneHandle = true;
+  v[0].art.powerNotches = 4;
+  v[0].art.brakeNotches = 8;
+  v[0].art.speedScale = 140;
+  v[1].file = "train_209.dat";
+  v[1].art.imageDir = "image/209/";
+  v[1].art.title = "209系 10両編成";
+  v[1].art.oneHandle = false;
+  v[1].art.powerNotches = 4;
+  v[1].art.brakeNotches = 8;
+  v[1].art.speedScale = 140;
+  v[2].folder = "dc/";
+  v[2].file = "train_kiha.dat";
+  v[2].art.imageDir = "image/kiha/";
+  v[2].art.title = "キハ形 2両編成";
+  v[2].art.diesel = true;
+  v[2].art.oneHandle = false;
+  v[2].art.automaticBrake = true;
+  v[2].art.powerNotches = 4;
+  v[2].art.brakeNotches = 4;
+  v[2].art.speedScale = 120;
+  v[2].art.layout.speed.maxValue = 120;
+  v[2].art.layout.third = Gauge{390, 302, 46, 0, 1000};
+  for (VehicleFile& f : v) addStandardLamps(f.art);
+  return v;
+}
+
+std::vector<std::string> settingsLines() {
+  std::vector<std::string> o = {"; Railvane demo pack: settings", ""};
+  section(o, "[Disp]", {join({num(kFps), "1"}), num(kVideoWidth), num(kVideoWidth), num(kVideoHeight), "0"});
+  section(o, "[Path]", {kVideoFolder});
+  section(o, "[Forward]", {"前進"});
+  section(o, "[Neutral]", {"中立"});
+  section(o, "[Reverse]", {"後退"});
+  section(o, "[Stop]", {"停車"});
+  section(o, "[Pass]", {"通過"});
+  section(o, "[Stop2]", {"運転停車"});
+  section(o, "[Neut]", {"緩め"});
+  section(o, "[Neut2]", {"切"});
+  section(o, "[Apply]", {"ブレーキ"});
+  section(o, "[Maintain]", {"保ち"});
+  section(o, "[Remove]", {"緩め"});
+  section(o, "[Hold]", {"重なり"});
+  section(o, "[Hold2]", {"抑速"});
+  section(o, "[EB]", {"非常"});
+  section(o, "[Const]", {"定速"});
+  section(o, "[Cars]", {"両編成"});
+  section(o, "[TC]", {"交通信号が青になりました"});
+  section(o, "[Stops]", {"交差点まで", "停止線まで"});
+  section(o, "[Doors]", {"ドア扱い 左側", "ドア扱い 右側"});
+  section(o, "[Gears]", {"中立", "変速", "直結"});
+  section(o, "[InfoLabel]",
+          std::vector<std::string>{
+              "この先 回送線です",
+              "お客様の乗り降りが終わりました",
+              "ATSが動作しました",
+              "停止信号まで ",
+              "制限まで ",
+              "(次 ",
+              "照査",
+              "制限",
+              "ドアの扱い側が違います。左側のドアを開けてください",
+              "ドアの扱い側が違います。右側のドアを開けてください",
+              "駅の映像を再生中です。力行できません",
+              "ATSの常用ブレーキが動作中です。停車するまで待ってください",
+              "ATSの非常ブレーキが動作中です。停車するまで待ってください",
+              "ブレーキハンドルを非常位置にしてRキーでATSを復帰してください",
+              "ブレーキを掛けたままRキーでATSを復帰してください",
+              "ATSベルが鳴っています。ブレーキを掛けてスペースキーで確認してください",
+              "まもなくEB装置が動作します。何か操作をしてください",
+              "注意信号です。55km/h以下に減速してください",
+              "減速信号です。75km/h以下に減速してください",
+              "警戒信号です。25km/h以下に減速してください",
+              " 停車駅が近づいています。ブレーキを掛けてください",
+              "抑速位置です",
+              "ATSが切れています。列車設定でATSを入れてください",
+              "まもなく映像の停止位置です",
+              "(予備)",
+              "ATSチャイムが鳴っています。スペースキーで止めてください",
+          },
+          true);
+  section(o, "[Start]", {"運転開始(&R)"});
+  section(o, "[Move]", {"駅へ移動(&M)"});
+  section(o, "[Display]", {"表示(&V)"});
+  section(o, "[Control]", {"コントローラ(&C)"});
+  section(o, "[Save]", {"保存(&S)"});
+  return o;
+}
+
+std::vector<std::string> masconLines() {
+  std::vector<std::string> o;
+  for (int k = 1; k <= 6; ++k) o.push_back("TP" + num(k) + "B0");
+  o.push_back("TN0B0");
+  for (int k = 1; k <= 9; ++k) o.push_back("TP0B" + num(k));
+  for (const char* c : {"TRVFW", "TRVNT", "TRVBK", "TKSPC", "TKEY3", "TKEY7", "TKENT", "TRES1",
+                        "TRES2", "TRES3"}) {
+    o.push_back(c);
+  }
+  o.push_back("# 主幹制御器(シリアル)のコード表: 1行1コード、5文字");
+  o.push_back("# P1〜P6, N, B1〜B9, 前進, 中立, 後退, スペース, 3, 7, Enter, 予備3");
+  return o;
+}
+
+std::vector<std::string> operationLines() {
+  return {
+      "操作説明 (キーボード)",
+      "■ 逆転ハンドル",
+      "  f : 前進    n : 中立    b : 後退   (停車中、ブレーキ非常位置で)",
+      "■ ワンハンドル車 (E233系)",
+      "  z : 力行側へ1段    a : ブレーキ側へ1段    q : 非常ブレーキ",
+      "■ ツーハンドル車 (209系・キハ形)",
+      "  z : 力行ノッチを上げる    a : 力行ノッチを下げる",
+      "  , : ブレーキを緩める    . : ブレーキを掛ける    / : 非常ブレーキ",
+      "■ テンキー (どの車両でも)",
+      "  8 : 力行側へ    2 : ブレーキ側へ    5 : 全て切 (ニュートラル)    0 : 非常ブレーキ",
+      "  Scroll Lock : 8 と 2 を入れ替える",
+      "■ 警笛",
+      "  3 : 空気笛    6 : 電子笛    9 : 警笛の連続吹鳴 (もう一度押すと止まる)",
+      "■ 保安装置",
+      "  スペース : ATS確認 (ベルが鳴ったらブレーキを掛けて押す)    r : ATS復帰",
+      "■ ドア・放送 (ワンマン運転の路線)",
+      "  d または 7 : ドアの開閉    c または 1 : 車内放送    - : 放送を一つ戻す",
+      "  Page Up / Page Down : ドア扱い側の切り替え",
+      "■ その他",
+      "  Enter : 喚呼 (信号・標識・踏切・時刻)    t : 定速運転    4 : ブザー",
+      "  s / x : 抑速ブレーキ (装備車) または 変速段 (手動変速の気動車)",
+      "  F2 : エンジン始動 (押し続ける)    Shift+F2 : エンジン停止",
+      "  F4 : 限流値を上げる (押している間)    Backspace : 停止位置の目安を記録",
+      "",
+      "運転のしかた: 逆転ハンドルを前進にし、ブレーキを緩めて力行すると発車します。",
+      "信号と制限速度を守り、停車駅では停止位置の目標に合わせて止めてください。",
+  };
+}
+
+std::vector<std::string> vehicleLines(const VehicleFile& vf) {
+  const Kind kind = vf.art.diesel ? Kind::kKiha : vf.art.oneHandle ? Kind::kE233 : Kind::k209;
+  const Family fam = kind == Kind::kE233 ? Family::kE233 : kind == Kind::k209 ? Family::k209 : Family::kKiha;
+  const int nb = vf.art.brakeNotches, np = vf.art.powerNotches;
+  const std::string img = bs(vf.art.imageDir);
+  const std::string snd = bs(vehicleSoundDir(fam));
+  std::vector<std::string> o = {"; Railvane demo vehicle: " + vf.art.title, ""};
+  const bool electric = kind != Kind::kKiha;
+
+  section(o, "[Handle]", {kind == Kind::kE233 ? "0" : "1"});
+  section(o, "[BrakeType]", {kind == Kind::kE233 ? "1" : kind == Kind::k209 ? "2" : "0"});
+  section(o, "[BrakeType2]", {electric ? "1" : "0"});
+  section(o, "[Brake]", {num(nb)});
+  section(o, "[Power]", {num(np)});
+  section(o, "[NotchBack]", {"0"});
+  section(o, "[Hold]", {"0"});
+  section(o, "[Pull]", {"0"});
+  section(o, "[Const]", {kind == Kind::kE233 ? "1" : "0", "40"});
+  section(o, "[Back]", {"1"});
+  section(o, "[InterLock]", {"1"});
+  {
+    std::vector<std::string> r;
+    r.push_back(kind == Kind::kKiha ? "4.0" : "4.6");  // deceleration at emergency pressure
+    r.push_back("40");
+    for (int k = 0; k < nb; ++k) {
+      // Commanded deceleration of each position: 7 service steps up to 4.2 km/h/s.
+      r.push_back(kind == Kind::kKiha ? "0.0" : num(k == 0 ? 0.0 : 0.6 * std::min(k, nb - 1), 1));
+    }
+    section(o, "[BrakeRate]", r, false);
+  }
+  section(o, "[BrakeRate2]", {"0.015"});
+  section(o, "[PowerDelay]", {kind == Kind::kKiha ? "600" : "300"});
+  section(o, "[BrakeDelay]", {kind == Kind::kKiha ? "1200" : "500"});
+  section(o, "[EBrakeDelay]", {"700"});
+  section(o, "[PowerJerk]", {"10"});
+  section(o, "[SAPDelay]", {"400"});
+  section(o, "[BrakeUp]", {kind == Kind::kKiha ? "90" : "160"});
+  section(o, "[BrakeDown]", {kind == Kind::kKiha ? "70" : "150"});
+  section(o, "[SAPUp]", {"200"});
+  section(o, "[SAPDown]", {"180"});
+  section(o, "[AmMeter]", {"1", "100"});
+  section(o, "[EBrakeUp]", {"400"});
+  section(o, "[EBrakeDown]", {"500"});
+  section(o, "[EBrakeCurr]", {"400", "55"});
+  section(o, "[BPReturn]", {kind == Kind::kKiha ? "45" : "100"});
+  section(o, "[MAXPress]", {kind == Kind::kKiha ? "340" : "390", "0.4"});
+  section(o, "[EBPress]", {kind == Kind::kKiha ? "420" : "440", "0.4"});
+  section(o, "[SAPPress]", {"390", "0.4"});
+  section(o, "[HighAirPress]", {"880"});
+  section(o, "[LowAirPress]", {"780"});
+  section(o, "[Engine_Type]", {electric ? "1" : "0"});
+  section(o, "[DoorLock]", {"1"});
+  section(o, "[Power_Type]", {kind == Kind::kE233 ? "1" : "0"});
+  section(o, "[Brake_Type]", {"1"});
+  section(o, "[DoorType]", {"0"});
+  if (kind == Kind::kKiha) {
+    section(o, "[Tons]", {"80", "0.2"});
+    section(o, "[Mt]", {"40", "0.1"});
+    section(o, "[Tt]", {"40", "0.1"});
+    section(o, "[Cars]", {"2"});
+  } else {
+    section(o, "[Tons]", {kind == Kind::kE233 ? "300" : "290", "0.6"});
+    section(o, "[Mt]", {kind == Kind::kE233 ? "180" : "170", "0.36"});
+    section(o, "[Tt]", {"120", "0.24"});
+    section(o, "[Cars]", {"10"});
+  }
+  section(o, "[Length]", {"20"});
+  section(o, "[EB]", {kind == Kind::kE233 ? "1" : "0"});
+  section(o, "[MaxSpeed]", {kind == Kind::kKiha ? "100" : kind == Kind::kE233 ? "120" : "110"});
+  section(o, "[Lose_elec]", {"6", "3"});
+  section(o, "[ELBR]", {kind == Kind::kKiha ? "30" : "60"});
+  section(o, "[Mc]", {"0"});
+  section(o, "[ATS_Type]", {kind == Kind::kE233 ? "1" : "0"});
+  section(o, "[ATS_Alert]", {"0"});
+  section(o, "[ATS_Time]", {"5"});
+  section(o, "[ATS_Cnt]", {"0"});
+
+  // Sounds (vehicle sound numbers: positions in [DriveSound]).
+  auto rows2 = [&](int n, int click, int air) {
+    std::vector<std::string> r;
+    for (int k = 0; k < n; ++k) r.push_back(join({num(click), num(air)}));
+    return r;
+  };
+  auto rows1 = [&](int n, int v) { return std::vector<std::string>(n, num(v)); };
+  section(o, "[Sound_BK]", rows2(nb, kClickBrake, kAirRelease), false);
+  section(o, "[Sound_BR]", rows2(nb, kClickBrake, kAirRelease), false);
+  section(o, "[Sound_BA]", rows2(nb + 1, kClickBrake, kAirApply), false);
+  section(o, "[Sound_PA]", rows1(np, kClickPower), false);
+  section(o, "[Sound_PR]", rows1(np, kClickPower), false);
+  section(o, "[Sound_PK]", rows1(np, kClickPower), false);
+  section(o, "[Sound_Rev]", rows1(3, kReverser), false);
+  section(o, "[Sound_EB]", {num(kEmergency), "0"});
+  section(o, "[Sound_Apply]", {num(kExhaust), num(kCharge)});
+  section(o, "[Sound_Ats1]", {num(kAtsBell)});
+  section(o, "[Sound_Ats2]", {num(kAtsChime)});
+  section(o, "[Sound_Ats3]", {num(kAtsConfirm)});
+  section(o, "[Sound_Atc]", {num(kAtc)});
+  section(o, "[Sound_Horn]", {num(kHorn)});
+  section(o, "[Sound_Horn2]", {num(kHorn2), ";"});
+  section(o, "[Sound_Horn3]", {num(kWhistleLoop)});
+  section(o, "[Sound_Horn4]", {"0", "0", "0", "0", "0", "0"});
+  section(o, "[Sound_DoorOpen]", {num(kDoorOpen)});
+  section(o, "[Sound_DoorClose]", {num(kDoorClose)});
+  section(o, "[Signal_Suppress]", {img + "lamp_suppress.png", "165", "304", num(kSuppressOn), num(kSuppressOff)});
+  section(o, "[Sound_Hasten]", {num(kHasten1), num(kHasten2)});
+  section(o, "[KEY4]", {"B"});
+  section(o, "[Sound_EBring]", {num(kEbRing)});
+  section(o, "[Sound_squeak]", {num(kSqueal)});
+  section(o, "[CP_Start]", {num(kCpStart)});
+  section(o, "[CP_Cnt]", {num(kCpLoop)});
+  section(o, "[CP_End]", {num(kCpEnd)});
+  section(o, "[Stop]", {num(kStopAlarm), "0"});
+  section(o, "[Buzzer]", {num(kBuzzer)});
+  section(o, "[DepSign]", {num(kDepSign)});
+  section(o, "[ATS_Warn]", {num(kAtsWarn)});
+  section(o, "[SwitchSound]", {join({num(kPoints), "999", "0"})}, true);
+
+  // Power: notch table, current steps, engine.
+  if (kind == Kind::kKiha) {
+    section(o, "[EngineRate]", {"30,0", "30,2.6", "30,0.95"}, true);
+    section(o, "[Gear_Type]", {"AT"});
+  }
+  if (electric) {
+    // accel0, accel1, speed1, speed2, exponent, group. The 209 steps through its current rows
+    // instead, but its handle still walks these rows.
+    const double a[4] = {1.0, 1.8, 2.5, 3.0};
+    const int s1[4] = {15, 25, 35, 40}, s2[4] = {30, 50, 60, 72};
+    std::vector<std::string> r;
+    for (int k = 0; k < np; ++k) {
+      r.insert(r.end(), {num(a[k], 1), num(a[k], 1), num(s1[k]), num(s2[k]), "2.0", "0"});
+    }
+    section(o, "[Notch]", r, true);
+  }
+  if (kind == Kind::k209) {
+    // Resistor steps: each row's current falls from 360 A at its entry speed to the 300 A
+    // notching limit at the next row's entry speed (I = K / (v - offset)).
+    std::vector<std::string> r = {"300", "2.5", "35"};
+    r.push_back(join({"1", num(4000.0, 1), num(-20.0, 1), "200", num(kStep)}));
+    const double entry[] = {0, 3, 6, 9, 12.5, 16, 20, 24, 28.5, 33, 38, 44, 50, 56, 62, 68, 75};
+    const int n = sizeof entry / sizeof entry[0];
+    for (int i = 0; i + 1 < n; ++i) {
+      const double g = entry[i + 1] - entry[i];
+      const int notch = entry[i] < 33 ? 2 : entry[i] < 56 ? 3 : 4;
+      r.push_back(join({num(notch), num(1800 * g, 1), num(entry[i] - 5 * g, 2), "180", num(kStep)}));
+    }
+    section(o, "[CurrentP]", r, true);
+  }
+  if (kind == Kind::kKiha) {
+    // Gear rows: neutral, hydraulic converter, direct drive (speeds km/h, forces kgf of the train).
+    section(o, "[Engine]",
+            {"0", "5", "10", "0", "0", "0",
+             "0", "30", "60", "5400", "3600", "1500",
+             "40", "70", "100", "2600", "1900", "1000"},
+            true);
+  }
+  section(o, "[PowerMode]", {kind == Kind::kKiha ? "N,気動車" : "P,通常"}, true);
+  {
+    std::vector<std::string> r;
+    for (const MotorLayer& l : motorLayers(fam)) {
+      r.push_back(snd + l.file + ".wav");
+      r.push_back(num(l.kagen));
+      for (double v : l.speed) r.push_back(num(v, 1));
+      for (double v : l.rate) r.push_back(num(v, 2));
+      for (double v : l.volume) r.push_back(num(v, 1));
+    }
+    section(o, "[EngineSound1]", r, true);
+  }
+  section(o, "[EngineSound2]", {num(kIdle), num(kIdleDoor), num(kEngineStart), num(kEngineStop)});
+  if (kind == Kind::kKiha) {
+    section(o, "[EngineSound3]", {snd + "shift.wav", "1", "1", "0", "55", "0.6", "1.5", "30", "70"}, true);
+  }
+  {
+    std::vector<std::string> r;
+    for (const std::string& n : driveSoundNames()) r.push_back(snd + n + ".wav");
+    section(o, "[DriveSound]", r, true);
+  }
+
+  // Cab panel.
+  const PanelLayout& L = vf.art.layout;
+  section(o, "[Clock]", {num(L.clockX), num(L.clockY), num(L.clockR)});
+  section(o, "[Panel]", {img + "panel.png", "0", "0"});
+  section(o, "[Panel2]", {img + "panel_tunnel.png", "0", "0"});
+  for (const LampArt& l : L.lamps) {
+    if (l.section.rfind("[Lamp_", 0) == 0) section(o, l.section, {img + l.file, num(l.x), num(l.y)});
+  }
+  auto meter = [&](const std::string& header, const std::string& file, const Gauge& g, bool withC,
+                   bool withSign) {
+    std::vector<std::string> r = {img + file, num(g.cx - g.radius), num(g.cy - g.radius),
+                                  num(2 * g.radius), num(2 * g.radius), num(g.zeroAngle()),
+                                  num(g.degreesPerUnit(), 6)};
+    if (withC) r.push_back("0");
+    if (withSign) r.push_back("0");
+    section(o, header, r, false);
+  };
+  meter("[Needle_Speed]", "needle_speed.png", L.speed, true, false);
+  meter("[Needle_BC]", "needle_bc.png", L.pressure, false, false);
+  if (kind == Kind::kKiha) {
+    meter("[Needle_ER]", "needle_third2.png", L.third, false, false);
+    meter("[Needle_BP]", "needle_third.png", L.third, false, false);
+  }
+  meter("[Needle_MR]", "needle_mr.png", L.pressure, false, false);
+  if (electric) {
+    // The ammeter's zero is at the top of its dial: angle = current × one.
+    std::vector<std::string> r = {img + "needle_third.png", num(L.third.cx - L.third.radius),
+                                  num(L.third.cy - L.third.radius), num(2 * L.third.radius),
+                                  num(2 * L.third.radius), "0", num(L.third.degreesPerUnit(), 6), "0"};
+    section(o, "[Needle_I]", r, false);
+  }
+  section(o, "[Lamp_signal]",
+          {num(L.cabSigX), num(L.cabSigY), num(L.cabSigW), num(L.cabSigH), img + "cab_signal.png",
+           "0", "25", "45", "65", "75", "90", "110", "120"},
+          true);
+  section(o, "[NotchImageP]", {num(L.notchX), num(L.notchPY), num(L.notchW), num(L.notchH), img + "notch_p.png"});
+  section(o, "[NotchImageB]", {num(L.notchX), num(L.notchBY), num(L.notchW), num(L.notchH), img + "notch_b.png"});
+  if (kind == Kind::kKiha) {
+    section(o, "[GearImageList]", {num(540), num(252), "90", num(L.notchH), img + "gear.png"});
+  }
+  section(o, "[Digi_Speed]", {num(L.digiX), num(L.digiY), num(L.digiW), num(L.digiH), img + "digi_speed.png"});
+  {
+    // Door side lamps (0: left, 1: right), two spares, the stop request lamp (4).
+    const char* files[5] = {"lamp_left.png", "lamp_right.png", "lamp_spare.png", "lamp_spare2.png",
+                            "lamp_request.png"};
+    const int xs[5] = {165, 165, 590, 590, 70};
+    const int ys[5] = {322, 340, 250, 268, 250};
+    std::vector<std::string> r;
+    for (int k = 0; k < 5; ++k) r.insert(r.end(), {img + files[k], num(xs[k]), num(ys[k])});
+    section(o, "[Others]", r, true);
+  }
+  return o;
+}
+
+std::vector<std::string> routeLines(const Line& line, const RouteInfo& route, int stationMovieFrames) {
+  std::vector<std::string> o = {"; Railvane demo route: " + route.lineName, ""};
+  const int n = static_cast<int>(route.stops.size());
+  auto stopFrame = [&](int k) { return line.frameAt(line.stations[route.stops[k].station].stopM); };
+  // Route index of a line station (-1 when the route does not serve it).
+  auto routeIndex = [&](int station) {
+    for (int k = 0; k < n; ++k) {
+      if (route.stops[k].station == station) return k;
+    }
+    return -1;
+  };
+  auto nextStop = [&](int k) {
+    for (int j = k + 1; j < n; ++j) {
+      if (route.stops[j].trntype == 0) return j;
+    }
+    return -1;
+  };
+
+  section(o, "[LineName]", {route.lineName});
+  section(o, "[LineName2]", {"Lumen " + route.id});
+  section(o, "[StartPos]", {num(route.startFrame)});
+  section(o, "[Staf]", {bs("image/staff/timetable_" + route.id + ".png"), bs("image/staff/surface_" + route.id + ".jpg"),
+                        bs("image/staff/sub_" + route.id + ".png")});
+  section(o, "[Friction]", {"0.32"});
+  if (route.stationMovie && stationMovieFrames > 0) {
+    const int k = routeIndex(2);
+    const int f = stopFrame(k);
+    section(o, "[MovieSwitch]",
+            {join({"2", num(f - 5), num(f + 5), kStationMovieName, num(stationMovieFrames - 1), num(k),
+                   "0", "150", num(static_cast<int>(kRouteMovieDoors))})},
+            true);
+  }
+  section(o, "[Speed_Signal]", {"0", "25", "45", "65", "120"}, true);
+  section(o, "[DataName]", {kVideoName});
+  section(o, "[Perspective]", {num(kPerspectiveDepth, 3), num(static_cast<int>(kPerspectiveRise))});
+  {
+    // The preceding train waits at the second stop and runs three minutes ahead.
+    std::vector<std::string> r = {join({num(stopFrame(1)), num(stopFrame(n - 1) - 60)})};
+    for (int k = 1; k < n; ++k) {
+      r.push_back(join({num(k), "65", num(route.stops[k].depTicks - 180 * kTicksPerSecond), "300"}));
+    }
+    section(o, "[Pre_Train]", r, true);
+  }
+  section(o, "[OneMan]", {"0", "0"});
+  {
+    std::vector<std::string> r;
+    for (const std::string& f : routeSoundFiles(line)) r.push_back(bs(f));
+    section(o, "[SoundData]", r, true);
+  }
+  {
+    std::vector<std::string> r = {join({num(static_cast<int>(kRouteSignalStop)), num(static_cast<int>(kRouteSignalStopFollow))})};
+    for (int k = 0; k < n; ++k) {
+      const int j = nextStop(k);
+      if (j < 0 || route.stops[k].trntype != 0) continue;
+      const int st = route.stops[j].station;
+      r.push_back(join({num(routeNextSound(st)), "0", num(k), "150", "0"}));
+      r.push_back(join({num(routeSoonSound(st)), "1", num(j), "450", "0"}));
+    }
+    section(o, "[Announce]", r, true);
+  }
+  {
+    std::vector<std::string> r;
+    for (const std::string& f : calloutFiles()) r.push_back(bs(f));
+    section(o, "[KankoSound1]", r, false);
+    r.clear();
+    for (const std::string& f : signalCalloutFiles()) r.push_back(bs(f));
+    section(o, "[KankoSound2]", r, true);
+  }
+  section(o, "[Sound]",
+          {"; sound, start, end, reference km/h, loop, pitch, volume, pass trigger, fade",
+           join({num(static_cast<int>(kRouteTunnel)), num(line.frameAt(line.tunnelFromM)),
+                 num(line.frameAt(line.tunnelToM)), "70", "1", "0", "1", "0", "1"})},
+          true);
+  section(o, "[Doppler]", {join({num(static_cast<int>(kRouteCrossingBell)), num(line.frameAt(line.crossingM)), "35000", "0", "0"})}, true);
+  section(o, "[Tunnel]", {join({num(line.frameAt(line.tunnelFromM)), num(line.frameAt(line.tunnelToM)), "10"})}, true);
+  section(o, "[TunnelR]", {"1"});
+  {
+    std::vector<std::string> r;
+    for (int k = 0; k < n; ++k) {
+      const RouteStop& s = route.stops[k];
+      const StationSite& st = line.stations[s.station];
+      const bool stop = s.trntype == 0;
+      const int frame = stopFrame(k);
+      const int side = st.platformLeft ? 0 : 1;
+      r.push_back(join({st.name, num(s.trntype), num(frame), "200",
+                        num(k == 0 ? static_cast<int>(kRouteStartAnnounce) : routeArrivalSound(s.station)),
+                        num(static_cast<int>(kRouteMelody)), num(stop ? static_cast<int>(kRoutePlatform) : 0),
+                        num(s.depTicks), "95", stop ? "20" : "0", num(side), "0", "0", num(side), "100",
+                        num(frame), num(route.percent)}));
+    }
+    section(o, "[Station]", r, true);
+  }
+  {
+    std::vector<std::string> sig, chain;
+    for (const SignalSite& s : line.signalSites) {
+      const int show = line.frameAt(s.posM);
+      const int from = line.frameAt(std::max(0.0, s.posM - 250));
+      const int alarm = line.frameAt(std::max(0.0, s.posM - 450));
+      const int hold = s.role == SignalRole::kStarting ? routeIndex(s.station) : -1;
+      const int plate = s.role == SignalRole::kStarting ? 1 : s.role == SignalRole::kBlock ? 2 : 3;
+      const int callout = plate - 1;
+      sig.push_back(join({hold >= 0 ? "3" : "0", num(plate), num(callout), "4", num(from), num(show),
+                          num(alarm), num(std::max(from, show - 20)), "0", "0", "0", num(std::max(hold, 0)),
+                          "0", "0", "0", "0", "0", "0", "0", "0", "0", "92", "0", "0", "0"}));
+      chain.push_back("2234422344");
+    }
+    section(o, "[Signal]", sig, true);
+    section(o, "[Signal2]", chain, true);
+  }
+  {
+    std::vector<std::string> r;
+    for (const Zone& z : line.slopes) {
+      r.push_back(join({num(static_cast<int>(z.value)), num(line.frameAt(z.fromM)), num(line.frameAt(z.toM))}));
+    }
+    section(o, "[Slope]", r, true);
+  }
+  {
+    std::vector<std::string> r;
+    for (double w : line.whistleSigns) {
+      r.push_back(join({"1", num(line.frameAt(w - 150)), num(line.frameAt(w)), "0"}));
+    }
+    section(o, "[Sign]", r, true);
+  }
+  {
+    // First notch after each stop: "出発進行" and the time against the timetable.
+    std::vector<std::string> r;
+    for (int k = 0; k + 1 < n; ++k) {
+      if (route.stops[k].trntype == 0) r.push_back(join({num(k), "3", num(route.stops[k].depTicks)}));
+    }
+    section(o, "[StationKanko]", r, true);
+  }
+  {
+    std::vector<std::string> r;
+    int pattern = 1;
+    for (const Zone& z : line.limits) {
+      r.push_back(join({num(static_cast<int>(z.value)), num(pattern), "1", num(line.frameAt(z.fromM)),
+                        num(line.frameAt(z.toM)), num(pattern + 1)}));
+      pattern += 2;
+    }
+    section(o, "[SpeedLimit]", r, true);
+  }
+  section(o, "[MaxSpeedCheck]", {"0"});
+  section(o, "[SignImageList]",
+          {bs("image/route/teimoku.png,64"), bs("image/route/stopline_s.png,4"), bs("image/route/stopline_m.png,4"),
+           bs("image/route/stopline_e.png,4"), bs("image/route/slope.png,64"), bs("image/route/limit.png,64"),
+           bs("image/route/remain.png,40"), bs("image/route/cross.png,64"), bs("image/route/other.png,64")});
+  section(o, "[SignalImageList]",
+          {bs("16,16,40,90,image/route/signal.png"), bs("40,40,image/route/signal_s.png"),
+           bs("32,32,image/route/signal_l.png"), bs("32,32,image/route/signal_r.png")});
+  {
+    std::vector<std::string> r;
+    for (const std::string& f : otherCalloutFiles()) r.push_back(bs(f));
+    section(o, "[OtherKanko]", r, true);
+    r.clear();
+    for (const std::string& f : limitCalloutFiles()) r.push_back(bs(f));
+    section(o, "[LimitKanko]", r, true);
+  }
+  {
+    std::vector<std::string> r;
+    for (const SpeedRow& s : line.rows) {
+      r.push_back(join({num(s.fromFrame), num(s.toFrame), num(s.fromSpeed, 2), num(s.toSpeed, 2)}));
+    }
+    section(o, "[SpeedUnit]", r, true);
+  }
+  section(o, "[Cross]",
+          {join({"1", "25", num(line.frameAt(line.crossingM - 300)), num(line.frameAt(line.crossingM + 10)), "0"})},
+          true);
+  {
+    // Time checks halfway between stops, with the scheduled passing time.
+    std::vector<std::string> r;
+    for (int k = 0; k + 1 < n; ++k) {
+      const double a = line.stations[route.stops[k].station].stopM;
+      const double b = line.stations[route.stops[k + 1].station].stopM;
+      const double mid = (a + b) / 2;
+      const long t = (route.stops[k].depTicks + route.stops[k + 1].arrTicks) / 2;
+      r.push_back(join({num(line.frameAt(mid - 100)), num(line.frameAt(mid + 100)), num(t)}));
+    }
+    section(o, "[Time]", r, true);
+  }
+  {
+    std::vector<std::string> r;
+    for (double s : line.switches) r.push_back(join({num(line.frameAt(s)), "0"}));
+    section(o, "[Switch]", r, true);
+  }
+  return o;
+}
+
+std::string readmeHtml(const Line& line, const std::vector<RouteInfo>& routes) {
+  std::string h =
+      "<!DOCTYPE html>\n<html lang=\"ja\">\n<head>\n<meta charset=\"utf-8\">\n"
+      "<title>Railvane デモ路線 ルーメン線</title>\n"
+      "<style>body{font-family:sans-serif;max-width:760px;margin:2em auto;line-height:1.6}"
+      "table{border-collapse:collapse}td,th{border:1px solid #999;padding:2px 8px}</style>\n"
+      "</head>\n<body>\n<h1>鉄道運転シミュレータ — ルーメン線</h1>\n"
+      "<p>このシナリオは Railvane に付属するデモです。映像・画像・音声はすべてプログラムで合成したものです。</p>\n"
+      "<h2>運転のしかた</h2>\n<ol>\n"
+      "<li>タイトル画面をクリックし、路線を選んでから列車を選びます。右クリックで任意の車両ファイル (例: dc\\train_kiha.dat) を選べます。</li>\n"
+      "<li>メニューの「運転開始」で運転が始まります。最初はブレーキが非常位置、逆転ハンドルは前進です。</li>\n"
+      "<li>発車時刻になると発車メロディが鳴り、車掌がドアを閉めます。出発信号が進行を示したら、ブレーキを緩めて力行します。</li>\n"
+      "<li>信号と制限速度 (トンネル手前から 60 km/h) を守り、停車駅では「停止位置」目標に合わせて止めます。</li>\n"
+      "</ol>\n<h2>主なキー</h2>\n<table>\n"
+      "<tr><th>キー</th><th>操作</th></tr>\n"
+      "<tr><td>f / n / b</td><td>逆転ハンドル 前進 / 中立 / 後退</td></tr>\n"
+      "<tr><td>z / a</td><td>ワンハンドル: 力行側 / ブレーキ側。ツーハンドル: 力行ノッチ 上げ / 下げ</td></tr>\n"
+      "<tr><td>, / . / /</td><td>ツーハンドル: ブレーキ 緩め / 込め / 非常</td></tr>\n"
+      "<tr><td>q, 0</td><td>非常ブレーキ</td></tr>\n"
+      "<tr><td>8 / 2 / 5</td><td>テンキー: 力行側 / ブレーキ側 / 全て切</td></tr>\n"
+      "<tr><td>3 / 6 / 9</td><td>警笛</td></tr>\n"
+      "<tr><td>スペース / r</td><td>ATS 確認 / 復帰</td></tr>\n"
+      "<tr><td>Enter</td><td>喚呼</td></tr>\n"
+      "</table>\n<h2>駅</h2>\n<ul>\n";
+  for (const StationSite& s : line.stations) {
+    h += "<li>" + s.name + " (" + s.roman + ") — " + std::to_string(static_cast<int>(s.stopM)) + " m</li>\n";
+  }
+  h += "</ul>\n<h2>シナリオ</h2>\n<ul>\n";
+  for (const RouteInfo& r : routes) h += "<li>" + r.file + ": " + r.lineName + "</li>\n";
+  h +=
+      "</ul>\n<hr>\n<h2>English</h2>\n"
+      "<p>This is the demo scenario that ships with Railvane: the Lumen line, five stations over "
+      "about 5 km with a level crossing and a tunnel. Every picture, video and sound of it was "
+      "synthesised by the pack generator.</p>\n<ol>\n"
+      "<li>Click the title picture, choose a route, then a train (right-click a button to pick any "
+      "vehicle file, for example the diesel railcar dc\\train_kiha.dat).</li>\n"
+      "<li>Start the run from the menu. The brake starts in emergency and the reverser forward.</li>\n"
+      "<li>At departure time the melody plays and the conductor closes the doors. When the starting "
+      "signal clears, release the brake and apply power.</li>\n"
+      "<li>Obey the signals and the 60 km/h limit around the tunnel, and stop at the stop marker of "
+      "each station.</li>\n</ol>\n"
+      "<p>Keys: f/n/b reverser; z/a power and brake (one handle) or power up/down (two handles); "
+      ", . / brake release, apply, emergency (two handles); q or 0 emergency brake; numeric pad "
+      "8/2/5 power, brake, neutral; 3/6/9 horns; space confirms the train protection bell and r "
+      "resets it; Enter makes the driver's call-out.</p>\n"
+      "<p>The two evening scenarios (line04, line05) run over the same film of the line as the "
+      "morning ones.</p>\n</body>\n</html>\n";
+  return h;
+}
+
+}  // namespace demo

@@ -1,0 +1,175 @@
+// make-demo: writes the Railvane demo scenario pack.
+//
+//   make-demo [OUT]            generate the pack into OUT (default build/demo)
+//   make-demo --verify DIR     check a generated pack and print what is wrong
+#include <QGuiApplication>
+#include <QPainter>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "artwork.h"
+#include "data_files.h"
+#include "line_layout.h"
+#include "pack.h"
+#include "routes.h"
+#include "scenery.h"
+#include "sounds.h"
+#include "verify.h"
+#include "video_encoder.h"
+
+namespace fs = std::filesystem;
+using namespace demo;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+
+constexpr int kStationMovieFrames = 8 * kFps;
+constexpr int kOpeningFrames = 5 * kFps;
+
+int renderRouteVideo(const Pack& pack, const Line& line) {
+  Scenery scenery(line, kVideoWidth, kVideoHeight);
+  VideoEncoder enc(pack.prepare(std::string("movie/") + kVideoName + ".avi").string(), kVideoWidth,
+                   kVideoHeight, kFps);
+  QImage img(kVideoWidth, kVideoHeight, QImage::Format_RGB32);
+  for (int f = 0; f < line.frameCount(); ++f) {
+    const double step = f + 1 < line.frameCount() ? line.frameM[f + 1] - line.frameM[f] : 0;
+    scenery.render(img, line.frameM[f], f, step);
+    enc.add(img);
+  }
+  enc.finish();
+  return enc.frames();
+}
+
+// The side video of the station stop at Hoshikawa: passengers walk to the doors.
+int renderStationMovie(const Pack& pack, const Line& line) {
+  Scenery scenery(line, kVideoWidth, kVideoHeight);
+  VideoEncoder enc(pack.prepare(std::string("movie/") + kStationMovieName + ".avi").string(),
+                   kVideoWidth, kVideoHeight, kFps);
+  QImage img(kVideoWidth, kVideoHeight, QImage::Format_RGB32);
+  const double m = line.stations[2].stopM;
+  for (int f = 0; f < kStationMovieFrames; ++f) {
+    SceneExtras extras;
+    extras.passengers = true;
+    extras.passengerPhase = f / static_cast<double>(kStationMovieFrames - 1);
+    scenery.render(img, m, f, 0, extras);
+    enc.add(img);
+  }
+  enc.finish();
+  return enc.frames();
+}
+
+int renderOpening(const Pack& pack, const Line& line) {
+  Scenery scenery(line, kVideoWidth, kVideoHeight);
+  VideoEncoder enc(pack.prepare("move/opening.avi").string(), kVideoWidth, kVideoHeight, kFps);
+  QImage img(kVideoWidth, kVideoHeight, QImage::Format_RGB32);
+  QFont title("IPAGothic");
+  title.setPixelSize(40);
+  title.setBold(true);
+  QFont sub("IPAGothic");
+  sub.setPixelSize(20);
+  for (int f = 0; f < kOpeningFrames; ++f) {
+    const double m = line.crossingM - 260 + f * 0.6;
+    scenery.render(img, m, f, 0.6);
+    QPainter p(&img);
+    const int alpha = std::clamp((f - 20) * 6, 0, 255);
+    p.setFont(title);
+    p.setPen(QColor(0, 0, 0, alpha * 2 / 3));
+    p.drawText(QRect(3, 103, kVideoWidth, 60), Qt::AlignCenter, "鉄道運転シミュレータ");
+    p.setPen(QColor(255, 255, 255, alpha));
+    p.drawText(QRect(0, 100, kVideoWidth, 60), Qt::AlignCenter, "鉄道運転シミュレータ");
+    p.setFont(sub);
+    p.drawText(QRect(0, 160, kVideoWidth, 30), Qt::AlignCenter, "Railvane  —  ルーメン線");
+    p.end();
+    enc.add(img);
+  }
+  enc.finish();
+  return enc.frames();
+}
+
+int verifyMain(const fs::path& dir) {
+  const VerifyReport r = verifyPack(dir);
+  std::printf("checked %d files, %d references, %d WAV files, %d pictures\n", r.filesChecked,
+              r.referencesChecked, r.wavFiles, r.pictures);
+  std::printf("route video: %d frames (profiles reach frame %d); pack size %.1f MB\n",
+              r.mainVideoFrames, r.lastProfileFrame, r.packBytes / 1e6);
+  for (const std::string& p : r.problems) std::printf("PROBLEM: %s\n", p.c_str());
+  std::printf(r.problems.empty() ? "OK\n" : "%zu problems\n", r.problems.size());
+  return r.problems.empty() ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QGuiApplication app(argc, argv);
+  try {
+    if (argc >= 3 && std::string(argv[1]) == "--verify") return verifyMain(argv[2]);
+    if (argc >= 2 && argv[1][0] == '-') {
+      std::fprintf(stderr, "usage: make-demo [OUT]\n       make-demo --verify DIR\n");
+      return 2;
+    }
+    const fs::path out = argc >= 2 ? fs::path(argv[1]) : fs::path("build/demo");
+    const Clock::time_point t0 = Clock::now();
+    fs::create_directories(out);
+    const Pack pack(out);
+    const Line line = buildLumenLine();
+    const std::vector<RouteInfo> routes = buildRoutes(line);
+    const std::vector<VehicleFile> vehicles = vehicleFiles();
+
+    // Sounds are made on a second thread (mostly waiting for espeak-ng) while the videos render.
+    std::exception_ptr soundError;
+    std::thread soundThread([&] {
+      try {
+        writeRouteSounds(pack, line);
+        writeVehicleSounds(pack, "", Family::kE233);
+        writeVehicleSounds(pack, "", Family::k209);
+        writeVehicleSounds(pack, "dc/", Family::kKiha);
+      } catch (...) {
+        soundError = std::current_exception();
+      }
+    });
+    const int routeFrames = renderRouteVideo(pack, line);
+    const double tVideo = since(t0);
+    const int movieFrames = renderStationMovie(pack, line);
+    const int openingFrames = renderOpening(pack, line);
+
+    pack.writeText("railvane.dat", settingsLines());
+    pack.writeText("mascon.dat", masconLines());
+    pack.writeText("operation.dat", operationLines());
+    for (const VehicleFile& v : vehicles) {
+      pack.writeText(v.folder + v.file, vehicleLines(v));
+      writeVehicleArt(pack, v.folder, v.art);
+    }
+    for (const RouteInfo& r : routes) {
+      pack.writeText(r.file, routeLines(line, r, r.stationMovie ? movieFrames : 0));
+      writeRouteStaffArt(pack, line, r);
+    }
+    writeRouteSignArt(pack, line);
+    writeTitleArt(pack, line, routes);
+    pack.writeBytes("readme.html", readmeHtml(line, routes));
+    soundThread.join();
+    if (soundError) std::rethrow_exception(soundError);
+
+    uintmax_t bytes = 0;
+    for (const auto& e : fs::recursive_directory_iterator(out)) {
+      if (e.is_regular_file()) bytes += e.file_size();
+    }
+    std::printf("demo pack written to %s in %.1f s (route video %.1f s)\n", out.string().c_str(),
+                since(t0), tVideo);
+    std::printf("frames: route video %d, station video %d, opening %d; size %.1f MB\n", routeFrames,
+                movieFrames, openingFrames, bytes / 1e6);
+    return 0;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "make-demo: %s\n", e.what());
+    return 1;
+  }
+}
