@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include "test_util.h"
+#include "view/qt_cab_view.h"
+
+namespace rv {
+namespace {
+
+// Fonts need an application object; it lives for the whole test program.
+void ensureApp() {
+  if (QGuiApplication::instance()) return;
+  static int argc = 1;
+  static char name[] = "rv_qt_tests";
+  static char* argv[] = {name, nullptr};
+  new QGuiApplication(argc, argv);
+}
+
+constexpr QRgb kMagenta = 0xFFFF00FFu;
+
+struct ViewFixture {
+  test::TempDir dir;
+  QtPictureLoader pictures;
+  SpriteScene scene;
+  ViewFixture() { ensureApp(); }
+
+  std::string save(const std::string& name, const QImage& img) {
+    std::string path = dir.file(name);
+    EXPECT_TRUE(img.save(QString::fromStdString(path)));
+    return path;
+  }
+  // A 35 x 20 strip of 10 x 10 patterns: pattern k is filled with grey level 10 (k + 1), and
+  // the trailing 5 pixel column is not a pattern. The bottom-left pixel is magenta.
+  std::string patternStrip() {
+    QImage img(35, 20, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    for (int k = 0; k < 6; ++k) {
+      int g = 10 * (k + 1);
+      QPainter p(&img);
+      p.fillRect((k % 3) * 10, (k / 3) * 10, 10, 10, QColor(g, g, g));
+    }
+    img.setPixel(0, 19, kMagenta);
+    return save("strip.png", img);
+  }
+  QImage draw(QtCabView& view) {
+    view.compose(scene);
+    view.present();
+    return view.presented();
+  }
+};
+
+TEST(QtCabView, PatternsAreCutByColumnsThenRows) {
+  ViewFixture f;
+  int img = f.scene.addImage(f.pictures, "img_digi", f.patternStrip(), 10, 10, true);
+  ASSERT_GE(img, 0);
+  EXPECT_EQ(f.scene.image(img)->patternCount(), 6);  // 3 columns x 2 rows
+  int id = f.scene.addSprite(img, 5, 5, 0, 10, 10);
+  QtCabView view(f.pictures, 40, 40);
+  struct Case {
+    int pattern;
+    QRgb centre;
+  } cases[] = {
+      {0, qRgb(10, 10, 10)}, {2, qRgb(30, 30, 30)}, {4, qRgb(50, 50, 50)},
+      {6, qRgb(0, 0, 0)},  // outside the image: nothing drawn over the black surface
+      {-1, qRgb(0, 0, 0)},
+  };
+  for (const Case& c : cases) {
+    f.scene.setPattern(id, c.pattern);
+    QImage out = f.draw(view);
+    EXPECT_EQ(out.pixel(10, 10), c.centre) << c.pattern;
+  }
+  // Pattern 3 (column 0, row 1) holds the bottom-left pixel: magenta is transparent there.
+  f.scene.setPattern(id, 3);
+  QImage out = f.draw(view);
+  EXPECT_EQ(out.pixel(5, 14), qRgb(0, 0, 0));
+  EXPECT_EQ(out.pixel(6, 14), qRgb(40, 40, 40));
+}
+
+TEST(QtCabView, SpritesInZOrderWithVisibilityAndAlpha) {
+  ViewFixture f;
+  QImage red(10, 10, QImage::Format_RGB32), blue(10, 10, QImage::Format_RGB32);
+  red.fill(Qt::red);
+  blue.fill(Qt::blue);
+  int r = f.scene.addImage(f.pictures, "r", f.save("r.png", red), 0, 0, false);
+  int b = f.scene.addImage(f.pictures, "b", f.save("b.png", blue), 0, 0, false);
+  int top = f.scene.addSprite(r, 0, 0, 60, 10, 10);  // created first, drawn last
+  int under = f.scene.addSprite(b, 0, 0, 20, 10, 10);
+  QtCabView view(f.pictures, 20, 20);
+  EXPECT_EQ(f.draw(view).pixel(5, 5), qRgb(255, 0, 0));
+  f.scene.setVisible(top, false);
+  EXPECT_EQ(f.draw(view).pixel(5, 5), qRgb(0, 0, 255));
+  f.scene.setVisible(top, true);
+  f.scene.setAlpha(top, 64);  // a quarter of red over blue
+  QRgb mixed = f.draw(view).pixel(5, 5);
+  EXPECT_NEAR(qRed(mixed), 64, 2);
+  EXPECT_NEAR(qBlue(mixed), 191, 2);
+  // A sprite taller than its picture is stretched (stop lines are set 1 or 2 px high).
+  f.scene.setAlpha(top, 255);
+  f.scene.sprite(under)->x = 10;
+  f.scene.setHeight(under, 2);
+  QImage out = f.draw(view);
+  EXPECT_EQ(out.pixel(12, 1), qRgb(0, 0, 255));
+  EXPECT_EQ(out.pixel(12, 3), qRgb(0, 0, 0));
+}
+
+TEST(QtCabView, NeedleTurnsAboutItsCentre) {
+  ViewFixture f;
+  // A 21 x 21 needle pointing up: a white bar from the centre to the top edge.
+  QImage needle(21, 21, QImage::Format_RGB32);
+  needle.fill(kMagenta);
+  for (int y = 0; y <= 10; ++y) needle.setPixel(10, y, qRgb(255, 255, 255));
+  int img = f.scene.addImage(f.pictures, "img_Needle_speed", f.save("n.png", needle), 0, 0, true);
+  int id = f.scene.addSprite(img, 20, 20, 64, 21, 21);
+  QtCabView view(f.pictures, 60, 60);
+  auto whiteAt = [](const QImage& im, int x, int y) { return qRed(im.pixel(x, y)) > 128; };
+  QImage upright = f.draw(view);
+  EXPECT_TRUE(whiteAt(upright, 30, 22));
+  f.scene.setAngle(id, 1023 / 4 + 1);  // a quarter turn clockwise: pointing right
+  QImage turned = f.draw(view);
+  EXPECT_FALSE(whiteAt(turned, 30, 22));
+  EXPECT_TRUE(whiteAt(turned, 38, 30));
+  EXPECT_TRUE(whiteAt(turned, 30, 30));  // the pivot stays put
+}
+
+TEST(QtCabView, TextWithJapaneseFontAndMeasuredExtent) {
+  ViewFixture f;
+  ASSERT_FALSE(QFontDatabase::families(QFontDatabase::Japanese).isEmpty());
+  QtCabView view(f.pictures, 200, 60);
+  FrameBuffer none;
+  view.loadSurface(none);
+  TextExtent e = view.drawText(10, 10, 13, 0xFFFFFFFFu, "停車 80");
+  EXPECT_GT(e.width, 40);
+  EXPECT_GE(e.height, 17);  // 13 points at 96 dpi
+  // Something white landed inside the measured box and nothing left of it.
+  const QImage& s = view.surface();
+  int white = 0, outside = 0;
+  for (int y = 0; y < 60; ++y) {
+    for (int x = 0; x < 200; ++x) {
+      if (qRed(s.pixel(x, y)) < 128) continue;
+      bool inBox = x >= 10 && x < 10 + e.width + 4 && y >= 10 && y < 10 + e.height;
+      (inBox ? white : outside)++;
+    }
+  }
+  EXPECT_GT(white, 20);
+  EXPECT_EQ(outside, 0);
+  QFont font = QtCabView::textFont(13);
+  EXPECT_TRUE(font.bold());
+  EXPECT_TRUE(font.italic());
+  EXPECT_EQ(font.families().front(), "Meiryo");
+}
+
+TEST(QtCabView, SurfaceShowsTheDecodedFrame) {
+  ViewFixture f;
+  FrameBuffer frame;
+  frame.width = 4;
+  frame.height = 2;
+  frame.stride = 16;
+  frame.pixels.assign(32, 0);
+  frame.pixels[0] = 200;          // pixel (0, 0) blue
+  frame.pixels[4 * 5 + 1] = 100;  // pixel (1, 1) green
+  QtCabView view(f.pictures, 4, 2);
+  view.loadSurface(frame);
+  QImage out = f.draw(view);
+  EXPECT_EQ(out.pixel(0, 0), qRgb(0, 0, 200));
+  EXPECT_EQ(out.pixel(1, 1), qRgb(0, 100, 0));
+  EXPECT_EQ(out.pixel(3, 1), qRgb(0, 0, 0));
+}
+
+TEST(QtCabView, WindowAlphaCloseAndClockFace) {
+  ViewFixture f;
+  QtCabView view(f.pictures, 8, 8);
+  std::vector<int> alphas;
+  view.onWindowAlpha = [&](int a) { alphas.push_back(a); };
+  view.setWindowAlpha(254);
+  view.setWindowAlpha(-1);
+  EXPECT_EQ(alphas, (std::vector<int>{254, 0}));
+  view.closeWindow();
+  EXPECT_TRUE(view.closeRequested());
+
+  ClockHands hands;
+  hands.minuteX = 25;
+  hands.minuteY = 5;  // 12 o'clock
+  hands.version = 1;
+  QImage face = view.clockFace(hands);
+  EXPECT_EQ(face.size(), QSize(50, 50));
+  EXPECT_EQ(face.pixel(2, 2), 0xFFF0F0F0u);
+  EXPECT_EQ(face.pixel(25, 10), qRgb(0, 0, 0));
+  EXPECT_EQ(face.pixel(35, 25), 0xFFF0F0F0u);
+  hands.minuteX = 45;
+  hands.minuteY = 25;  // 3 o'clock: redrawn because the version moved on
+  hands.version = 2;
+  face = view.clockFace(hands);
+  EXPECT_EQ(face.pixel(35, 25), qRgb(0, 0, 0));
+  EXPECT_EQ(face.pixel(25, 10), 0xFFF0F0F0u);
+}
+
+}  // namespace
+}  // namespace rv
