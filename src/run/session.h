@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "controls/keyboard.h"
 #include "platform/cab_view.h"
 #include "platform/mixer.h"
 #include "platform/random.h"
@@ -47,6 +48,24 @@ class DrivingSession {
   // The cab view the idle loop draws into; null draws nothing (and never sleeps).
   void setCabView(CabView* view) { cabView_ = view; }
   CabView* cabView() { return cabView_; }
+
+  // Keyboard: the keys held now, and characters posted to arrive later at AsciiDown (the
+  // wheel, the simplified control window and the serial controller post characters).
+  HeldKeys heldKeys;
+  std::deque<char> postedChars;
+  void postChar(char c) { postedChars.push_back(c); }
+  // Delivers the posted characters in order; the host calls it from its event loop.
+  void deliverPostedChars() {
+    while (!postedChars.empty()) {
+      char c = postedChars.front();
+      postedChars.pop_front();
+      AsciiDown(*this, c);
+    }
+  }
+  // Vertical offset of the cab view in the window (Shift+Up / Shift+Down), -150 ... 0.
+  int viewTop = 0;
+  // Shows or hides the value display window (F3).
+  std::function<void()> toggleValueDisplay;
 
   // The 100 ms tick timer (Timer1) and whether a game controller is selected.
   bool timer1Enabled = false;

@@ -7,6 +7,7 @@
 #include "dynamics/brakes.h"
 #include "dynamics/engine.h"
 #include "route/route_tick.h"
+#include "platform/text_file.h"
 #include "run/aux_windows.h"
 #include "run/session.h"
 #include "run/video_frames.h"
@@ -278,7 +279,7 @@ void DrivingSession::updateOtherLamps() {
 }
 
 void DrivingSession::updateCaption() {
-  if (ui().caption() == kAppTitle) ui().setCaption(st.route.lineName);
+  if (ui().caption() == kAppTitle) ui().setCaption(boundedText(st.route.lineName, 100));
 }
 
 void DrivingSession::updateStopRequestLamp() {

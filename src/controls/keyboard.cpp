@@ -1,0 +1,448 @@
+#include "controls/keyboard.h"
+
+#include <cmath>
+
+#include "dynamics/handles.h"
+#include "route/route_tick.h"
+#include "run/session.h"
+#include "sound/channels.h"
+#include "sound/sound_tick.h"
+
+namespace rv {
+namespace {
+
+// "Start" a vehicle sound: stop, then play once.
+void start(DrivingSession& s, int sound) { startSound(s.mixer(), vehicleChannel(s.st, sound)); }
+bool idle(DrivingSession& s, int sound) {
+  return s.mixer().status(vehicleChannel(s.st, sound)) == 0;
+}
+
+// The sound of announcement row k: row 0 is the first line of the section.
+int announceSound(const DrivingState& st, int k) {
+  if (k == 0) return st.route.signalStopSound;
+  const AnnounceRow* row = st.route.announcements.at(k - 1);
+  return row ? row->sound : -1;
+}
+
+void announcementKey(DrivingSession& s) {
+  auto& st = s.st;
+  const int k = st.manualAnnounceIndex;
+  if (k < 0 || k > st.route.announcementCount()) return;
+  Mixer& m = s.mixer();
+  if (m.status(routeChannel(st, announceSound(st, k))) != 0) return;
+  if (k > 0) m.stop(routeChannel(st, announceSound(st, k - 1)));
+  startSound(m, routeChannel(st, announceSound(st, k)));
+  const int prob = st.route.stations.get(k).prob;
+  if (prob != 0 && s.random().next(prob) <= 10) {
+    st.stopRequestPending = 1;
+    st.stopRequestTicks = st.clockTicks;
+  }
+  st.manualAnnounceIndex = k + 1;
+}
+
+void setModeText(DrivingState& st) {
+  const auto& v = st.veh;
+  if (v.engineType == 0) {
+    gearText(st);
+  } else if (v.suppressCount() == 0) {
+    st.text(kModeText) = v.powerModeLabels.get(st.powerMode).powerModeLabel;
+  } else {
+    st.text(kModeText) =
+        st.suppressLevel > 0 ? "抑速" + std::to_string(st.suppressLevel) : std::string();
+  }
+}
+
+void handleSounds(DrivingSession& s) {
+  auto& st = s.st;
+  const auto& v = st.veh;
+  const int p = -st.brakeHandlePrev, h = -st.brakeHandle, P = st.powerHandlePrev;
+  Mixer& m = s.mixer();
+  auto air = [&](const Slots<SoundPair, 11>& t, int i) { return t.get(i).air; };
+  auto click = [&](const Slots<SoundPair, 11>& t, int i) { return t.get(i).click; };
+  const bool deeper = st.brakeHandle < st.brakeHandlePrev;
+  const bool towardsRelease = st.brakeHandle > st.brakeHandlePrev;
+  if (deeper) {
+    for (int i = 0; i < v.brakeNotchCount && i < 11; ++i) {
+      m.stop(vehicleChannel(st, air(v.soundBK, i)));
+      m.stop(vehicleChannel(st, air(v.soundBR, i)));
+      m.stop(vehicleChannel(st, air(v.soundBA, i)));
+    }
+  }
+  if (v.brakeType == 0) {
+    auto startIfIdle = [&](int sound) {
+      if (idle(s, sound)) start(s, sound);
+    };
+    if (towardsRelease && st.brakeHandle == 0) {
+      startIfIdle(air(v.soundBK, p - 1));
+    } else if (towardsRelease) {
+      startIfIdle(air(v.soundBR, p - 1));
+    } else if (deeper && st.brakeHandle != -v.brakeNotchCount) {
+      startIfIdle(air(v.soundBA, p));
+    }
+  } else {
+    if (deeper) {
+      const bool skipAir = st.brakeHandle == -v.brakeNotchCount && std::fabs(st.speedKmh) > 15 &&
+                           idle(s, air(v.soundBA, v.brakeNotchCount));
+      if (!skipAir && idle(s, air(v.soundBA, h - 1))) start(s, air(v.soundBA, h - 1));
+      start(s, click(v.soundBA, h - 1));
+    }
+    if (towardsRelease) start(s, click(v.soundBR, h));
+    if (towardsRelease && st.brakeHandle == 0 && !st.atsEmergency && !st.ebDeviceEmergency &&
+        !st.atsServiceMax) {
+      start(s, click(v.soundBK, p - 1));
+    }
+  }
+  if (st.powerHandle == 0 && P > 0) {
+    start(s, v.soundPK.get(P - 1));
+  } else if (st.powerHandle > P) {
+    start(s, v.soundPA.get(P));
+  } else if (st.powerHandle < P) {
+    start(s, v.soundPR.get(P - 1));
+  }
+}
+
+}  // namespace
+
+void AsciiDown(DrivingSession& s, char key) {
+  auto& st = s.st;
+  const auto& v = st.veh;
+  if (st.ebDeviceEmergency == 0 && key != 13) {
+    st.ebDeviceTicks = 0;
+    s.mixer().stop(vehicleChannel(st, v.soundEBring));
+    s.scene.setVisible(st.sprites.lampEB, false);
+  }
+  if (st.swapKeys28) {
+    if (key == '2') {
+      key = '8';
+    } else if (key == '8') {
+      key = '2';
+    }
+  }
+  const bool standing = std::fabs(st.speedKmh) <= 1;
+  const int handle = v.handleType;
+  switch (key) {
+    case 'f':
+      if (standing) setReverser(s, 1);
+      break;
+    case 'b':
+      if (standing) setReverser(s, -1);
+      break;
+    case 'n':
+      if (standing) setReverser(s, 0);
+      break;
+    case 'z':
+      if (handle == 0) powerStep(s);
+      if (handle == 1) powerUp(s);
+      break;
+    case 'a':
+      if (handle == 0) brakeStep(s);
+      if (handle == 1) powerDown(s);
+      break;
+    case 'q':
+      if (handle == 0) emergencyBrake(s, true);
+      break;
+    case ',':
+      if (handle == 1) brakeRelease(s);
+      break;
+    case '.':
+      if (handle == 1) brakeApply(s);
+      break;
+    case '/':
+      if (handle == 1) emergencyBrake(s, false);
+      break;
+    case '8':
+      powerStep(s);
+      break;
+    case '2':
+      // The power side steps down only while the brake is released; the step to power off
+      // still happens.
+      if (st.brakeHandle == 0 || st.powerHandle <= 1) {
+        brakeStep(s);
+      } else {
+        const int power = st.powerHandle;
+        brakeStep(s);
+        if (st.powerHandle != power && st.powerHandle != 0) st.powerHandle = power;
+      }
+      break;
+    case '5':
+      neutralAll(s);
+      break;
+    case '0':
+      emergencyBrake(s, true);
+      break;
+    default:
+      break;
+  }
+  s.masconupdate();
+  switch (key) {
+    case '3':
+      if (v.horn4Parts.get(0) == 0) {
+        start(s, v.soundHorn);
+      } else {
+        st.horn4Held = 1;
+      }
+      break;
+    case '6':
+      if (v.soundHorn2 == 0) {
+        start(s, v.soundHorn);
+      } else {
+        st.horn2Held = 1;
+      }
+      break;
+    case '9': {
+      int ch = vehicleChannel(st, v.soundHorn3);
+      if (s.mixer().status(ch) == 0) {
+        s.mixer().loopPlay(ch);
+      } else {
+        s.mixer().stop(ch);
+      }
+      break;
+    }
+    case 'd':
+    case '7':
+      if (st.route.oneMan >= 1) Door_operate(s);
+      break;
+    case 'r':
+      atsReset(s);
+      break;
+    case ' ':
+      if (v.atsType == 0 && !atsConfirm(s)) return;
+      break;
+    case 'c':
+    case '1':
+      if (st.route.oneMan == 1) announcementKey(s);
+      break;
+    case '-':
+      if (st.route.oneMan == 1 && st.manualAnnounceIndex > 0) {
+        s.mixer().stop(routeChannel(st, announceSound(st, st.manualAnnounceIndex - 1)));
+        st.manualAnnounceIndex -= 1;
+      }
+      break;
+    case 't':
+      requestConstSpeed(s);
+      break;
+    case 'w':
+    case 's':
+    case 'x':
+      if (v.engineType == 0 && v.gearType == 1) {
+        st.gearLever = key == 'w' ? 2 : key == 's' ? 0 : 1;
+        s.masconupdate();
+      } else if (v.engineType == 1 && v.suppressCount() > 0) {
+        if (key == 's') suppressDown(s);
+        if (key == 'x') suppressUp(s);
+      }
+      break;
+    default:
+      break;
+  }
+  setModeText(st);
+  handleSounds(s);
+  st.powerHandlePrev = st.powerHandle;
+  st.brakeHandlePrev = st.brakeHandle;
+}
+
+void keydowns(DrivingSession& s, Key key, bool shift) {
+  auto& st = s.st;
+  const auto& v = st.veh;
+  switch (key) {
+    case Key::Backspace:
+      if (st.remainingCm > 20000) st.stopGuideRefCm = st.remainingCm;
+      break;
+    case Key::ScrollLock:
+      st.swapKeys28 = !st.swapKeys28;
+      break;
+    case Key::Escape: {
+      st.signalSuppress = !st.signalSuppress;
+      s.scene.setVisible(st.sprites.lampSuppress, st.signalSuppress);
+      s.mixer().stop(vehicleChannel(st, v.signalSuppressSounds.get(0)));
+      s.mixer().stop(vehicleChannel(st, v.signalSuppressSounds.get(1)));
+      start(s, v.signalSuppressSounds.get(st.signalSuppress ? 0 : 1));
+      break;
+    }
+    case Key::Up:
+      if (shift) s.viewTop = std::max(s.viewTop - 50, -150);
+      break;
+    case Key::Down:
+      if (shift) s.viewTop = std::min(s.viewTop + 50, 0);
+      break;
+    case Key::Enter:
+      driverCallout(s);
+      break;
+    case Key::F1:
+      st.autoRun = shift ? 1 : 0;
+      break;
+    case Key::F11:
+      if (shift && st.speedKmh > 10) st.speedKmh -= 10;
+      break;
+    case Key::F12:
+      if (shift && st.speedKmh < 1000) st.speedKmh += 10;
+      break;
+    case Key::F10:
+    case Key::F9:
+      if (shift) st.clockTicks += key == Key::F10 ? 900 : -900;
+      break;
+    case Key::F8:
+    case Key::F7:
+      if (shift) {
+        st.clockTicks += key == Key::F8 ? 900 : -900;
+        st.videoFrame += key == Key::F8 ? 1000 : -1000;
+      }
+      break;
+    case Key::F6:
+    case Key::F5:
+      if (shift) {
+        st.clockTicks += key == Key::F6 ? 90 : -90;
+        st.videoFrame += key == Key::F6 ? 100 : -100;
+      }
+      break;
+    case Key::F2:
+      st.engineSwitch = shift ? 2 : 1;
+      break;
+    case Key::F3:
+      if (shift) {
+        const auto& sig = st.route.signals;
+        for (int i = 0; i + 1 < sig.count(); ++i) {
+          if (sig[i].showFrom <= st.videoFrame && st.videoFrame < sig[i + 1].showFrom) {
+            st.signalImageNow = st.signalImagePrev = st.signalCalloutNow = 999;
+            st.videoFrame = sig[i + 1].showFrom - 10;
+            break;
+          }
+        }
+      }
+      if (s.toggleValueDisplay) s.toggleValueDisplay();
+      break;
+    case Key::F4:
+      st.notchingCurrentBoost = 50;
+      break;
+    case Key::PageUp:
+    case Key::PageDown:
+      if (st.doorsNotClosed == 0) {
+        const int side = key == Key::PageUp ? 0 : 1;
+        st.doorSideSelect = side;
+        if (st.route.oneMan2 == 1) st.text(kDoorSideText) = st.settings.textDoors[side];
+        s.scene.setVisible(st.sprites.other(2), side == 1);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void keyups(DrivingSession& s, Key key, bool) {
+  if (key == Key::F2) s.st.engineSwitch = 0;
+  if (key == Key::F4) s.st.notchingCurrentBoost = 0;
+}
+
+void WheelD(DrivingSession& s) { s.postChar('8'); }
+
+void WheelU(DrivingSession& s) {
+  s.postChar(s.st.brakeHandle == -s.st.veh.brakeNotchCount + 1 ? '0' : '2');
+}
+
+namespace {
+
+// The horn sequence: a while held, then b and c alternating; d after release.
+void hornSequence(DrivingSession& s, bool held, int a, int b, int c, int d, int gap) {
+  auto& st = s.st;
+  auto playing = [&](int sound) { return !idle(s, sound); };
+  const bool gapElapsed = st.clockTicks - st.hornPartTicks > gap;
+  if (held) {
+    if (!playing(a) && !playing(b) && !playing(c)) {
+      st.hornPartTicks = st.clockTicks;
+      start(s, a);
+    } else if (playing(a) && !playing(b) && gapElapsed) {
+      st.hornPartTicks = st.clockTicks;
+      start(s, b);
+    } else if (playing(b) && !playing(c) && gapElapsed) {
+      st.hornPartTicks = st.clockTicks;
+      start(s, c);
+    } else if (playing(c) && !playing(b) && gapElapsed) {
+      st.hornPartTicks = st.clockTicks;
+      start(s, b);
+    }
+  } else {
+    for (int part : {a, b, c}) {
+      if (playing(part) && !playing(d) && gapElapsed) start(s, d);
+    }
+  }
+}
+
+}  // namespace
+
+void pollHeldKeys(DrivingSession& s) {
+  auto& st = s.st;
+  const auto& v = st.veh;
+  const HeldKeys& k = s.heldKeys;
+  st.horn4Held = k.held(Key::Digit3) || k.held(Key::Numpad3);
+  st.horn2Held = k.held(Key::Digit6) || k.held(Key::Numpad6);
+
+  if (v.horn4Parts.get(0) != 0) {
+    hornSequence(s, st.horn4Held || st.hornButtonHeld, v.horn4Parts.get(0), v.horn4Parts.get(1),
+                 v.horn4Parts.get(2), v.horn4Parts.get(3), v.horn4Limit);
+  }
+  if (v.soundHorn2 != 0) {
+    hornSequence(s, st.horn2Held, v.soundHorn2, v.horn2Parts.get(0), v.horn2Parts.get(1),
+                 v.horn2Parts.get(2), v.horn2Limit);
+  }
+
+  auto drawAir = [&](double factor) {
+    if (st.hornNeedleDip >= -factor) st.hornNeedleDip -= factor / 2;
+    if (st.mrPressure > 1) st.mrPressure -= factor / 10;
+    if (st.mrPressure + st.hornNeedleDip < 0) st.hornNeedleDip = -st.mrPressure.toReal();
+  };
+  if (st.horn4Held || st.hornButtonHeld) {
+    drawAir(v.horn4Factor);
+  } else if (st.horn2Held) {
+    drawAir(v.horn2Factor);
+  } else {
+    if (st.hornNeedleDip < 0) {
+      st.hornNeedleDip += st.hornDipStep;
+    } else if (st.hornNeedleDip > 0) {
+      st.hornNeedleDip -= st.hornDipStep;
+    } else {
+      st.hornDipStep = v.horn4Factor;
+    }
+    if (st.hornNeedleDip.raw() != 0) {
+      st.hornDipStep -= v.horn4Factor / 5.0;
+      if (st.hornDipStep < 0) {
+        st.hornNeedleDip = 0;
+        st.hornDipStep = 1;
+      }
+    }
+  }
+
+  const bool fourth = k.held(Key::Digit4) || k.held(Key::Numpad4);
+  if (v.key4Text == "H") {
+    st.key4Held = fourth;
+    const int hasten = v.soundHasten.get(0);
+    if (st.key4Held && st.doorsNotClosed == 1) {
+      if (idle(s, hasten)) s.mixer().loopPlay(vehicleChannel(st, hasten));
+    } else if (!st.key4Held && !idle(s, hasten)) {
+      s.mixer().stop(vehicleChannel(st, hasten));
+      start(s, v.soundHasten.get(1));
+    }
+  } else if (v.key4Text == "B") {
+    if (fourth) {
+      if (st.buzzerHeld == 0 && st.route.oneMan == 0) {
+        for (auto& row : st.route.announcements) {
+          if (row.played && !row.calloutQueued && row.calloutClip != 0 &&
+              s.mixer().status(routeChannel(st, row.sound)) != 0) {
+            queueCallout(s, row.calloutClip);
+            row.calloutQueued = true;
+          }
+        }
+      }
+      st.buzzerHeld = 1;
+    } else {
+      st.buzzerHeld = 0;
+    }
+    const int ch = vehicleChannel(st, v.soundBuzzer);
+    if (st.buzzerHeld) {
+      if (s.mixer().status(ch) == 0) s.mixer().loopPlay(ch);
+    } else if (s.mixer().status(ch) != 0) {
+      s.mixer().stop(ch);
+    }
+  }
+}
+
+}  // namespace rv
