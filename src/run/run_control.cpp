@@ -1,0 +1,59 @@
+// Starting, pausing and ending a run.
+#include "data/settings.h"
+#include "run/session.h"
+#include "sound/channels.h"
+
+namespace rv {
+
+void DrivingSession::start1Click() {
+  Mixer& m = mixer();
+  if (!timer1Enabled) {
+    st.movieReady = 1;
+    timer1Enabled = true;
+    ui().setMenuCaption(MenuItem::start1, "一時停止(&S)");
+    for (int c = 0; c < Mixer::kChannelCount; ++c) {
+      const int state = st.pausedChannelState[c];
+      if (state == 1) {
+        m.stop(c);
+        m.play(c);
+      } else if (state == 2) {
+        m.stop(c);
+        m.loopPlay(c);
+      }
+    }
+  } else {
+    for (int c = 0; c < Mixer::kChannelCount; ++c) {
+      if (!m.hasWave(c)) continue;  // channels without a wave keep their remembered state
+      const int status = m.status(c);
+      st.pausedChannelState[c] = (status & Mixer::kLooping) ? 2 : status == Mixer::kPlaying ? 1 : 0;
+      if (status != 0) m.stop(c);
+    }
+    st.movieReady = 0;
+    timer1Enabled = false;
+    ui().setMenuCaption(MenuItem::start1, "運転再開(&S)");
+  }
+  st.decodedFrame -= 1;
+}
+
+bool DrivingSession::FormCloseQuery() {
+  st.movieReady = 0;
+  timer1Enabled = false;
+  st.remainingCm = 0;
+  st.patternState = 0;
+  st.patternStatePrev = 0;
+  st.engineRpmShown = 0;
+  st.engineRpmTarget = 0;
+  st.atsEmergency = st.ebDeviceEmergency = st.atsServiceMax = 0;
+  st.powerNotch = 0;
+  // Every channel stops before any wave is freed.
+  Mixer& m = mixer();
+  m.stopAll();
+  m.freeAll();
+  bool mixerOk = m.forceInitialize();
+  if (!mixerOk) ui().showMessage("DirectSoundを初期化できませんでした。");
+  saveOptions(store(), st.options);
+  st.fadeOutStep = 0;
+  return mixerOk;
+}
+
+}  // namespace rv

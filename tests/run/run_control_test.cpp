@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include "session_fixture.h"
+
+namespace rv {
+namespace {
+
+TEST(RunControl, PauseRemembersWhatPlayedAndResumeStartsItAgain) {
+  test::SessionFixture f;
+  for (int c = 0; c < 4; ++c) f.mixer.load(c, "x.wav");
+  f.session.start1Click();  // start
+  EXPECT_TRUE(f.session.timer1Enabled);
+  EXPECT_EQ(f.st.movieReady, 1);
+  EXPECT_EQ(f.ui.menuCaptions[MenuItem::start1], "一時停止(&S)");
+  f.mixer.loopPlay(0);
+  f.mixer.play(1);
+  // channel 2 idle, channel 3 has no wave: 5 remembers an old state
+  f.st.pausedChannelState[5] = 1;
+  f.session.start1Click();  // pause
+  EXPECT_FALSE(f.session.timer1Enabled);
+  EXPECT_EQ(f.st.movieReady, 0);
+  EXPECT_EQ(f.ui.menuCaptions[MenuItem::start1], "運転再開(&S)");
+  EXPECT_EQ(f.mixer.status(0), 0);
+  EXPECT_EQ(f.mixer.status(1), 0);
+  EXPECT_EQ(f.st.pausedChannelState[0], 2);
+  EXPECT_EQ(f.st.pausedChannelState[1], 1);
+  EXPECT_EQ(f.st.pausedChannelState[2], 0);
+  EXPECT_EQ(f.st.pausedChannelState[5], 1);
+  int plays1 = f.mixer.channel(1).plays;
+  f.session.start1Click();  // resume
+  EXPECT_EQ(f.mixer.status(0), Mixer::kPlaying | Mixer::kLooping);
+  EXPECT_EQ(f.mixer.status(1), Mixer::kPlaying);
+  EXPECT_EQ(f.mixer.channel(1).plays, plays1 + 1);  // from its start again
+  EXPECT_EQ(f.mixer.status(2), 0);
+}
+
+TEST(RunControl, TicksDoNotAdvanceTheSimulationWhilePaused) {
+  test::SessionFixture f;
+  f.session.start1Click();
+  f.session.Timer1Timer();
+  f.session.start1Click();  // paused: the host stops calling the tick; blinking resumes later
+  int ticks = f.st.tickCount;
+  f.session.start1Click();
+  f.session.Timer1Timer();
+  EXPECT_EQ(f.st.tickCount, ticks + 1);
+}
+
+TEST(RunControl, ClosingStopsEveryChannelBeforeFreeingAndWritesTheOptions) {
+  test::SessionFixture f;
+  f.mixer.load(7, "x.wav");
+  f.mixer.loopPlay(7);
+  f.st.options = Options{1, 0, 1, 0, 1};
+  f.session.start1Click();
+  EXPECT_TRUE(f.session.FormCloseQuery());
+  EXPECT_FALSE(f.session.timer1Enabled);
+  auto stopAt = std::find(f.mixer.log.begin(), f.mixer.log.end(), "stopAll");
+  auto freeAt = std::find(f.mixer.log.begin(), f.mixer.log.end(), "freeAll");
+  ASSERT_NE(stopAt, f.mixer.log.end());
+  EXPECT_LT(stopAt, freeAt);
+  Options back;
+  loadOptions(f.store, back);
+  EXPECT_EQ(back.optKanko, 1);
+  EXPECT_EQ(back.optAts, 1);
+
+  f.mixer.failInitialize = true;
+  f.st.options.optKanko = 0;
+  EXPECT_FALSE(f.session.FormCloseQuery());
+  EXPECT_EQ(f.ui.messages.back(), "DirectSoundを初期化できませんでした。");
+  loadOptions(f.store, back);
+  EXPECT_EQ(back.optKanko, 0);  // the options are never lost
+}
+
+}  // namespace
+}  // namespace rv
