@@ -1,32 +1,60 @@
 // railvane-headless: runs or checks a scenario without a display or a sound card.
-#include <QGuiApplication>
 #include <unistd.h>
+#include <QGuiApplication>
 
+#include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 
 #include "data/route_reader.h"
+#include "headless_view.h"
 #include "platform/file_resolve.h"
 #include "platform/memory/memory_mixer.h"
 #include "platform/memory/memory_store.h"
 #include "platform/memory/recording_ui.h"
 #include "platform/qt/qt_picture_loader.h"
+#include "run/environment.h"
 #include "run/session.h"
 #include "run/startup.h"
+#include "run_loop.h"
+#include "script.h"
 
 namespace {
 
+enum class Mode { Run, Check, Bench };
+
+// Every option of the program, parsed in one place.
 struct Args {
-  bool check = false;
+  Mode mode = Mode::Run;
   rv::ScenarioChoice choice;
+  std::string scriptPath;
+  std::string tracePath;
+  double frameMs = 16.667;
+  double seconds = 60;
+  bool secondsGiven = false;
 };
 
 void usage() {
-  std::cerr << "usage: railvane-headless --check --root DIR --train FILE --route FILE\n"
-               "                         [--start K] [--end K]\n";
+  std::cerr
+      << "usage: railvane-headless --root DIR --train FILE --route FILE [--start K] [--end K]\n"
+         "                         [--script FILE] [--frame-ms 16.667] [--seconds N]\n"
+         "                         [--trace FILE.csv] [--video] [--snapshot T FILE.png]\n"
+         "       railvane-headless --check --root DIR --train FILE --route FILE\n"
+         "       railvane-headless --bench --root DIR --train FILE --route FILE [--seconds N]\n"
+         "                         [--script FILE]   (one hour by default, no trace)\n";
+}
+
+double positiveNumber(const std::string& option, const std::string& text) {
+  size_t used = 0;
+  double v = std::stod(text, &used);
+  if (used != text.size() || !(v > 0))
+    throw std::runtime_error(option + " needs a positive number");
+  return v;
 }
 
 bool parseArgs(int argc, char** argv, Args& a) {
@@ -37,7 +65,9 @@ bool parseArgs(int argc, char** argv, Args& a) {
       return argv[++i];
     };
     if (k == "--check") {
-      a.check = true;
+      a.mode = Mode::Check;
+    } else if (k == "--bench") {
+      a.mode = Mode::Bench;
     } else if (k == "--root") {
       a.choice.programFolder = std::filesystem::absolute(value()).lexically_normal().string();
       if (!a.choice.programFolder.empty() && a.choice.programFolder.back() != '/') {
@@ -58,16 +88,97 @@ bool parseArgs(int argc, char** argv, Args& a) {
       a.choice.startStationIndex = std::stoi(value());
     } else if (k == "--end") {
       a.choice.endStationIndex = std::stoi(value());
+    } else if (k == "--script") {
+      a.scriptPath = std::filesystem::absolute(value()).string();
+    } else if (k == "--trace") {
+      a.tracePath = std::filesystem::absolute(value()).string();
+    } else if (k == "--frame-ms") {
+      a.frameMs = positiveNumber(k, value());
+    } else if (k == "--seconds") {
+      a.seconds = positiveNumber(k, value());
+      a.secondsGiven = true;
     } else {
       return false;
     }
   }
+  if (a.mode == Mode::Bench && !a.secondsGiven) a.seconds = 3600;
   return !a.choice.routeFileName.empty() && !a.choice.vehicleFileName.empty();
+}
+
+bool readFile(const std::string& path, std::string& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  out = ss.str();
+  return true;
+}
+
+void printError(const rv::LoadError& err) {
+  for (const auto& m : err.messages) std::cout << m << "\n";
+  std::cout << err.where() << "\n";
+  if (!err.detail.empty()) std::cout << err.detail << "\n";
+}
+
+int check(rv::DrivingSession& session) {
+  auto& st = session.st;
+  rv::deriveRoutePositions(st.route, st.settings.videoFps);
+  for (const auto& w : rv::speedProfileWarnings(st.route)) std::cout << "warning: " << w << "\n";
+  const auto& units = st.route.speedUnits;
+  double lengthM = units.empty() ? 0 : units[units.count() - 1].endPosition / 100.0;
+  std::string videoFile = st.settings.videoFolder + st.route.videoName + ".avi";
+  bool videoThere = rv::dataFileExists(st.programFolder + videoFile);
+  std::printf("OK: %s, %d stations, %d signals, speed profile %.0f m, video %s%s\n",
+              st.route.lineName.c_str(), st.route.stationCount(), st.route.signalCount(), lengthM,
+              videoFile.c_str(), videoThere ? "" : " (missing)");
+  return 0;
+}
+
+int run(rv::DrivingSession& session, const Args& args, const std::vector<rv::ScriptEvent>& script) {
+  if (auto err = rv::setUpEnvironment(session)) {
+    printError(*err);
+    return 2;
+  }
+  // The run starts at once, as the driving window starts it after its set-up.
+  session.st.movieReady = 1;
+  session.timer1Enabled = true;
+
+  rv::RunOptions options;
+  options.frameMs = args.frameMs;
+  options.seconds = args.seconds;
+  options.warnings = stderr;
+  std::FILE* trace = nullptr;
+  if (args.mode == Mode::Run && !args.tracePath.empty()) {
+    trace = std::fopen(args.tracePath.c_str(), "w");
+    if (!trace) {
+      std::cout << "cannot write " << args.tracePath << "\n";
+      return 2;
+    }
+    options.trace = trace;
+  }
+  const auto began = std::chrono::steady_clock::now();
+  rv::RunResult result = rv::runSimulated(session, script, options);
+  const double wallS =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+  if (trace) std::fclose(trace);
+  if (args.mode == Mode::Bench) {
+    const double simS = result.simulatedMs / 1000.0;
+    std::printf("simulated %.0f s (%ld ticks, %ld passes of %.3f ms) in %.3f s: %.0f x real time\n",
+                simS, result.ticks, result.passes, args.frameMs, wallS,
+                wallS > 0 ? simS / wallS : 0.0);
+  }
+  return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  rv::HeadlessView headlessView;
+  if (std::string error; !headlessView.takeOptions(argc, argv, error)) {
+    std::cerr << error << "\n";
+    usage();
+    return 64;
+  }
   Args args;
   try {
     if (!parseArgs(argc, argv, args)) {
@@ -79,6 +190,18 @@ int main(int argc, char** argv) {
     usage();
     return 64;
   }
+  std::vector<rv::ScriptEvent> script;
+  if (!args.scriptPath.empty()) {
+    std::string text, error;
+    if (!readFile(args.scriptPath, text)) {
+      std::cerr << "cannot read " << args.scriptPath << "\n";
+      return 64;
+    }
+    if (!rv::parseScript(text, script, error)) {
+      std::cerr << error << "\n";
+      return 64;
+    }
+  }
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
 
@@ -86,7 +209,7 @@ int main(int argc, char** argv) {
   rv::MemoryMixer mixer;
   rv::MemoryStore store;
   rv::QtPictureLoader pictures;
-  rv::NullVideoSource video;
+  rv::VideoSource& video = headlessView.videoSource();
   rv::DefaultRandom random;
   rv::DrivingSession session(rv::Ports{ui, mixer, store, pictures, video, random});
 
@@ -100,20 +223,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (auto err = rv::loadRunData(session, args.choice)) {
-    for (const auto& m : err->messages) std::cout << m << "\n";
-    std::cout << err->where() << "\n";
-    if (!err->detail.empty()) std::cout << err->detail << "\n";
+    printError(*err);
     return 2;
   }
-  auto& st = session.st;
-  rv::deriveRoutePositions(st.route, st.settings.videoFps);
-  for (const auto& w : rv::speedProfileWarnings(st.route)) std::cout << "warning: " << w << "\n";
-  const auto& units = st.route.speedUnits;
-  double lengthM = units.empty() ? 0 : units[units.count() - 1].endPosition / 100.0;
-  std::string videoFile = st.settings.videoFolder + st.route.videoName + ".avi";
-  bool videoThere = rv::dataFileExists(st.programFolder + videoFile);
-  std::printf("OK: %s, %d stations, %d signals, speed profile %.0f m, video %s%s\n",
-              st.route.lineName.c_str(), st.route.stationCount(), st.route.signalCount(), lengthM,
-              videoFile.c_str(), videoThere ? "" : " (missing)");
-  return 0;
+  if (args.mode == Mode::Check) return check(session);
+  headlessView.attach(session, pictures, ui);
+  int status = run(session, args, script);
+  return headlessView.finish() || status != 0 ? status : 1;
 }

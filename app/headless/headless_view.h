@@ -1,0 +1,47 @@
+// The cab view of the headless runner: --video decodes the real route video (instead of a
+// source that opens nothing), --snapshot T FILE.png writes the composed cab view of the first
+// idle pass at or after T ms of simulated time.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/video.h"
+
+namespace rv {
+
+class DrivingSession;
+class QtCabView;
+class QtPictureLoader;
+class RecordingUi;
+
+class HeadlessView {
+ public:
+  HeadlessView();
+  ~HeadlessView();
+
+  // Takes --video and --snapshot T FILE out of the arguments, leaving the others in order.
+  // False, with a message in `error`, when an option is malformed.
+  bool takeOptions(int& argc, char** argv, std::string& error);
+  static const char* usage();
+
+  // The video source the session is built with.
+  VideoSource& videoSource();
+  // After the run's files are loaded: opens the route video (printing its messages) and, for a
+  // snapshot, gives the session a view that composes every pass without sleeping.
+  void attach(DrivingSession& session, const QtPictureLoader& pictures, RecordingUi& ui);
+  // After the run: false (with a message on stderr) when a snapshot was asked for but not
+  // written.
+  bool finish();
+
+ private:
+  bool decodeVideo_ = false;
+  double snapshotMs_ = -1;
+  std::string snapshotPath_;
+  bool attempted_ = false;
+  bool written_ = false;
+  std::unique_ptr<VideoSource> video_;
+  std::unique_ptr<QtCabView> view_;
+};
+
+}  // namespace rv

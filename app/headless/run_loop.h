@@ -1,0 +1,37 @@
+// A headless run on a simulated clock: idle pass k at k x frame time, tick m at m x 100 ms,
+// script events delivered before the tick and the pass of their instant, the tick before the
+// pass when both fall on the same instant, one trace row after every tick.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "script.h"
+
+namespace rv {
+
+class DrivingSession;
+
+struct RunOptions {
+  double frameMs = 16.667;
+  double seconds = 60;
+  std::FILE* trace = nullptr;  // CSV trace; none when null
+  std::FILE* warnings = nullptr;
+};
+
+struct RunResult {
+  long ticks = 0;
+  long passes = 0;
+  double simulatedMs = 0;
+};
+
+// The trace's header row and one row of the current state.
+std::string traceHeader();
+std::string traceRow(const DrivingSession& s, double timeMs);
+
+// Runs until `seconds` of simulated time have passed or the run has ended.
+RunResult runSimulated(DrivingSession& s, const std::vector<ScriptEvent>& script,
+                       const RunOptions& options);
+
+}  // namespace rv
