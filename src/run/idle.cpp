@@ -11,6 +11,9 @@ namespace rv {
 namespace {
 
 constexpr double kMinFrameMs = 16.667;  // 60 passes per second
+// Pass times that are sums of a frame time (the headless runner's clock) may fall a rounding
+// error short of it.
+constexpr double kClockSlackMs = 1e-6;
 constexpr double kDegreesToAngle = 1023.0 / 360.0;
 constexpr Argb kBlack = 0xFF000000u;
 constexpr Argb kWhite = 0xFFFFFFFFu;
@@ -232,14 +235,13 @@ void fadeOut(DrivingSession& s) {
   }
 }
 
-
 }  // namespace
 
 void DrivingSession::AppIdle(double nowMs) {
   if (!timer1Enabled) return;  // paused
 
   const double elapsed = nowMs - st.lastStepMs;
-  if (elapsed < kMinFrameMs) {
+  if (elapsed < kMinFrameMs - kClockSlackMs) {
     if (cabView_) cabView_->idleSleep(elapsed <= kMinFrameMs - 1 ? 1 : 0);
     return;
   }
