@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "controls/keyboard.h"
 #include "run/cab_panel.h"
 #include "run/idle_step.h"
 #include "run/session.h"
@@ -257,6 +258,7 @@ void DrivingSession::AppIdle(double nowMs) {
   }
   st.driveState = computeDriveState(st);
   setNeedles(*this);
+  pollHeldKeys(*this);  // horns, buzzer and announcement keys held down
   placeRemainingBar(*this);
   placeStopLines(*this);
   if (cabView_ && cabView_->canDraw()) cabView_->compose(scene);
