@@ -1,0 +1,54 @@
+// The auxiliary windows created at program start: help, value display, overrun dialog, train
+// settings and the simplified control window. Their key presses reach the driving window, so
+// the keys work whichever window has the focus.
+#pragma once
+
+#include <QDialog>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QWidget>
+
+namespace rv {
+
+class DrivingWindow;
+
+// A window that forwards its key presses to the driving window of the current run.
+class ForwardingWindow : public QDialog {
+ public:
+  ForwardingWindow(const QString& caption, DrivingWindow** target);
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override;
+
+ private:
+  DrivingWindow** target_;
+};
+
+class AuxWindows {
+ public:
+  AuxWindows();
+  ~AuxWindows();
+
+  // The driving window of the current run (null between runs).
+  DrivingWindow* driving = nullptr;
+
+  ForwardingWindow* help() { return help_; }
+  ForwardingWindow* valueDisplay() { return valueDisplay_; }
+  ForwardingWindow* overrun() { return overrun_; }
+  ForwardingWindow* trainSettings() { return trainSettings_; }
+  ForwardingWindow* simpleCab() { return simpleCab_; }
+  // Loads the help text ("operation.dat" of the current folder) into the help window.
+  void loadHelp();
+  void setSimpleCabStatus(const QString& text);
+
+ private:
+  ForwardingWindow* help_;
+  QPlainTextEdit* helpText_;
+  ForwardingWindow* valueDisplay_;
+  ForwardingWindow* overrun_;
+  ForwardingWindow* trainSettings_;
+  ForwardingWindow* simpleCab_;
+  QLabel* simpleCabStatus_;
+};
+
+}  // namespace rv

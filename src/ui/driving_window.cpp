@@ -1,0 +1,266 @@
+#include "ui/driving_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QPainter>
+#include <QThread>
+#include <QWheelEvent>
+#include <cstring>
+
+#include "data/settings.h"
+#include "platform/file_resolve.h"
+#include "platform/ffmpeg/ffmpeg_video.h"
+#include "run/form_create.h"
+#include "ui/key_mapping.h"
+#include "view/qt_cab_view.h"
+
+namespace rv {
+
+// The cab view on screen: shows the picture the view presented last. A click resumes a paused
+// run.
+class CabWidget : public QWidget {
+ public:
+  CabWidget(QWidget* parent, std::function<void()> onClick)
+      : QWidget(parent), onClick_(std::move(onClick)) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::NoFocus);
+  }
+  void show(const QImage* image) {
+    image_ = image;
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    if (image_ && !image_->isNull()) {
+      p.drawImage(0, 0, *image_);
+    } else {
+      p.fillRect(rect(), Qt::black);
+    }
+  }
+  void mousePressEvent(QMouseEvent*) override {
+    if (onClick_) onClick_();
+  }
+
+ private:
+  const QImage* image_ = nullptr;
+  std::function<void()> onClick_;
+};
+
+namespace {
+
+// Where the sixteen labels sit below the cab view (Label5 does not exist).
+struct LabelPlace {
+  int x, y, w;
+};
+constexpr LabelPlace kLabelPlaces[16] = {
+    {8, 0, 90},    {100, 0, 90},   {190, 0, 110},  {300, 0, 120}, {8, 20, 300}, {0, 0, 0},
+    {310, 20, 90}, {420, 0, 90},   {8, 40, 300},   {310, 40, 300}, {8, 60, 420}, {510, 0, 120},
+    {630, 0, 120}, {430, 20, 150}, {430, 60, 150}, {580, 20, 160},
+};
+constexpr int kLabelAreaHeight = 84;
+
+}  // namespace
+
+DrivingWindow::DrivingWindow(std::function<void(const std::string&)> status, QWidget* parent)
+    : QMainWindow(parent), status_(std::move(status)) {
+  setWindowTitle("鉄道運転シミュレータ");
+  setAttribute(Qt::WA_DeleteOnClose, false);
+  ui_.statusLine = [this](const std::string& t) {
+    if (status_) status_(t);
+  };
+  buildMenus();
+  video_ = std::make_unique<FfmpegVideoSource>();
+  session_ = std::make_unique<DrivingSession>(
+      Ports{ui_, mixer_, store_, pictures_, *video_, random_});
+  session_->toggleValueDisplay = [] {};
+  auto* central = new QWidget(this);
+  setCentralWidget(central);
+  cab_ = new CabWidget(central, [this] {
+    if (!session_->timer1Enabled) session_->start1Click();
+  });
+  buildLabels();
+  timer1_.setInterval(100);
+  connect(&timer1_, &QTimer::timeout, this, [this] { tick(); });
+  idle_.setInterval(0);
+  connect(&idle_, &QTimer::timeout, this, [this] { idlePass(); });
+  setFocusPolicy(Qt::StrongFocus);
+}
+
+DrivingWindow::~DrivingWindow() = default;
+
+void DrivingWindow::buildMenus() {
+  QMenuBar* bar = menuBar();
+  auto add = [&](QMenu* menu, MenuItem item, const char* text, bool checkable) {
+    QAction* a = menu->addAction(QString::fromUtf8(text));
+    a->setCheckable(checkable);
+    ui_.actions[item] = a;
+    return a;
+  };
+  QMenu* start = bar->addMenu("Start");
+  ui_.actions[MenuItem::Start] = start->menuAction();
+  connect(add(start, MenuItem::start1, "運転再開(&S)", false), &QAction::triggered, this,
+          [this] { session_->start1Click(); });
+  QMenu* move = bar->addMenu("Move");
+  ui_.actions[MenuItem::Move] = move->menuAction();
+  QMenu* display = bar->addMenu("Display");
+  ui_.actions[MenuItem::Display] = display->menuAction();
+  connect(add(display, MenuItem::OFF1, "喚呼なし(&K)", true), &QAction::triggered, this,
+          [this] { toggleOption(MenuItem::OFF1, session_->st.options.optKanko); });
+  connect(add(display, MenuItem::D1, "解説なし(&D)", true), &QAction::triggered, this,
+          [this] { toggleOption(MenuItem::D1, session_->st.options.optInformation); });
+  connect(add(display, MenuItem::OFF2, "停止位置ラインを表示しない(&S)", true), &QAction::triggered,
+          this, [this](bool checked) {
+            auto& sp = session_->st.sprites;
+            for (int id : {sp.teimokuS, sp.teimokuM, sp.teimokuE}) {
+              session_->scene.setVisible(id, !checked);
+            }
+          });
+  connect(add(display, MenuItem::OFFV1, "視覚効果OFF(&V)", true), &QAction::triggered, this, [this] {
+    toggleOption(MenuItem::OFFV1, session_->st.options.optTunnel);
+    session_->st.visualEffectsOff = session_->st.options.optTunnel == 1;
+  });
+  connect(add(display, MenuItem::OFFC1, "文字表示モード切り替え(&C)", true), &QAction::triggered,
+          this, [this] {
+            toggleOption(MenuItem::OFFC1, session_->st.options.optMoji);
+            for (int label = 0; label < 16; ++label) {
+              if (label != 5) ui_.setLabelVisible(label, session_->st.options.optMoji == 1);
+            }
+          });
+  QMenu* control = bar->addMenu("Controller(&C)");
+  ui_.actions[MenuItem::Control] = control->menuAction();
+  QMenu* save = bar->addMenu("Save(&S)");
+  ui_.actions[MenuItem::Save] = save->menuAction();
+}
+
+void DrivingWindow::toggleOption(MenuItem item, int& option) {
+  option = option == 1 ? 0 : 1;
+  ui_.setMenuChecked(item, option == 1);
+  session_->st.decodedFrame -= 1;
+}
+
+void DrivingWindow::buildLabels() {
+  for (int i = 0; i < 16; ++i) {
+    if (i == 5) continue;
+    auto* label = new QLabel(centralWidget());
+    label->setVisible(false);
+    ui_.labels[i] = label;
+  }
+}
+
+bool DrivingWindow::create(const ScenarioChoice& choice) {
+  session_->st.visualEffectsOff = 0;
+  if (auto err = FormCreate(*session_, choice)) {
+    for (const auto& m : err->messages) ui_.showMessage(m);
+    return false;
+  }
+  const auto& set = session_->st.settings;
+  const int w = std::max(set.videoWidth, 64), h = std::max(set.videoHeight, 48);
+  view_ = std::make_unique<QtCabView>(pictures_, w, h);
+  view_->onPresent = [this] { cab_->show(&view_->presented()); };
+  view_->onWindowAlpha = [this](int alpha) { setWindowOpacity(alpha / 255.0); };
+  view_->onClose = [this] { QTimer::singleShot(0, this, [this] { close(); }); };
+  session_->setCabView(view_.get());
+  session_->st.visualEffectsOff = session_->st.options.optTunnel == 1;
+  cab_->setGeometry(0, 0, w, h);
+  for (int i = 0; i < 16; ++i) {
+    if (!ui_.labels[i]) continue;
+    ui_.labels[i]->setGeometry(kLabelPlaces[i].x, h + kLabelPlaces[i].y, kLabelPlaces[i].w, 20);
+  }
+  centralWidget()->setFixedSize(w, h + kLabelAreaHeight);
+  move(0, 0);
+  clock_.start();
+  session_->start1Click();
+  timer1_.setInterval(100);
+  timer1_.start();
+  idle_.start();
+  return true;
+}
+
+void DrivingWindow::tick() {
+  if (!session_->timer1Enabled) return;
+  session_->Timer1Timer();
+}
+
+void DrivingWindow::idlePass() {
+  session_->deliverPostedChars();
+  if (!session_->timer1Enabled) {
+    // Paused: nothing runs; wait for the next event without spinning.
+    QThread::msleep(5);
+    return;
+  }
+  session_->AppIdle(clock_.nsecsElapsed() / 1e6);
+  if (cab_) cab_->move(0, session_->viewTop);
+}
+
+void DrivingWindow::FormActivate() {
+  if (session_->timer1Enabled || !view_) return;
+  // While paused the route's surface picture stands in for the video.
+  QImage surface(QString::fromStdString(
+      resolveDataPath(session_->st.programFolder + session_->st.route.surfaceImage)));
+  FrameBuffer frame;
+  if (!surface.isNull()) {
+    surface = surface.convertToFormat(QImage::Format_RGB32);
+    frame.width = surface.width();
+    frame.height = surface.height();
+    frame.stride = frame.width * 4;
+    frame.pixels.resize(static_cast<size_t>(frame.stride) * frame.height);
+    for (int y = 0; y < frame.height; ++y) {
+      std::memcpy(frame.pixels.data() + static_cast<size_t>(y) * frame.stride, surface.scanLine(y),
+                  frame.stride);
+    }
+  }
+  if (view_->canDraw()) {
+    view_->loadSurface(frame);
+    view_->compose(session_->scene);
+    view_->present();
+  }
+}
+
+bool DrivingWindow::event(QEvent* e) {
+  if (e->type() == QEvent::WindowActivate) FormActivate();
+  return QMainWindow::event(e);
+}
+
+void DrivingWindow::forwardKeyPress(QKeyEvent* e) { keyPressEvent(e); }
+
+void DrivingWindow::keyPressEvent(QKeyEvent* e) {
+  const Key key = keyOf(*e);
+  if (!e->isAutoRepeat() && key != Key::None) session_->heldKeys.set(key, true);
+  keydowns(*session_, key, onlyShift(e->modifiers()));
+  if (char c = typedChar(*e)) AsciiDown(*session_, c);
+  e->accept();
+}
+
+void DrivingWindow::keyReleaseEvent(QKeyEvent* e) {
+  if (e->isAutoRepeat()) return;
+  const Key key = keyOf(*e);
+  if (key != Key::None) session_->heldKeys.set(key, false);
+  keyups(*session_, key, onlyShift(e->modifiers()));
+}
+
+void DrivingWindow::wheelEvent(QWheelEvent* e) {
+  if (e->angleDelta().y() < 0) {
+    WheelD(*session_);
+  } else if (e->angleDelta().y() > 0) {
+    WheelU(*session_);
+  }
+}
+
+void DrivingWindow::closeEvent(QCloseEvent* e) {
+  if (!closing_) {
+    closing_ = true;
+    timer1_.stop();
+    idle_.stop();
+    video_->close();
+    const bool mixerOk = session_->FormCloseQuery();
+    setWindowOpacity(1.0);
+    if (!mixerOk) QApplication::exit(1);
+  }
+  e->accept();
+}
+
+}  // namespace rv

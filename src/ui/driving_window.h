@@ -1,0 +1,74 @@
+// The driving window: the cab view, the sixteen text labels and the menus of one run. It owns
+// the driving session and its ports and forwards the window's events to the session's handlers.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+#include "platform/memory/memory_mixer.h"
+#include "platform/qt/qt_picture_loader.h"
+#include "platform/qt/qt_settings_store.h"
+#include "platform/random.h"
+#include "platform/video.h"
+#include "run/session.h"
+#include "run/startup.h"
+#include "ui/qt_ui_port.h"
+
+namespace rv {
+
+class QtCabView;
+class CabWidget;
+
+class DrivingWindow : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  // `status` receives the progress texts of the loading stages (the title window's status line).
+  explicit DrivingWindow(std::function<void(const std::string&)> status,
+                         QWidget* parent = nullptr);
+  ~DrivingWindow() override;
+
+  // Loads the run and starts it. On a data error the messages are shown and false is returned:
+  // the program then ends without starting a partial run.
+  bool create(const ScenarioChoice& choice);
+
+  DrivingSession& session() { return *session_; }
+
+  // Key events of the auxiliary windows arrive here as well.
+  void forwardKeyPress(QKeyEvent* e);
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override;
+  void keyReleaseEvent(QKeyEvent* e) override;
+  void wheelEvent(QWheelEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+  bool event(QEvent* e) override;
+
+ private:
+  void buildMenus();
+  void buildLabels();
+  void tick();
+  void idlePass();
+  void FormActivate();
+  void toggleOption(MenuItem item, int& option);
+
+  QtUiPort ui_{this};
+  MemoryMixer mixer_;
+  QtSettingsStore store_;
+  QtPictureLoader pictures_;
+  std::unique_ptr<VideoSource> video_;
+  DefaultRandom random_;
+  std::unique_ptr<DrivingSession> session_;
+  std::unique_ptr<QtCabView> view_;
+  CabWidget* cab_ = nullptr;
+  QTimer timer1_;
+  QTimer idle_;
+  QElapsedTimer clock_;
+  std::function<void(const std::string&)> status_;
+  bool closing_ = false;
+};
+
+}  // namespace rv

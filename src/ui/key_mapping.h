@@ -1,0 +1,18 @@
+// Qt key events in the terms of the keyboard handlers.
+#pragma once
+
+#include <QKeyEvent>
+
+#include "controls/keyboard.h"
+
+namespace rv {
+
+// The key of a key event (keys the handlers do not name give Key::None).
+Key keyOf(const QKeyEvent& e);
+// Whether Shift is the only modifier held (the keypad flag does not count).
+bool onlyShift(Qt::KeyboardModifiers m);
+// The character the event types, as the character handler receives it: 0 when it types none.
+// Enter gives 13 and Backspace 8; digits of the numeric pad give their digit.
+char typedChar(const QKeyEvent& e);
+
+}  // namespace rv

@@ -1,0 +1,50 @@
+#include "ui/qt_ui_port.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace rv {
+
+void QtUiPort::showMessage(const std::string& text) {
+  QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), QString::fromStdString(text),
+                  QMessageBox::Ok, window_);
+  box.exec();
+}
+
+void QtUiPort::setLabelText(int label, const std::string& text) {
+  if (label < 0 || label >= 16 || !labels[label]) return;
+  const QString t = QString::fromStdString(text);
+  if (labels[label]->text() != t) labels[label]->setText(t);
+}
+
+void QtUiPort::setLabelVisible(int label, bool visible) {
+  if (label >= 0 && label < 16 && labels[label]) labels[label]->setVisible(visible);
+}
+
+std::string QtUiPort::caption() { return window_->windowTitle().toStdString(); }
+
+void QtUiPort::setCaption(const std::string& text) {
+  window_->setWindowTitle(QString::fromStdString(text));
+}
+
+void QtUiPort::setMenuCaption(MenuItem item, const std::string& text) {
+  if (auto it = actions.find(item); it != actions.end() && it->second) {
+    it->second->setText(QString::fromStdString(text));
+  }
+}
+
+void QtUiPort::setMenuChecked(MenuItem item, bool checked) {
+  if (auto it = actions.find(item); it != actions.end() && it->second) {
+    it->second->setChecked(checked);
+  }
+}
+
+void QtUiPort::setStatusText(const std::string& text) {
+  if (statusLine) statusLine(text);
+}
+
+void QtUiPort::setSimpleCabStatus(const std::string& text) {
+  if (simpleCabStatus) simpleCabStatus(text);
+}
+
+}  // namespace rv

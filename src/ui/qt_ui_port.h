@@ -1,0 +1,38 @@
+// The driving window's side of the session's user-interface port.
+#pragma once
+
+#include <QAction>
+#include <QLabel>
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <map>
+
+#include "platform/ui_port.h"
+
+namespace rv {
+
+class QtUiPort : public UiPort {
+ public:
+  explicit QtUiPort(QWidget* window) : window_(window) {}
+
+  void showMessage(const std::string& text) override;
+  void setLabelText(int label, const std::string& text) override;
+  void setLabelVisible(int label, bool visible) override;
+  std::string caption() override;
+  void setCaption(const std::string& text) override;
+  void setMenuCaption(MenuItem item, const std::string& text) override;
+  void setMenuChecked(MenuItem item, bool checked) override;
+  void setStatusText(const std::string& text) override;
+  void setSimpleCabStatus(const std::string& text) override;
+
+  std::array<QLabel*, 16> labels{};
+  std::map<MenuItem, QAction*> actions;
+  std::function<void(const std::string&)> statusLine;
+  std::function<void(const std::string&)> simpleCabStatus;
+
+ private:
+  QWidget* window_;
+};
+
+}  // namespace rv

@@ -1,0 +1,408 @@
+#include "ui/title_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QScreen>
+#include <QUrl>
+#include <cmath>
+
+#include "platform/ffmpeg/ffmpeg_video.h"
+#include "platform/file_resolve.h"
+#include "platform/text_file.h"
+#include "run/numeric.h"
+#include "ui/aux_windows.h"
+#include "ui/driving_window.h"
+
+namespace rv {
+namespace {
+
+const char* const kRouteFiles[5] = {"line_Lumen_up1.dat", "line_Lumen_up2.dat",
+                                    "line_Lumen_up3.dat", "line_lumen_down1.dat",
+                                    "line_lumen_down2.dat"};
+
+QPixmap loadPicture(const std::string& windowsPath) {
+  return QPixmap(QString::fromStdString(resolveDataPath(windowsPath)));
+}
+
+// The built-in pictures: a word on a dark plate, or the cursor marker.
+QPixmap wordPicture(int w, int h, const QString& text, bool transparent = false) {
+  QPixmap pm(w, h);
+  pm.fill(transparent ? Qt::transparent : QColor(20, 30, 60));
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing);
+  QFont f;
+  f.setBold(true);
+  f.setPixelSize(std::max(10, h * 2 / 3));
+  p.setFont(f);
+  p.setPen(transparent ? QColor(255, 255, 255) : QColor(230, 230, 240));
+  p.drawText(pm.rect(), Qt::AlignCenter, text);
+  return pm;
+}
+
+QPixmap cursorPicture() {
+  QPixmap pm(41, 33);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setBrush(QColor(255, 200, 40));
+  p.setPen(Qt::NoPen);
+  const QPointF tri[3] = {{4, 4}, {36, 16.5}, {4, 29}};
+  p.drawPolygon(tri, 3);
+  return pm;
+}
+
+QImage frameImage(const FrameBuffer& f) {
+  return QImage(f.pixels.data(), f.width, f.height, f.stride, QImage::Format_RGB32);
+}
+
+}  // namespace
+
+void PictureButton::mousePressEvent(QMouseEvent* e) {
+  if (e->button() == Qt::RightButton) Q_EMIT rightPressed();
+  QLabel::mousePressEvent(e);
+}
+
+void PictureButton::mouseReleaseEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) Q_EMIT clicked();
+  QLabel::mouseReleaseEvent(e);
+}
+
+TitleWindow::TitleWindow(QWidget* parent) : QWidget(parent) {
+  setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+  setWindowTitle("鉄道運転シミュレータ");
+  setAutoFillBackground(true);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, Qt::black);
+  setPalette(pal);
+
+  image1_ = new QLabel(this);
+  image1_->setGeometry(0, 0, 900, 600);
+  auto makeButton = [this](int x, int y, int w, int h) {
+    auto* b = new PictureButton(this);
+    b->setGeometry(x, y, w, h);
+    return b;
+  };
+  for (int k = 0; k < 5; ++k) {
+    lines_[k] = makeButton(70, 180 + 60 * k, 645, 60);
+    connect(lines_[k], &PictureButton::clicked, this, [this, k] { lineclick(k); });
+    connect(lines_[k], &PictureButton::rightPressed, this, [this, k] { Menumousedown(lines_[k]); });
+  }
+  train1_ = makeButton(550, 500, 150, 70);
+  train2_ = makeButton(680, 500, 150, 70);
+  for (PictureButton* t : {train1_, train2_}) {
+    connect(t, &PictureButton::clicked, this, [this, t] { Trainclick(t); });
+    connect(t, &PictureButton::rightPressed, this, [this, t] { Menumousedown(t); });
+  }
+  help_ = makeButton(10, 571, 50, 19);
+  help_->setPixmap(wordPicture(50, 19, "Readme"));
+  connect(help_, &PictureButton::clicked, this, [this] { helpclick(); });
+  back_ = makeButton(70, 571, 50, 19);
+  back_->setPixmap(wordPicture(50, 19, "Back"));
+  back_->hide();
+  connect(back_, &PictureButton::clicked, this, [this] { backclick(); });
+  quit_ = makeButton(11, 571, 50, 19);
+  quit_->setPixmap(wordPicture(50, 19, "Quit"));
+  connect(quit_, &PictureButton::clicked, this, [this] { quitClick(); });
+  cts_ = makeButton(320, 540, 193, 47);
+  cts_->setPixmap(wordPicture(193, 47, "Click to Start...", true));
+  cts_->hide();
+  connect(cts_, &PictureButton::clicked, this, [this] { Imageclick(); });
+  cursor_ = new QLabel(this);
+  cursor_->setGeometry(27, 191, 41, 33);
+  cursor_->setPixmap(cursorPicture());
+  cursor_->hide();
+  loading_ = new QLabel(this);
+  loading_->setGeometry(345, 271, 100, 20);
+  loading_->setPixmap(wordPicture(100, 20, "Loading..."));
+  loading_->hide();
+  label1_ = new QLabel(this);
+  label1_->setGeometry(0, 600, 800, 18);
+  label1_->setStyleSheet("color: white;");
+  movie_ = new QLabel(this);
+  movie_->setGeometry(0, 0, 640, 360);
+  movie_->setStyleSheet("background: black;");
+  movie_->installEventFilter(this);
+
+  timer1_.setInterval(100);
+  connect(&timer1_, &QTimer::timeout, this, [this] { Timer1Timer(); });
+  connect(&movieTimer_, &QTimer::timeout, this, [this] { movieFrame(); });
+  video_ = std::make_unique<FfmpegVideoSource>();
+}
+
+TitleWindow::~TitleWindow() = default;
+
+bool TitleWindow::FormCreate() {
+  programFolder_ = QDir::currentPath().toStdString() + "/";
+  for (int k = 0; k < 5; ++k) {
+    lines_[k]->setPixmap(loadPicture("image\\title\\line0" + std::to_string(k + 1) + ".bmp"));
+  }
+  train1_->setPixmap(loadPicture("image\\title\\train1.bmp"));
+  train2_->setPixmap(loadPicture("image\\title\\train2.bmp"));
+  if (!dataFileExists("railvane.dat")) {
+    QMessageBox::information(nullptr, QApplication::applicationName(),
+                             "実行ファイルが正しい場所に配置されていません");
+    return false;
+  }
+  QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry()
+                                                  : QRect(0, 0, 1280, 1024);
+  placeAt(640, 360, Round((screen.width() - 1000) / 2.0), Round((screen.height() - 666) / 2.0));
+  menuRevealTicks_ = 0;
+  timer1_.start();
+  titleState_ = 0;
+  startMovie();
+  for (auto* l : lines_) l->hide();
+  help_->hide();
+  quit_->hide();
+  train1_->hide();
+  train2_->hide();
+  QRandomGenerator rng(QRandomGenerator::global()->generate());
+  titlePicture_ = "image\\title\\title0" + std::to_string(1 + rng.bounded(4)) + ".jpg";
+  menuPicture_ = "image\\title\\title2.jpg";
+  return true;
+}
+
+void TitleWindow::placeAt(int w, int h, int x, int y) {
+  setFixedSize(w, h);
+  move(x, y);
+}
+
+void TitleWindow::centre(int w, int h) {
+  QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry()
+                                                  : QRect(0, 0, 1280, 1024);
+  placeAt(w, h, Round((screen.width() - w) / 2.0), Round((screen.height() - h) / 2.0));
+}
+
+void TitleWindow::showPicture(const std::string& path) {
+  QPixmap pm = loadPicture(path);
+  image1_->setPixmap(pm);
+  if (!pm.isNull()) image1_->resize(pm.size());
+}
+
+void TitleWindow::startMovie() {
+  const std::string path = programFolder_ + "move\\opening.avi";
+  if (!dataFileExists(path)) return;
+  if (video_->open(path) != kVideoOk) {
+    QMessageBox::information(this, QApplication::applicationName(), "オープニングムービーを開けません");
+    return;
+  }
+  movieFile_ = path;
+  movieNext_ = 0;
+  movieTimer_.start(33);
+  movieFrame();
+}
+
+void TitleWindow::movieFrame() {
+  if (movieNext_ >= video_->length() || !video_->decodeFrame(movieNext_, movieFrame_)) {
+    movieTimer_.stop();
+    return;
+  }
+  ++movieNext_;
+  movie_->setPixmap(QPixmap::fromImage(frameImage(movieFrame_).scaled(640, 360)));
+}
+
+void TitleWindow::stopMovie() {
+  movieTimer_.stop();
+  video_->close();
+}
+
+bool TitleWindow::playJingle(const std::string& path) {
+  // The jingles have no sound output yet; the file must be there for the player to open it.
+  return dataFileExists(path);
+}
+
+void TitleWindow::setStatus(const std::string& text) {
+  label1_->setText(QString::fromStdString(text));
+  label1_->repaint();
+}
+
+void TitleWindow::Timer1Timer() {
+  if (titleState_ == 0) {
+    ++introTicks_;
+    if (introTicks_ == 1600 && movie_->isVisible()) Imageclick();
+    if (movieFile_.empty() && movie_->isVisible()) {
+      playJingle("sound\\44814.wav");
+      Imageclick();
+    }
+  } else if (titleState_ == 3) {
+    ++menuRevealTicks_;
+    quit_->hide();
+    for (int k = 0; k < 5; ++k) {
+      if (menuRevealTicks_ > 2 + k) lines_[k]->show();
+    }
+    if (menuRevealTicks_ > 8) help_->show();
+    if (menuRevealTicks_ > 9) back_->show();
+    if (menuRevealTicks_ > 11) timer1_.stop();
+  }
+}
+
+void TitleWindow::Imageclick() {
+  if (titleState_ == 0) {
+    movie_->hide();  // the opening movie is not stopped
+    centre(900, 600);
+    titleState_ = 2;
+    cts_->show();
+    cts_->raise();
+    showPicture(titlePicture_);
+  } else if (titleState_ == 2) {
+    titleState_ = 3;
+    timer1_.start();
+    showPicture(menuPicture_);
+    quit_->hide();
+    cts_->hide();
+    QSize s = image1_->pixmap().isNull() ? QSize(900, 600) : image1_->pixmap().size();
+    setFixedSize(s);
+  }
+}
+
+bool TitleWindow::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == movie_ && e->type() == QEvent::MouseButtonRelease) Imageclick();
+  return QWidget::eventFilter(watched, e);
+}
+
+void TitleWindow::mouseReleaseEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton && image1_->geometry().contains(e->position().toPoint())) {
+    Imageclick();
+  }
+}
+
+void TitleWindow::lineclick(int index) {
+  if (index < 0 || index >= 5) return;
+  const QRect g = lines_[index]->geometry();
+  cursor_->move(g.left() - 32, g.top() + 10);
+  cursor_->show();
+  cursor_->raise();
+  train1_->hide();
+  train2_->hide();
+  startStationIndex_ = 0;
+  endStationIndex_ = 999;
+  routeFileName_ = kRouteFiles[index];
+  train2_->show();
+}
+
+void TitleWindow::Menumousedown(QObject* sender) {
+  std::string file;
+  if (openDialog) {
+    file = openDialog();
+  } else {
+    file = QFileDialog::getOpenFileName(this, "この路線を任意の列車で運転することができます",
+                                        QString::fromStdString(programFolder_),
+                                        "列車データファイル (*.dat)")
+               .toStdString();
+  }
+  if (file.empty()) return;
+  pickedVehicleFolder_ = splitPath(file, 0);
+  pickedVehicleFile_ = splitPath(file, 1);
+  Trainclick(sender);
+}
+
+void TitleWindow::Trainclick(QObject* sender) {
+  if (!pickedVehicleFile_.empty()) {
+    vehicleFileName_ = pickedVehicleFile_;
+    vehicleFolder_ = pickedVehicleFolder_;
+  } else if (sender == train1_) {
+    vehicleFileName_ = "train_209.dat";
+    vehicleFolder_.clear();
+  } else if (sender == train2_) {
+    vehicleFileName_ = "train_E233.dat";
+    vehicleFolder_.clear();
+  }
+  pickedVehicleFile_.clear();
+  pickedVehicleFolder_.clear();
+  if (!dataFileExists(routeFileName_)) {
+    QMessageBox::information(this, QApplication::applicationName(),
+                             QString::fromStdString("選択されたシナリオ" +
+                                                    boundedText(routeFileName_) + "は未実装です"));
+    return;
+  }
+  if (!dataFileExists(vehicleFolder_ + vehicleFileName_)) {
+    QMessageBox::information(this, QApplication::applicationName(),
+                             QString::fromStdString("選択された列車" +
+                                                    boundedText(vehicleFileName_) + "は未実装です"));
+    return;
+  }
+  if (movieTimer_.isActive() || !movieFile_.empty()) {
+    stopMovie();
+    movieFile_.clear();
+  }
+  playJingle("sound\\start.wav");
+  setFixedSize(width(), 618);
+  loading_->hide();
+  setStatus("Formを作成しています");
+
+  drivingWindow_ = std::make_unique<DrivingWindow>([this](const std::string& t) { setStatus(t); });
+  if (aux_) aux_->driving = drivingWindow_.get();
+  ScenarioChoice choice;
+  choice.programFolder = programFolder_;
+  choice.vehicleFileName = vehicleFileName_;
+  choice.vehicleFolder = vehicleFolder_;
+  choice.routeFileName = routeFileName_;
+  choice.startStationIndex = startStationIndex_;
+  choice.endStationIndex = endStationIndex_;
+  if (!drivingWindow_->create(choice)) {
+    // A data error ends the program after its message; no partial run starts.
+    if (aux_) aux_->driving = nullptr;
+    QApplication::exit(2);
+    return;
+  }
+  hide();
+  QEventLoop loop;
+  connect(qApp, &QApplication::lastWindowClosed, &loop, &QEventLoop::quit);
+  QTimer watch;
+  connect(&watch, &QTimer::timeout, &loop, [&] {
+    if (!drivingWindow_->isVisible()) loop.quit();
+  });
+  drivingWindow_->show();
+  drivingWindow_->activateWindow();
+  watch.start(50);
+  loop.exec();
+  drivingWindow_->hide();
+  if (aux_) aux_->driving = nullptr;
+  loading_->hide();
+  setFixedSize(width(), 600);
+  show();
+}
+
+void TitleWindow::backclick() {
+  titleState_ = 2;
+  showPicture(titlePicture_);
+  for (auto* l : lines_) l->hide();
+  train1_->hide();
+  train2_->hide();
+  help_->hide();
+  cursor_->hide();
+  back_->hide();
+  cts_->show();
+  quit_->show();
+}
+
+void TitleWindow::helpclick() {
+  QDesktopServices::openUrl(
+      QUrl::fromLocalFile(QString::fromStdString(resolveDataPath(programFolder_ + "readme.html"))));
+}
+
+void TitleWindow::quitClick() {
+  drivingWindow_.reset();
+  if (aux_) aux_->driving = nullptr;
+  close();
+}
+
+void TitleWindow::closeEvent(QCloseEvent* e) {
+  auto answer = QMessageBox::question(this, QApplication::applicationName(), "終了しますか？",
+                                      QMessageBox::Ok | QMessageBox::Cancel);
+  if (answer == QMessageBox::Ok) {
+    e->accept();
+    QApplication::quit();
+  } else {
+    e->ignore();
+  }
+}
+
+}  // namespace rv

@@ -1,0 +1,114 @@
+// The title window: opening movie, title picture, the menu of five routes and the trains; it
+// creates the driving window for each run and shows it modally.
+#pragma once
+
+#include <QLabel>
+#include <QTimer>
+#include <QWidget>
+#include <memory>
+#include <string>
+
+#include "platform/video.h"
+
+namespace rv {
+
+class DrivingWindow;
+class AuxWindows;
+
+// A picture that reports left clicks and right presses.
+class PictureButton : public QLabel {
+  Q_OBJECT
+
+ public:
+  using QLabel::QLabel;
+
+ Q_SIGNALS:
+  void clicked();
+  void rightPressed();
+
+ protected:
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+};
+
+class TitleWindow : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TitleWindow(QWidget* parent = nullptr);
+  void setAux(AuxWindows* aux) { aux_ = aux; }
+  ~TitleWindow() override;
+
+  // Creation; false when the program must end at once (no settings file in the program folder).
+  bool FormCreate();
+
+  // The state of the window: 0 opening, 2 title picture, 3 route menu.
+  int titleState() const { return titleState_; }
+  const std::string& routeFileName() const { return routeFileName_; }
+  DrivingWindow* drivingWindow() { return drivingWindow_.get(); }
+
+  // Handlers, public for tests.
+  void Timer1Timer();
+  void Imageclick();
+  void lineclick(int index);
+  void Menumousedown(QObject* sender);
+  void Trainclick(QObject* sender);
+  void backclick();
+  void helpclick();
+  void quitClick();
+
+  // When set, the open dialog is replaced (tests).
+  std::function<std::string()> openDialog;
+
+ protected:
+  void closeEvent(QCloseEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+
+ private:
+  void setStatus(const std::string& text);
+  void placeAt(int w, int h, int x, int y);
+  void centre(int w, int h);
+  void showPicture(const std::string& path);
+  void startMovie();
+  void stopMovie();
+  void movieFrame();
+  bool playJingle(const std::string& path);
+
+  AuxWindows* aux_ = nullptr;
+  QTimer timer1_;
+  QTimer movieTimer_;
+  QLabel* image1_;
+  PictureButton* help_;
+  PictureButton* back_;
+  PictureButton* quit_;
+  PictureButton* cts_;
+  QLabel* cursor_;
+  QLabel* loading_;
+  QLabel* label1_;
+  QLabel* movie_;
+  PictureButton* lines_[5];
+  PictureButton* train1_;
+  PictureButton* train2_;
+  std::unique_ptr<VideoSource> video_;
+  FrameBuffer movieFrame_;
+  int movieNext_ = 0;
+  std::string movieFile_;  // the media player's file name; empty when no movie was opened
+
+  int titleState_ = 0;
+  int introTicks_ = 0;
+  int menuRevealTicks_ = 0;
+  std::string programFolder_;
+  std::string routeFileName_;
+  std::string vehicleFileName_;
+  std::string vehicleFolder_;
+  int startStationIndex_ = 0;
+  int endStationIndex_ = 999;
+  std::string pickedVehicleFile_;
+  std::string pickedVehicleFolder_;
+  std::string titlePicture_;
+  std::string menuPicture_;
+  std::unique_ptr<DrivingWindow> drivingWindow_;
+};
+
+}  // namespace rv
