@@ -10,9 +10,11 @@
 namespace rv {
 namespace {
 
+// Rows up to powerNotchCount that the file does not give (a diesel car has no notch table) read
+// as empty rows of group 0.
 bool rowInGroup(const VehicleData& v, int row, int group) {
-  const NotchRow* r = v.notches.at(row);
-  return r && r->mode == group;
+  return row >= 0 && row < v.powerNotchCount && row < Table<NotchRow, 11>::kCapacity &&
+         v.notches.get(row).mode == group;
 }
 
 // Number of patterns of the image a sprite shows; 0 when the sprite or image is absent.
@@ -76,10 +78,9 @@ int brakeImagePattern(const DrivingState& st) {
 int clampHandlePosition(const VehicleData& v, int a, int c, int key) {
   if (a < 0) return std::max(a, -c);
   if (a == 0) return 0;
-  const int rows = std::min(v.powerNotchCount, v.notches.count());
   int first = -1, last = -1;
-  for (int i = 0; i < rows; ++i) {
-    if (v.notches[i].mode != key) continue;
+  for (int i = 0; i < v.powerNotchCount; ++i) {
+    if (!rowInGroup(v, i, key)) continue;
     if (first < 0) first = i;
     last = i;
   }
