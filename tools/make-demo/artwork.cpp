@@ -31,7 +31,9 @@ QImage keyed(int w, int h) {
 }
 
 // Pins the bottom-left pixel to the key colour so that the picture's transparent colour is it.
-void pinKey(QImage& img) { img.setPixel(0, img.height() - 1, kKeyColor); }
+void pinKey(QImage& img) {
+  img.setPixel(0, img.height() - 1, kKeyColor);
+}
 
 void drawDial(QPainter& p, const Gauge& g, const QString& unit, double major, double minor,
               double labelEvery, const QList<std::pair<double, QColor>>& bands = {}) {
@@ -194,17 +196,16 @@ void shadowText(QPainter& p, const QRectF& r, int flags, const QString& text, QC
 
 std::string signalImageAspect(int image) {
   // Lamps lit by each head picture, following the head types of the signal rows.
-  static const char* kAspects[43] = {
-      "",   "r1", "r2", "r3",                // repeaters (0 none)
-      "Y",  "YG", "G",                       // head type 1
-      "R",  "Y",  "G",                       // 2
-      "R",  "Y",  "G",                       // 3
-      "R",  "Y",  "YG", "G",                 // 4
-      "R",  "YY", "Y",  "G",                 // 5
-      "R",  "YY", "Y",  "YG", "G",           // 6
-      "R",  "Y",  "G",  "GG",                // 7
-      "R",  "Y",  "YG", "G",  "GG",          // 8
-      "c0", "c1", "c2", "c3", "c4", "c5", "c6", "c7"};  // cab signal
+  static const char* kAspects[43] = {"",   "r1", "r2", "r3",        // repeaters (0 none)
+                                     "Y",  "YG", "G",               // head type 1
+                                     "R",  "Y",  "G",               // 2
+                                     "R",  "Y",  "G",               // 3
+                                     "R",  "Y",  "YG", "G",         // 4
+                                     "R",  "YY", "Y",  "G",         // 5
+                                     "R",  "YY", "Y",  "YG", "G",   // 6
+                                     "R",  "Y",  "G",  "GG",        // 7
+                                     "R",  "Y",  "YG", "G",  "GG",  // 8
+                                     "c0", "c1", "c2", "c3", "c4", "c5", "c6", "c7"};  // cab signal
   return image >= 0 && image < 43 ? kAspects[image] : "";
 }
 
@@ -272,16 +273,21 @@ void writeVehicleArt(const Pack& pack, const std::string& folder, const VehicleA
     p.drawEllipse(QPointF(lay.clockX, lay.clockY), lay.clockR, lay.clockR);
     for (int k = 0; k < 12; ++k) {
       const double a = k * M_PI / 6;
-      p.drawLine(QPointF(lay.clockX + (lay.clockR - 4) * std::sin(a), lay.clockY - (lay.clockR - 4) * std::cos(a)),
-                 QPointF(lay.clockX + lay.clockR * std::sin(a), lay.clockY - lay.clockR * std::cos(a)));
+      p.drawLine(
+          QPointF(lay.clockX + (lay.clockR - 4) * std::sin(a),
+                  lay.clockY - (lay.clockR - 4) * std::cos(a)),
+          QPointF(lay.clockX + lay.clockR * std::sin(a), lay.clockY - lay.clockR * std::cos(a)));
     }
     // Unlit lamps and the title plate.
-    for (const LampArt& l : lay.lamps) p.drawImage(l.x, l.y, lampImage(QString::fromStdString(l.label), QColor::fromRgb(l.litColor), false));
+    for (const LampArt& l : lay.lamps)
+      p.drawImage(l.x, l.y,
+                  lampImage(QString::fromStdString(l.label), QColor::fromRgb(l.litColor), false));
     p.setPen(QColor(200, 200, 200));
     p.setFont(font(11));
     p.drawText(QRect(150, 340, 200, 16), Qt::AlignLeft, QString::fromStdString(v.title));
     p.fillRect(lay.cabSigX, lay.cabSigY, lay.cabSigW, lay.cabSigH, QColor(10, 10, 10));
-    p.fillRect(lay.notchX - 2, lay.notchPY - 2, lay.notchW + 4, 2 * lay.notchH + 8, QColor(24, 26, 24));
+    p.fillRect(lay.notchX - 2, lay.notchPY - 2, lay.notchW + 4, 2 * lay.notchH + 8,
+               QColor(24, 26, 24));
   }
   pinKey(panel);
   pack.writeImage(dir + "panel.png", panel);
@@ -299,34 +305,47 @@ void writeVehicleArt(const Pack& pack, const std::string& folder, const VehicleA
   pinKey(overlay);
   pack.writeImage(dir + "panel_tunnel.png", overlay);
   // Needles.
-  pack.writeImage(dir + "needle_speed.png", needle(lay.speed.radius, QColor(250, 250, 250).darker(110), 3));
+  pack.writeImage(dir + "needle_speed.png",
+                  needle(lay.speed.radius, QColor(250, 250, 250).darker(110), 3));
   pack.writeImage(dir + "needle_bc.png", needle(lay.pressure.radius, QColor(30, 30, 30), 3));
   pack.writeImage(dir + "needle_mr.png", needle(lay.pressure.radius, QColor(210, 30, 30), 2));
   pack.writeImage(dir + "needle_third.png", needle(lay.third.radius, QColor(30, 30, 30), 3));
   pack.writeImage(dir + "needle_third2.png", needle(lay.third.radius, QColor(210, 30, 30), 2));
   // Lamps (lit pictures; the dark ones are part of the panel).
   for (const LampArt& l : lay.lamps) {
-    pack.writeImage(dir + l.file, lampImage(QString::fromStdString(l.label), QColor::fromRgb(l.litColor), true));
+    pack.writeImage(dir + l.file,
+                    lampImage(QString::fromStdString(l.label), QColor::fromRgb(l.litColor), true));
   }
-  for (const auto& [file, label] : std::vector<std::pair<std::string, QString>>{
-           {"lamp_left.png", "左扉"}, {"lamp_right.png", "右扉"}, {"lamp_spare.png", "予備"},
-           {"lamp_spare2.png", "予備"}, {"lamp_request.png", "とまります"}, {"lamp_suppress.png", "抑止"}}) {
+  for (const auto& [file, label] :
+       std::vector<std::pair<std::string, QString>>{{"lamp_left.png", "左扉"},
+                                                    {"lamp_right.png", "右扉"},
+                                                    {"lamp_spare.png", "予備"},
+                                                    {"lamp_spare2.png", "予備"},
+                                                    {"lamp_request.png", "とまります"},
+                                                    {"lamp_suppress.png", "抑止"}}) {
     pack.writeImage(dir + file, lampImage(label, QColor(255, 220, 120), true));
   }
   // Indicator strips.
   QStringList p, b;
   for (int k = 0; k <= v.powerNotches; ++k) p << (k == 0 ? QString("N") : QString("P%1").arg(k));
   if (v.automaticBrake) {
-    b << "運転" << "保" << "重" << "常用" << "非常";
+    b << "運転"
+      << "保"
+      << "重"
+      << "常用"
+      << "非常";
   } else {
     for (int k = 0; k <= v.brakeNotches; ++k) {
       b << (k == 0 ? QString("N") : k == v.brakeNotches ? QString("EB") : QString("%1").arg(k));
     }
   }
-  pack.writeImage(dir + "notch_p.png", positionStrip(p, lay.notchW, lay.notchH, QColor(110, 240, 110), {}));
-  pack.writeImage(dir + "notch_b.png", positionStrip(b, lay.notchW, lay.notchH, QColor(255, 190, 60), QColor(255, 70, 60)));
+  pack.writeImage(dir + "notch_p.png",
+                  positionStrip(p, lay.notchW, lay.notchH, QColor(110, 240, 110), {}));
+  pack.writeImage(dir + "notch_b.png", positionStrip(b, lay.notchW, lay.notchH,
+                                                     QColor(255, 190, 60), QColor(255, 70, 60)));
   if (v.diesel) {
-    pack.writeImage(dir + "gear.png", positionStrip({"中立", "変速", "直結"}, 90, lay.notchH, QColor(120, 200, 255), {}));
+    pack.writeImage(dir + "gear.png", positionStrip({"中立", "変速", "直結"}, 90, lay.notchH,
+                                                    QColor(120, 200, 255), {}));
   }
   pack.writeImage(dir + "digi_speed.png", digitalSpeed(lay.digiW, lay.digiH));
   pack.writeImage(dir + "cab_signal.png", cabSignalStrip(lay.cabSigW, lay.cabSigH));
@@ -337,50 +356,59 @@ void writeRouteSignArt(const Pack& pack, const Line& line) {
   const QColor ink(20, 20, 20);
   // Stop target boards: 1 … 5 the distance boards, 10 + i the stop marker of station i.
   pack.writeImage(dir + "teimoku.png", patternStrip(64, 20, [&](QPainter& p, int k, QRect r) {
-    static const char* kDist[] = {"", "50", "100", "150", "200", "300"};
-    if (k <= 5) {
-      QPolygon diamond;
-      const QPoint c = r.center();
-      diamond << QPoint(c.x(), r.top() + 4) << QPoint(r.right() - 4, c.y())
-              << QPoint(c.x(), r.bottom() - 4) << QPoint(r.left() + 4, c.y());
-      p.setPen(QPen(ink, 2));
-      p.setBrush(QColor(250, 250, 250));
-      p.drawPolygon(diamond);
-      p.setFont(font(15));
-      p.drawText(r, Qt::AlignCenter, kDist[k]);
-    } else if (k >= 10) {
-      boardText(p, r.adjusted(6, 10, -6, -10), "停止\n位置", QColor(255, 220, 40), ink, 14);
-    }
-  }));
-  for (const auto& [name, color] : std::vector<std::pair<std::string, QColor>>{
-           {"stopline_s.png", QColor(255, 220, 40)}, {"stopline_m.png", QColor(255, 60, 40)},
-           {"stopline_e.png", QColor(60, 140, 255)}}) {
+                    static const char* kDist[] = {"", "50", "100", "150", "200", "300"};
+                    if (k <= 5) {
+                      QPolygon diamond;
+                      const QPoint c = r.center();
+                      diamond << QPoint(c.x(), r.top() + 4) << QPoint(r.right() - 4, c.y())
+                              << QPoint(c.x(), r.bottom() - 4) << QPoint(r.left() + 4, c.y());
+                      p.setPen(QPen(ink, 2));
+                      p.setBrush(QColor(250, 250, 250));
+                      p.drawPolygon(diamond);
+                      p.setFont(font(15));
+                      p.drawText(r, Qt::AlignCenter, kDist[k]);
+                    } else if (k >= 10) {
+                      boardText(p, r.adjusted(6, 10, -6, -10), "停止\n位置", QColor(255, 220, 40),
+                                ink, 14);
+                    }
+                  }));
+  for (const auto& [name, color] :
+       std::vector<std::pair<std::string, QColor>>{{"stopline_s.png", QColor(255, 220, 40)},
+                                                   {"stopline_m.png", QColor(255, 60, 40)},
+                                                   {"stopline_e.png", QColor(60, 140, 255)}}) {
     QImage im(kVideoWidth, 4, QImage::Format_RGB32);
     im.fill(color);
     pack.writeImage(dir + name, im);
   }
   // Gradient posts: pattern i + 1 for [Slope] row i.
-  pack.writeImage(dir + "slope.png", patternStrip(64, static_cast<int>(line.slopes.size()) + 2, [&](QPainter& p, int k, QRect r) {
-    if (k > static_cast<int>(line.slopes.size())) return;
-    const double g = line.slopes[k - 1].value;
-    p.fillRect(QRect(r.left() + 29, r.top() + 20, 6, 44), QColor(240, 240, 240));
-    p.save();
-    p.translate(r.left() + 32, r.top() + 24);
-    p.rotate(g > 0 ? -18 : g < 0 ? 18 : 0);
-    p.fillRect(QRect(-30, -9, 60, 18), QColor(250, 250, 250));
-    p.setPen(ink);
-    p.drawRect(QRect(-30, -9, 59, 17));
-    p.setFont(font(13));
-    p.drawText(QRect(-30, -9, 60, 18), Qt::AlignCenter, g == 0 ? QString("L") : QString::number(std::abs(g)));
-    p.restore();
-  }));
+  pack.writeImage(
+      dir + "slope.png",
+      patternStrip(64, static_cast<int>(line.slopes.size()) + 2, [&](QPainter& p, int k, QRect r) {
+        if (k > static_cast<int>(line.slopes.size())) return;
+        const double g = line.slopes[k - 1].value;
+        p.fillRect(QRect(r.left() + 29, r.top() + 20, 6, 44), QColor(240, 240, 240));
+        p.save();
+        p.translate(r.left() + 32, r.top() + 24);
+        p.rotate(g > 0 ? -18 : g < 0 ? 18 : 0);
+        p.fillRect(QRect(-30, -9, 60, 18), QColor(250, 250, 250));
+        p.setPen(ink);
+        p.drawRect(QRect(-30, -9, 59, 17));
+        p.setFont(font(13));
+        p.drawText(QRect(-30, -9, 60, 18), Qt::AlignCenter,
+                   g == 0 ? QString("L") : QString::number(std::abs(g)));
+        p.restore();
+      }));
   // Speed limit signs: 1 the limit of each [SpeedLimit] row, then its end sign.
-  pack.writeImage(dir + "limit.png", patternStrip(64, 2 * static_cast<int>(line.limits.size()) + 1, [&](QPainter& p, int k, QRect r) {
-    const Zone& z = line.limits[(k - 1) / 2];
-    const bool end = (k - 1) % 2 == 1;
-    boardText(p, r.adjusted(8, 8, -8, -8), end ? QString("解除") : QString::number(static_cast<int>(z.value)),
-              QColor(250, 250, 250), ink, end ? 16 : 24);
-  }));
+  pack.writeImage(
+      dir + "limit.png",
+      patternStrip(64, 2 * static_cast<int>(line.limits.size()) + 1,
+                   [&](QPainter& p, int k, QRect r) {
+                     const Zone& z = line.limits[(k - 1) / 2];
+                     const bool end = (k - 1) % 2 == 1;
+                     boardText(p, r.adjusted(8, 8, -8, -8),
+                               end ? QString("解除") : QString::number(static_cast<int>(z.value)),
+                               QColor(250, 250, 250), ink, end ? 16 : 24);
+                   }));
   // Remaining distance bar: green, red (overrun), blue (train length); black is transparent.
   {
     QImage im(120, 900, QImage::Format_RGB32);
@@ -389,24 +417,27 @@ void writeRouteSignArt(const Pack& pack, const Line& line) {
     const QColor cols[3] = {QColor(60, 220, 90), QColor(240, 60, 50), QColor(70, 140, 255)};
     for (int k = 0; k < 3; ++k) {
       p.fillRect(QRect(k * 40 + 30, 0, 8, 900), cols[k]);
-      for (int y = 0; y < 900; y += 30) p.fillRect(QRect(k * 40 + 24, y, 14, 2), QColor(250, 250, 250));
+      for (int y = 0; y < 900; y += 30)
+        p.fillRect(QRect(k * 40 + 24, y, 14, 2), QColor(250, 250, 250));
     }
     p.end();
     pack.writeImage(dir + "remain.png", im);
   }
   pack.writeImage(dir + "cross.png", patternStrip(64, 3, [&](QPainter& p, int k, QRect r) {
-    QPolygon tri;
-    tri << QPoint(r.center().x(), r.top() + 4) << QPoint(r.right() - 4, r.bottom() - 6)
-        << QPoint(r.left() + 4, r.bottom() - 6);
-    p.setPen(QPen(ink, 3));
-    p.setBrush(k == 1 ? QColor(255, 210, 30) : QColor(255, 80, 60));
-    p.drawPolygon(tri);
-    p.setFont(font(13));
-    p.drawText(r.adjusted(0, 18, 0, 0), Qt::AlignCenter, "踏切");
-  }));
+                    QPolygon tri;
+                    tri << QPoint(r.center().x(), r.top() + 4)
+                        << QPoint(r.right() - 4, r.bottom() - 6)
+                        << QPoint(r.left() + 4, r.bottom() - 6);
+                    p.setPen(QPen(ink, 3));
+                    p.setBrush(k == 1 ? QColor(255, 210, 30) : QColor(255, 80, 60));
+                    p.drawPolygon(tri);
+                    p.setFont(font(13));
+                    p.drawText(r.adjusted(0, 18, 0, 0), Qt::AlignCenter, "踏切");
+                  }));
   pack.writeImage(dir + "other.png", patternStrip(64, 3, [&](QPainter& p, int k, QRect r) {
-    boardText(p, r.adjusted(8, 8, -8, -8), k == 1 ? QString("笛") : QString("時"), QColor(250, 250, 250), ink, 26);
-  }));
+                    boardText(p, r.adjusted(8, 8, -8, -8), k == 1 ? QString("笛") : QString("時"),
+                              QColor(250, 250, 250), ink, 26);
+                  }));
   // Signal heads: 43 patterns of 40 × 90; the lamps from the top are Y, G, R, Y.
   {
     const int w = 40, h = 90;
@@ -458,22 +489,24 @@ void writeRouteSignArt(const Pack& pack, const Line& line) {
   }
   // Signal plates under the head: 1 starting, 2 block, 3 home.
   pack.writeImage(dir + "signal_s.png", patternStrip(40, 4, [&](QPainter& p, int k, QRect r) {
-    static const char* kText[] = {"", "出発", "閉塞", "場内"};
-    boardText(p, r.adjusted(1, 10, -1, -10), kText[k], QColor(250, 250, 250), ink, 11);
-  }));
+                    static const char* kText[] = {"", "出発", "閉塞", "場内"};
+                    boardText(p, r.adjusted(1, 10, -1, -10), kText[k], QColor(250, 250, 250), ink,
+                              11);
+                  }));
   for (const char* name : {"signal_l.png", "signal_r.png"}) {
     pack.writeImage(dir + name, patternStrip(32, 2, [&](QPainter& p, int, QRect r) {
-      p.setPen(Qt::NoPen);
-      p.setBrush(QColor(255, 255, 230));
-      for (int i = 0; i < 3; ++i) p.drawEllipse(r.center() + QPoint((i - 1) * 8, -(i - 1) * 8), 3, 3);
-    }));
+                      p.setPen(Qt::NoPen);
+                      p.setBrush(QColor(255, 255, 230));
+                      for (int i = 0; i < 3; ++i)
+                        p.drawEllipse(r.center() + QPoint((i - 1) * 8, -(i - 1) * 8), 3, 3);
+                    }));
   }
 }
 
 void writeTitleArt(const Pack& pack, const Line& line, const std::vector<RouteInfo>& routes) {
   Scenery big(line, 900, 600);
-  const double spots[4] = {line.stations[0].stopM - 60, line.crossingM - 45,
-                           line.tunnelFromM - 70, line.stations[2].stopM - 150};
+  const double spots[4] = {line.stations[0].stopM - 60, line.crossingM - 45, line.tunnelFromM - 70,
+                           line.stations[2].stopM - 150};
   for (int i = 0; i < 4; ++i) {
     QImage img(900, 600, QImage::Format_RGB32);
     big.render(img, spots[i], 0, 0.05);
@@ -482,7 +515,8 @@ void writeTitleArt(const Pack& pack, const Line& line, const std::vector<RouteIn
     p.setFont(font(58));
     shadowText(p, QRectF(0, 60, 900, 80), Qt::AlignCenter, "鉄道運転シミュレータ", Qt::white);
     p.setFont(font(30, false));
-    shadowText(p, QRectF(0, 140, 900, 40), Qt::AlignCenter, "Railvane  —  ルーメン線", QColor(255, 240, 200));
+    shadowText(p, QRectF(0, 140, 900, 40), Qt::AlignCenter, "Railvane  —  ルーメン線",
+               QColor(255, 240, 200));
     p.end();
     pack.writeImage("image/title/title0" + std::to_string(i + 1) + ".jpg", img, 88);
   }
@@ -492,10 +526,12 @@ void writeTitleArt(const Pack& pack, const Line& line, const std::vector<RouteIn
     QPainter p(&img);
     p.fillRect(img.rect(), QColor(10, 20, 40, 150));
     p.setFont(font(34));
-    shadowText(p, QRectF(40, 40, 820, 60), Qt::AlignLeft | Qt::AlignVCenter, "路線を選んでください", Qt::white);
+    shadowText(p, QRectF(40, 40, 820, 60), Qt::AlignLeft | Qt::AlignVCenter, "路線を選んでください",
+               Qt::white);
     p.setFont(font(18, false));
     shadowText(p, QRectF(40, 100, 820, 30), Qt::AlignLeft | Qt::AlignVCenter,
-               "Choose a route, then a train.  右クリックで任意の車両ファイルを選べます", QColor(220, 230, 255));
+               "Choose a route, then a train.  右クリックで任意の車両ファイルを選べます",
+               QColor(220, 230, 255));
     p.end();
     pack.writeImage("image/title/title2.jpg", img, 88);
   }
@@ -509,16 +545,18 @@ void writeTitleArt(const Pack& pack, const Line& line, const std::vector<RouteIn
     p.fillRect(QRect(0, 0, 10, 60), QColor(240, 130, 20));
     p.setPen(Qt::white);
     p.setFont(font(22));
-    p.drawText(QRect(24, 4, 610, 32), Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(r.lineName));
+    p.drawText(QRect(24, 4, 610, 32), Qt::AlignLeft | Qt::AlignVCenter,
+               QString::fromStdString(r.lineName));
     p.setFont(font(13, false));
     const std::string info = clockText(r.stops.front().depTicks, false) + " 発  /  " +
                              std::to_string(r.stops.size()) + " 駅  /  " + r.file;
-    p.drawText(QRect(24, 36, 610, 20), Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(info));
+    p.drawText(QRect(24, 36, 610, 20), Qt::AlignLeft | Qt::AlignVCenter,
+               QString::fromStdString(info));
     p.end();
     pack.writeImage(r.button, img);
   }
   const std::pair<const char*, QColor> trains[2] = {{"209系", QColor(120, 190, 230)},
-                                                     {"E233系", QColor(250, 140, 40)}};
+                                                    {"E233系", QColor(250, 140, 40)}};
   for (int i = 0; i < 2; ++i) {
     QImage img(150, 70, QImage::Format_RGB888);
     img.fill(kKey);
@@ -550,7 +588,8 @@ void writeRouteStaffArt(const Pack& pack, const Line& line, const RouteInfo& rou
     QPainter p(&img);
     p.setPen(QColor(20, 20, 20));
     p.setFont(font(13));
-    p.drawText(QRect(8, 6, 224, 20), Qt::AlignLeft, QString::fromStdString("ルーメン線 " + route.service));
+    p.drawText(QRect(8, 6, 224, 20), Qt::AlignLeft,
+               QString::fromStdString("ルーメン線 " + route.service));
     p.setFont(font(11, false));
     p.drawText(QRect(8, 26, 224, 16), Qt::AlignLeft, QString::fromStdString("行路表  " + route.id));
     p.drawLine(6, 46, 234, 46);
@@ -562,14 +601,19 @@ void writeRouteStaffArt(const Pack& pack, const Line& line, const RouteInfo& rou
     for (size_t i = 0; i < route.stops.size(); ++i) {
       const RouteStop& s = route.stops[i];
       p.setFont(font(14));
-      p.drawText(QRect(8, y, 104, 22), Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(line.stations[s.station].name));
+      p.drawText(QRect(8, y, 104, 22), Qt::AlignLeft | Qt::AlignVCenter,
+                 QString::fromStdString(line.stations[s.station].name));
       p.setFont(font(12, false));
       if (s.trntype == 1) {
         p.drawText(QRect(112, y, 120, 22), Qt::AlignLeft | Qt::AlignVCenter,
                    QString::fromStdString("レ  " + clockText(s.depTicks)));
       } else {
-        if (i > 0) p.drawText(QRect(112, y, 60, 22), Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(clockText(s.arrTicks)));
-        if (i + 1 < route.stops.size()) p.drawText(QRect(172, y, 60, 22), Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(clockText(s.depTicks)));
+        if (i > 0)
+          p.drawText(QRect(112, y, 60, 22), Qt::AlignLeft | Qt::AlignVCenter,
+                     QString::fromStdString(clockText(s.arrTicks)));
+        if (i + 1 < route.stops.size())
+          p.drawText(QRect(172, y, 60, 22), Qt::AlignLeft | Qt::AlignVCenter,
+                     QString::fromStdString(clockText(s.depTicks)));
       }
       y += 34;
       p.drawLine(6, y - 6, 234, y - 6);
@@ -584,10 +628,13 @@ void writeRouteStaffArt(const Pack& pack, const Line& line, const RouteInfo& rou
     QPainter p(&img);
     p.fillRect(img.rect(), QColor(0, 0, 0, 110));
     p.setFont(font(26));
-    shadowText(p, QRectF(0, 90, kVideoWidth, 40), Qt::AlignCenter, QString::fromStdString(route.lineName), Qt::white);
+    shadowText(p, QRectF(0, 90, kVideoWidth, 40), Qt::AlignCenter,
+               QString::fromStdString(route.lineName), Qt::white);
     p.setFont(font(16, false));
-    shadowText(p, QRectF(0, 150, kVideoWidth, 30), Qt::AlignCenter, "メニューの「開始」で運転を始めます", Qt::white);
-    shadowText(p, QRectF(0, 180, kVideoWidth, 30), Qt::AlignCenter, "Start the run from the menu", QColor(220, 220, 220));
+    shadowText(p, QRectF(0, 150, kVideoWidth, 30), Qt::AlignCenter,
+               "メニューの「開始」で運転を始めます", Qt::white);
+    shadowText(p, QRectF(0, 180, kVideoWidth, 30), Qt::AlignCenter, "Start the run from the menu",
+               QColor(220, 220, 220));
     p.end();
     pack.writeImage(dir + "surface_" + route.id + ".jpg", img, 85);
   }
@@ -615,7 +662,8 @@ void writeRouteStaffArt(const Pack& pack, const Line& line, const RouteInfo& rou
     }
     p.setPen(Qt::white);
     p.setFont(font(12));
-    p.drawText(QRect(0, 110, 200, 30), Qt::AlignCenter, QString::fromStdString("ルーメン線 " + route.service));
+    p.drawText(QRect(0, 110, 200, 30), Qt::AlignCenter,
+               QString::fromStdString("ルーメン線 " + route.service));
     p.end();
     pack.writeImage(dir + "sub_" + route.id + ".png", img);
   }

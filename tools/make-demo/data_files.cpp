@@ -16,8 +16,12 @@ std::string num(double v, int decimals = 2) {
   std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
   return buf;
 }
-std::string num(int v) { return std::to_string(v); }
-std::string num(long v) { return std::to_string(v); }
+std::string num(int v) {
+  return std::to_string(v);
+}
+std::string num(long v) {
+  return std::to_string(v);
+}
 
 std::string join(std::initializer_list<std::string> parts) {
   std::string out;
@@ -41,7 +45,9 @@ void section(std::vector<std::string>& out, const std::string& header,
   if (list) out.push_back("#");
 }
 
-std::string bs(const std::string& path) { return toBackslashes(path); }
+std::string bs(const std::string& path) {
+  return toBackslashes(path);
+}
 
 enum class Kind { kE233, k209, kKiha };
 
@@ -81,7 +87,8 @@ std::vector<VehicleFile> vehicleFiles() {
 
 std::vector<std::string> settingsLines() {
   std::vector<std::string> o = {"; Railvane demo pack: settings", ""};
-  section(o, "[Disp]", {join({num(kFps), "1"}), num(kVideoWidth), num(kVideoWidth), num(kVideoHeight), "0"});
+  section(o, "[Disp]",
+          {join({num(kFps), "1"}), num(kVideoWidth), num(kVideoWidth), num(kVideoHeight), "0"});
   section(o, "[Path]", {kVideoFolder});
   section(o, "[Forward]", {"前進"});
   section(o, "[Neutral]", {"中立"});
@@ -146,8 +153,8 @@ std::vector<std::string> masconLines() {
   for (int k = 1; k <= 6; ++k) o.push_back("TP" + num(k) + "B0");
   o.push_back("TN0B0");
   for (int k = 1; k <= 9; ++k) o.push_back("TP0B" + num(k));
-  for (const char* c : {"TRVFW", "TRVNT", "TRVBK", "TKSPC", "TKEY3", "TKEY7", "TKENT", "TRES1",
-                        "TRES2", "TRES3"}) {
+  for (const char* c :
+       {"TRVFW", "TRVNT", "TRVBK", "TKSPC", "TKEY3", "TKEY7", "TKENT", "TRES1", "TRES2", "TRES3"}) {
     o.push_back(c);
   }
   o.push_back("# 主幹制御器(シリアル)のコード表: 1行1コード、5文字");
@@ -188,7 +195,9 @@ std::vector<std::string> operationLines() {
 
 std::vector<std::string> vehicleLines(const VehicleFile& vf) {
   const Kind kind = vf.art.diesel ? Kind::kKiha : vf.art.oneHandle ? Kind::kE233 : Kind::k209;
-  const Family fam = kind == Kind::kE233 ? Family::kE233 : kind == Kind::k209 ? Family::k209 : Family::kKiha;
+  const Family fam = kind == Kind::kE233  ? Family::kE233
+                     : kind == Kind::k209 ? Family::k209
+                                          : Family::kKiha;
   const int nb = vf.art.brakeNotches, np = vf.art.powerNotches;
   const std::string img = bs(vf.art.imageDir);
   const std::string snd = bs(vehicleSoundDir(fam));
@@ -289,7 +298,8 @@ std::vector<std::string> vehicleLines(const VehicleFile& vf) {
   section(o, "[Sound_Horn4]", {"0", "0", "0", "0", "0", "0"});
   section(o, "[Sound_DoorOpen]", {num(kDoorOpen)});
   section(o, "[Sound_DoorClose]", {num(kDoorClose)});
-  section(o, "[Signal_Suppress]", {img + "lamp_suppress.png", "165", "304", num(kSuppressOn), num(kSuppressOff)});
+  section(o, "[Signal_Suppress]",
+          {img + "lamp_suppress.png", "165", "304", num(kSuppressOn), num(kSuppressOff)});
   section(o, "[Sound_Hasten]", {num(kHasten1), num(kHasten2)});
   section(o, "[KEY4]", {"B"});
   section(o, "[Sound_EBring]", {num(kEbRing)});
@@ -329,16 +339,16 @@ std::vector<std::string> vehicleLines(const VehicleFile& vf) {
     for (int i = 0; i + 1 < n; ++i) {
       const double g = entry[i + 1] - entry[i];
       const int notch = entry[i] < 33 ? 2 : entry[i] < 56 ? 3 : 4;
-      r.push_back(join({num(notch), num(1800 * g, 1), num(entry[i] - 5 * g, 2), "180", num(kStep)}));
+      r.push_back(
+          join({num(notch), num(1800 * g, 1), num(entry[i] - 5 * g, 2), "180", num(kStep)}));
     }
     section(o, "[CurrentP]", r, true);
   }
   if (kind == Kind::kKiha) {
     // Gear rows: neutral, hydraulic converter, direct drive (speeds km/h, forces kgf of the train).
     section(o, "[Engine]",
-            {"0", "5", "10", "0", "0", "0",
-             "0", "30", "60", "5400", "3600", "1500",
-             "40", "70", "100", "2600", "1900", "1000"},
+            {"0", "5", "10", "0", "0", "0", "0", "30", "60", "5400", "3600", "1500", "40", "70",
+             "100", "2600", "1900", "1000"},
             true);
   }
   section(o, "[PowerMode]", {kind == Kind::kKiha ? "N,気動車" : "P,通常"}, true);
@@ -355,7 +365,8 @@ std::vector<std::string> vehicleLines(const VehicleFile& vf) {
   }
   section(o, "[EngineSound2]", {num(kIdle), num(kIdleDoor), num(kEngineStart), num(kEngineStop)});
   if (kind == Kind::kKiha) {
-    section(o, "[EngineSound3]", {snd + "shift.wav", "1", "1", "0", "55", "0.6", "1.5", "30", "70"}, true);
+    section(o, "[EngineSound3]", {snd + "shift.wav", "1", "1", "0", "55", "0.6", "1.5", "30", "70"},
+            true);
   }
   {
     std::vector<std::string> r;
@@ -369,13 +380,14 @@ std::vector<std::string> vehicleLines(const VehicleFile& vf) {
   section(o, "[Panel]", {img + "panel.png", "0", "0"});
   section(o, "[Panel2]", {img + "panel_tunnel.png", "0", "0"});
   for (const LampArt& l : L.lamps) {
-    if (l.section.rfind("[Lamp_", 0) == 0) section(o, l.section, {img + l.file, num(l.x), num(l.y)});
+    if (l.section.rfind("[Lamp_", 0) == 0)
+      section(o, l.section, {img + l.file, num(l.x), num(l.y)});
   }
   auto meter = [&](const std::string& header, const std::string& file, const Gauge& g, bool withC,
                    bool withSign) {
-    std::vector<std::string> r = {img + file, num(g.cx - g.radius), num(g.cy - g.radius),
-                                  num(2 * g.radius), num(2 * g.radius), num(g.zeroAngle()),
-                                  num(g.degreesPerUnit(), 6)};
+    std::vector<std::string> r = {
+        img + file,        num(g.cx - g.radius), num(g.cy - g.radius),      num(2 * g.radius),
+        num(2 * g.radius), num(g.zeroAngle()),   num(g.degreesPerUnit(), 6)};
     if (withC) r.push_back("0");
     if (withSign) r.push_back("0");
     section(o, header, r, false);
@@ -389,21 +401,26 @@ std::vector<std::string> vehicleLines(const VehicleFile& vf) {
   meter("[Needle_MR]", "needle_mr.png", L.pressure, false, false);
   if (electric) {
     // The ammeter's zero is at the top of its dial: angle = current × one.
-    std::vector<std::string> r = {img + "needle_third.png", num(L.third.cx - L.third.radius),
-                                  num(L.third.cy - L.third.radius), num(2 * L.third.radius),
-                                  num(2 * L.third.radius), "0", num(L.third.degreesPerUnit(), 6), "0"};
+    std::vector<std::string> r = {
+        img + "needle_third.png",         num(L.third.cx - L.third.radius),
+        num(L.third.cy - L.third.radius), num(2 * L.third.radius),
+        num(2 * L.third.radius),          "0",
+        num(L.third.degreesPerUnit(), 6), "0"};
     section(o, "[Needle_I]", r, false);
   }
   section(o, "[Lamp_signal]",
           {num(L.cabSigX), num(L.cabSigY), num(L.cabSigW), num(L.cabSigH), img + "cab_signal.png",
            "0", "25", "45", "65", "75", "90", "110", "120"},
           true);
-  section(o, "[NotchImageP]", {num(L.notchX), num(L.notchPY), num(L.notchW), num(L.notchH), img + "notch_p.png"});
-  section(o, "[NotchImageB]", {num(L.notchX), num(L.notchBY), num(L.notchW), num(L.notchH), img + "notch_b.png"});
+  section(o, "[NotchImageP]",
+          {num(L.notchX), num(L.notchPY), num(L.notchW), num(L.notchH), img + "notch_p.png"});
+  section(o, "[NotchImageB]",
+          {num(L.notchX), num(L.notchBY), num(L.notchW), num(L.notchH), img + "notch_b.png"});
   if (kind == Kind::kKiha) {
     section(o, "[GearImageList]", {num(540), num(252), "90", num(L.notchH), img + "gear.png"});
   }
-  section(o, "[Digi_Speed]", {num(L.digiX), num(L.digiY), num(L.digiW), num(L.digiH), img + "digi_speed.png"});
+  section(o, "[Digi_Speed]",
+          {num(L.digiX), num(L.digiY), num(L.digiW), num(L.digiH), img + "digi_speed.png"});
   {
     // Door side lamps (0: left, 1: right), two spares, the stop request lamp (4).
     const char* files[5] = {"lamp_left.png", "lamp_right.png", "lamp_spare.png", "lamp_spare2.png",
@@ -417,7 +434,8 @@ std::vector<std::string> vehicleLines(const VehicleFile& vf) {
   return o;
 }
 
-std::vector<std::string> routeLines(const Line& line, const RouteInfo& route, int stationMovieFrames) {
+std::vector<std::string> routeLines(const Line& line, const RouteInfo& route,
+                                    int stationMovieFrames) {
   std::vector<std::string> o = {"; Railvane demo route: " + route.lineName, ""};
   const int n = static_cast<int>(route.stops.size());
   auto stopFrame = [&](int k) { return line.frameAt(line.stations[route.stops[k].station].stopM); };
@@ -438,15 +456,17 @@ std::vector<std::string> routeLines(const Line& line, const RouteInfo& route, in
   section(o, "[LineName]", {route.lineName});
   section(o, "[LineName2]", {"Lumen " + route.id});
   section(o, "[StartPos]", {num(route.startFrame)});
-  section(o, "[Staf]", {bs("image/staff/timetable_" + route.id + ".png"), bs("image/staff/surface_" + route.id + ".jpg"),
-                        bs("image/staff/sub_" + route.id + ".png")});
+  section(
+      o, "[Staf]",
+      {bs("image/staff/timetable_" + route.id + ".png"),
+       bs("image/staff/surface_" + route.id + ".jpg"), bs("image/staff/sub_" + route.id + ".png")});
   section(o, "[Friction]", {"0.32"});
   if (route.stationMovie && stationMovieFrames > 0) {
     const int k = routeIndex(2);
     const int f = stopFrame(k);
     section(o, "[MovieSwitch]",
-            {join({"2", num(f - 5), num(f + 5), kStationMovieName, num(stationMovieFrames - 1), num(k),
-                   "0", "150", num(static_cast<int>(kRouteMovieDoors))})},
+            {join({"2", num(f - 5), num(f + 5), kStationMovieName, num(stationMovieFrames - 1),
+                   num(k), "0", "150", num(static_cast<int>(kRouteMovieDoors))})},
             true);
   }
   section(o, "[Speed_Signal]", {"0", "25", "45", "65", "120"}, true);
@@ -456,7 +476,8 @@ std::vector<std::string> routeLines(const Line& line, const RouteInfo& route, in
     // The preceding train waits at the second stop and runs three minutes ahead.
     std::vector<std::string> r = {join({num(stopFrame(1)), num(stopFrame(n - 1) - 60)})};
     for (int k = 1; k < n; ++k) {
-      r.push_back(join({num(k), "65", num(route.stops[k].depTicks - 180 * kTicksPerSecond), "300"}));
+      r.push_back(
+          join({num(k), "65", num(route.stops[k].depTicks - 180 * kTicksPerSecond), "300"}));
     }
     section(o, "[Pre_Train]", r, true);
   }
@@ -467,7 +488,8 @@ std::vector<std::string> routeLines(const Line& line, const RouteInfo& route, in
     section(o, "[SoundData]", r, true);
   }
   {
-    std::vector<std::string> r = {join({num(static_cast<int>(kRouteSignalStop)), num(static_cast<int>(kRouteSignalStopFollow))})};
+    std::vector<std::string> r = {join(
+        {num(static_cast<int>(kRouteSignalStop)), num(static_cast<int>(kRouteSignalStopFollow))})};
     for (int k = 0; k < n; ++k) {
       const int j = nextStop(k);
       if (j < 0 || route.stops[k].trntype != 0) continue;
@@ -490,8 +512,13 @@ std::vector<std::string> routeLines(const Line& line, const RouteInfo& route, in
            join({num(static_cast<int>(kRouteTunnel)), num(line.frameAt(line.tunnelFromM)),
                  num(line.frameAt(line.tunnelToM)), "70", "1", "0", "1", "0", "1"})},
           true);
-  section(o, "[Doppler]", {join({num(static_cast<int>(kRouteCrossingBell)), num(line.frameAt(line.crossingM)), "35000", "0", "0"})}, true);
-  section(o, "[Tunnel]", {join({num(line.frameAt(line.tunnelFromM)), num(line.frameAt(line.tunnelToM)), "10"})}, true);
+  section(o, "[Doppler]",
+          {join({num(static_cast<int>(kRouteCrossingBell)), num(line.frameAt(line.crossingM)),
+                 "35000", "0", "0"})},
+          true);
+  section(o, "[Tunnel]",
+          {join({num(line.frameAt(line.tunnelFromM)), num(line.frameAt(line.tunnelToM)), "10"})},
+          true);
   section(o, "[TunnelR]", {"1"});
   {
     std::vector<std::string> r;
@@ -501,11 +528,12 @@ std::vector<std::string> routeLines(const Line& line, const RouteInfo& route, in
       const bool stop = s.trntype == 0;
       const int frame = stopFrame(k);
       const int side = st.platformLeft ? 0 : 1;
-      r.push_back(join({st.name, num(s.trntype), num(frame), "200",
-                        num(k == 0 ? static_cast<int>(kRouteStartAnnounce) : routeArrivalSound(s.station)),
-                        num(static_cast<int>(kRouteMelody)), num(stop ? static_cast<int>(kRoutePlatform) : 0),
-                        num(s.depTicks), "95", stop ? "20" : "0", num(side), "0", "0", num(side), "100",
-                        num(frame), num(route.percent)}));
+      r.push_back(join(
+          {st.name, num(s.trntype), num(frame), "200",
+           num(k == 0 ? static_cast<int>(kRouteStartAnnounce) : routeArrivalSound(s.station)),
+           num(static_cast<int>(kRouteMelody)), num(stop ? static_cast<int>(kRoutePlatform) : 0),
+           num(s.depTicks), "95", stop ? "20" : "0", num(side), "0", "0", num(side), "100",
+           num(frame), num(route.percent)}));
     }
     section(o, "[Station]", r, true);
   }
@@ -518,9 +546,31 @@ std::vector<std::string> routeLines(const Line& line, const RouteInfo& route, in
       const int hold = s.role == SignalRole::kStarting ? routeIndex(s.station) : -1;
       const int plate = s.role == SignalRole::kStarting ? 1 : s.role == SignalRole::kBlock ? 2 : 3;
       const int callout = plate - 1;
-      sig.push_back(join({hold >= 0 ? "3" : "0", num(plate), num(callout), "4", num(from), num(show),
-                          num(alarm), num(std::max(from, show - 20)), "0", "0", "0", num(std::max(hold, 0)),
-                          "0", "0", "0", "0", "0", "0", "0", "0", "0", "92", "0", "0", "0"}));
+      sig.push_back(join({hold >= 0 ? "3" : "0",
+                          num(plate),
+                          num(callout),
+                          "4",
+                          num(from),
+                          num(show),
+                          num(alarm),
+                          num(std::max(from, show - 20)),
+                          "0",
+                          "0",
+                          "0",
+                          num(std::max(hold, 0)),
+                          "0",
+                          "0",
+                          "0",
+                          "0",
+                          "0",
+                          "0",
+                          "0",
+                          "0",
+                          "0",
+                          "92",
+                          "0",
+                          "0",
+                          "0"}));
       chain.push_back("2234422344");
     }
     section(o, "[Signal]", sig, true);
@@ -529,7 +579,8 @@ std::vector<std::string> routeLines(const Line& line, const RouteInfo& route, in
   {
     std::vector<std::string> r;
     for (const Zone& z : line.slopes) {
-      r.push_back(join({num(static_cast<int>(z.value)), num(line.frameAt(z.fromM)), num(line.frameAt(z.toM))}));
+      r.push_back(join(
+          {num(static_cast<int>(z.value)), num(line.frameAt(z.fromM)), num(line.frameAt(z.toM))}));
     }
     section(o, "[Slope]", r, true);
   }
@@ -544,7 +595,8 @@ std::vector<std::string> routeLines(const Line& line, const RouteInfo& route, in
     // First notch after each stop: "出発進行" and the time against the timetable.
     std::vector<std::string> r;
     for (int k = 0; k + 1 < n; ++k) {
-      if (route.stops[k].trntype == 0) r.push_back(join({num(k), "3", num(route.stops[k].depTicks)}));
+      if (route.stops[k].trntype == 0)
+        r.push_back(join({num(k), "3", num(route.stops[k].depTicks)}));
     }
     section(o, "[StationKanko]", r, true);
   }
@@ -552,17 +604,19 @@ std::vector<std::string> routeLines(const Line& line, const RouteInfo& route, in
     std::vector<std::string> r;
     int pattern = 1;
     for (const Zone& z : line.limits) {
-      r.push_back(join({num(static_cast<int>(z.value)), num(pattern), "1", num(line.frameAt(z.fromM)),
-                        num(line.frameAt(z.toM)), num(pattern + 1)}));
+      r.push_back(join({num(static_cast<int>(z.value)), num(pattern), "1",
+                        num(line.frameAt(z.fromM)), num(line.frameAt(z.toM)), num(pattern + 1)}));
       pattern += 2;
     }
     section(o, "[SpeedLimit]", r, true);
   }
   section(o, "[MaxSpeedCheck]", {"0"});
   section(o, "[SignImageList]",
-          {bs("image/route/teimoku.png,64"), bs("image/route/stopline_s.png,4"), bs("image/route/stopline_m.png,4"),
-           bs("image/route/stopline_e.png,4"), bs("image/route/slope.png,64"), bs("image/route/limit.png,64"),
-           bs("image/route/remain.png,40"), bs("image/route/cross.png,64"), bs("image/route/other.png,64")});
+          {bs("image/route/teimoku.png,64"), bs("image/route/stopline_s.png,4"),
+           bs("image/route/stopline_m.png,4"), bs("image/route/stopline_e.png,4"),
+           bs("image/route/slope.png,64"), bs("image/route/limit.png,64"),
+           bs("image/route/remain.png,40"), bs("image/route/cross.png,64"),
+           bs("image/route/other.png,64")});
   section(o, "[SignalImageList]",
           {bs("16,16,40,90,image/route/signal.png"), bs("40,40,image/route/signal_s.png"),
            bs("32,32,image/route/signal_l.png"), bs("32,32,image/route/signal_r.png")});
@@ -582,7 +636,8 @@ std::vector<std::string> routeLines(const Line& line, const RouteInfo& route, in
     section(o, "[SpeedUnit]", r, true);
   }
   section(o, "[Cross]",
-          {join({"1", "25", num(line.frameAt(line.crossingM - 300)), num(line.frameAt(line.crossingM + 10)), "0"})},
+          {join({"1", "25", num(line.frameAt(line.crossingM - 300)),
+                 num(line.frameAt(line.crossingM + 10)), "0"})},
           true);
   {
     // Time checks halfway between stops, with the scheduled passing time.
@@ -611,16 +666,25 @@ std::string readmeHtml(const Line& line, const std::vector<RouteInfo>& routes) {
       "<style>body{font-family:sans-serif;max-width:760px;margin:2em auto;line-height:1.6}"
       "table{border-collapse:collapse}td,th{border:1px solid #999;padding:2px 8px}</style>\n"
       "</head>\n<body>\n<h1>鉄道運転シミュレータ — ルーメン線</h1>\n"
-      "<p>このシナリオは Railvane に付属するデモです。映像・画像・音声はすべてプログラムで合成したものです。</p>\n"
+      "<p>このシナリオは Railvane "
+      "に付属するデモです。映像・画像・音声はすべてプログラムで合成したものです。</p>\n"
       "<h2>運転のしかた</h2>\n<ol>\n"
-      "<li>タイトル画面をクリックし、路線を選んでから列車を選びます。右クリックで任意の車両ファイル (例: dc\\train_kiha.dat) を選べます。</li>\n"
-      "<li>メニューの「運転開始」で運転が始まります。最初はブレーキが非常位置、逆転ハンドルは前進です。</li>\n"
-      "<li>発車時刻になると発車メロディが鳴り、車掌がドアを閉めます。出発信号が進行を示したら、ブレーキを緩めて力行します。</li>\n"
-      "<li>信号と制限速度 (トンネル手前から 60 km/h) を守り、停車駅では「停止位置」目標に合わせて止めます。</li>\n"
+      "<li>"
+      "タイトル画面をクリックし、路線を選んでから列車を選びます。右クリックで任意の車両ファイル "
+      "(例: dc\\train_kiha.dat) を選べます。</li>\n"
+      "<li>"
+      "メニューの「運転開始」で運転が始まります。最初はブレーキが非常位置、逆転ハンドルは前進です。"
+      "</li>\n"
+      "<li>"
+      "発車時刻になると発車メロディが鳴り、車掌がドアを閉めます。出発信号が進行を示したら、ブレーキ"
+      "を緩めて力行します。</li>\n"
+      "<li>信号と制限速度 (トンネル手前から 60 km/h) "
+      "を守り、停車駅では「停止位置」目標に合わせて止めます。</li>\n"
       "</ol>\n<h2>主なキー</h2>\n<table>\n"
       "<tr><th>キー</th><th>操作</th></tr>\n"
       "<tr><td>f / n / b</td><td>逆転ハンドル 前進 / 中立 / 後退</td></tr>\n"
-      "<tr><td>z / a</td><td>ワンハンドル: 力行側 / ブレーキ側。ツーハンドル: 力行ノッチ 上げ / 下げ</td></tr>\n"
+      "<tr><td>z / a</td><td>ワンハンドル: 力行側 / ブレーキ側。ツーハンドル: 力行ノッチ 上げ / "
+      "下げ</td></tr>\n"
       "<tr><td>, / . / /</td><td>ツーハンドル: ブレーキ 緩め / 込め / 非常</td></tr>\n"
       "<tr><td>q, 0</td><td>非常ブレーキ</td></tr>\n"
       "<tr><td>8 / 2 / 5</td><td>テンキー: 力行側 / ブレーキ側 / 全て切</td></tr>\n"
@@ -629,7 +693,8 @@ std::string readmeHtml(const Line& line, const std::vector<RouteInfo>& routes) {
       "<tr><td>Enter</td><td>喚呼</td></tr>\n"
       "</table>\n<h2>駅</h2>\n<ul>\n";
   for (const StationSite& s : line.stations) {
-    h += "<li>" + s.name + " (" + s.roman + ") — " + std::to_string(static_cast<int>(s.stopM)) + " m</li>\n";
+    h += "<li>" + s.name + " (" + s.roman + ") — " + std::to_string(static_cast<int>(s.stopM)) +
+         " m</li>\n";
   }
   h += "</ul>\n<h2>シナリオ</h2>\n<ul>\n";
   for (const RouteInfo& r : routes) h += "<li>" + r.file + ": " + r.lineName + "</li>\n";
@@ -640,10 +705,13 @@ std::string readmeHtml(const Line& line, const std::vector<RouteInfo>& routes) {
       "synthesised by the pack generator.</p>\n<ol>\n"
       "<li>Click the title picture, choose a route, then a train (right-click a button to pick any "
       "vehicle file, for example the diesel railcar dc\\train_kiha.dat).</li>\n"
-      "<li>Start the run from the menu. The brake starts in emergency and the reverser forward.</li>\n"
-      "<li>At departure time the melody plays and the conductor closes the doors. When the starting "
+      "<li>Start the run from the menu. The brake starts in emergency and the reverser "
+      "forward.</li>\n"
+      "<li>At departure time the melody plays and the conductor closes the doors. When the "
+      "starting "
       "signal clears, release the brake and apply power.</li>\n"
-      "<li>Obey the signals and the 60 km/h limit around the tunnel, and stop at the stop marker of "
+      "<li>Obey the signals and the 60 km/h limit around the tunnel, and stop at the stop marker "
+      "of "
       "each station.</li>\n</ol>\n"
       "<p>Keys: f/n/b reverser; z/a power and brake (one handle) or power up/down (two handles); "
       ", . / brake release, apply, emergency (two handles); q or 0 emergency brake; numeric pad "

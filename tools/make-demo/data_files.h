@@ -30,7 +30,8 @@ std::vector<std::string> masconLines();
 std::vector<std::string> operationLines();
 std::vector<std::string> vehicleLines(const VehicleFile& v);
 // stationMovieFrames: frame count of the station side video (0: no side video).
-std::vector<std::string> routeLines(const Line& line, const RouteInfo& route, int stationMovieFrames);
+std::vector<std::string> routeLines(const Line& line, const RouteInfo& route,
+                                    int stationMovieFrames);
 std::string readmeHtml(const Line& line, const std::vector<RouteInfo>& routes);
 
 }  // namespace demo

@@ -13,9 +13,13 @@ constexpr double kCrawlKmh = 6.0;
 constexpr double kAccel = 0.80;
 constexpr double kDecel = 0.85;
 
-double roundHalfEven(long double x) { return static_cast<double>(std::nearbyintl(x)); }
+double roundHalfEven(long double x) {
+  return static_cast<double>(std::nearbyintl(x));
+}
 
-double kmhToMs(double v) { return v / 3.6; }
+double kmhToMs(double v) {
+  return v / 3.6;
+}
 
 // The speed the filming train ran at position s (km/h): cruising, but braking towards every stop
 // mark and speed limit and accelerating away from them.
@@ -40,7 +44,9 @@ double filmSpeedKmhAt(const Line& line, double s) {
   return v * 3.6;
 }
 
-double round2(double v) { return std::round(v * 100.0) / 100.0; }
+double round2(double v) {
+  return std::round(v * 100.0) / 100.0;
+}
 
 }  // namespace
 
@@ -53,11 +59,11 @@ std::vector<long long> framePositionsCm(const std::vector<SpeedRow>& rows, int f
     for (int k = 1; k <= n; ++k) {
       const long double f = k;
       const long double v = r.fromSpeed + (r.toSpeed - r.fromSpeed) * f / n;
-      out.push_back(start +
-                    static_cast<long long>(roundHalfEven((v + r.fromSpeed) / 7.2L * f / fps * 100)));
+      out.push_back(
+          start + static_cast<long long>(roundHalfEven((v + r.fromSpeed) / 7.2L * f / fps * 100)));
     }
-    const long long len = static_cast<long long>(roundHalfEven(
-        (static_cast<long double>(r.fromSpeed) + r.toSpeed) * n / (fps * 0.072L)));
+    const long long len = static_cast<long long>(
+        roundHalfEven((static_cast<long double>(r.fromSpeed) + r.toSpeed) * n / (fps * 0.072L)));
     start += len;
     // The last frame of a row is also the first of the next; the row length (not the in-row
     // formula) is where the next row starts.
@@ -106,7 +112,7 @@ Line buildLumenLine() {
   };
   using R = SignalRole;
   line.signalSites = {
-      {220, R::kStarting, 0}, {800, R::kBlock, -1},  {1150, R::kHome, -1},
+      {220, R::kStarting, 0},  {800, R::kBlock, -1},  {1150, R::kHome, -1},
       {1420, R::kStarting, 1}, {1980, R::kBlock, -1}, {2350, R::kHome, -1},
       {2620, R::kStarting, 2}, {3520, R::kBlock, -1}, {3720, R::kHome, -1},
       {3970, R::kStarting, 3}, {4450, R::kBlock, -1}, {4950, R::kHome, -1},

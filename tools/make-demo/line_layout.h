@@ -46,9 +46,9 @@ struct Zone {
 struct Line {
   std::vector<StationSite> stations;
   std::vector<SignalSite> signalSites;
-  std::vector<Zone> limits;    // value: km/h
-  std::vector<Zone> slopes;    // value: per mille, contiguous from 0 to the end of the line
-  std::vector<Zone> curves;    // value: curvature in 1/m, positive to the right
+  std::vector<Zone> limits;  // value: km/h
+  std::vector<Zone> slopes;  // value: per mille, contiguous from 0 to the end of the line
+  std::vector<Zone> curves;  // value: curvature in 1/m, positive to the right
   std::vector<double> whistleSigns;
   std::vector<double> switches;  // points
   double crossingM = 0;

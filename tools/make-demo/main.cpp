@@ -2,6 +2,7 @@
 //
 //   make-demo [OUT]            generate the pack into OUT (default build/demo)
 //   make-demo --verify DIR     check a generated pack and print what is wrong
+//   make-demo --stills DIR     write three pictures of the route video (station, tunnel, crossing)
 #include <QGuiApplication>
 #include <QPainter>
 
@@ -30,7 +31,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+double since(Clock::time_point t) {
+  return std::chrono::duration<double>(Clock::now() - t).count();
+}
 
 constexpr int kStationMovieFrames = 8 * kFps;
 constexpr int kOpeningFrames = 5 * kFps;
@@ -95,6 +98,24 @@ int renderOpening(const Pack& pack, const Line& line) {
   return enc.frames();
 }
 
+// Three pictures of the route video for the documentation: a station, the tunnel, the crossing.
+int stillsMain(const fs::path& dir) {
+  const Line line = buildLumenLine();
+  Scenery scenery(line, kVideoWidth, kVideoHeight);
+  const std::pair<const char*, double> shots[] = {{"demo-station.png", line.stations[2].stopM - 48},
+                                                  {"demo-tunnel.png", line.tunnelFromM + 150},
+                                                  {"demo-crossing.png", line.crossingM - 22}};
+  fs::create_directories(dir);
+  for (const auto& [name, m] : shots) {
+    QImage img(kVideoWidth, kVideoHeight, QImage::Format_RGB32);
+    const int f = line.frameAt(m);
+    scenery.render(img, line.frameM[f], f, line.frameM[f + 1] - line.frameM[f]);
+    if (!img.save(QString::fromStdString((dir / name).string()))) return 1;
+    std::printf("%s: frame %d\n", name, f);
+  }
+  return 0;
+}
+
 int verifyMain(const fs::path& dir) {
   const VerifyReport r = verifyPack(dir);
   std::printf("checked %d files, %d references, %d WAV files, %d pictures\n", r.filesChecked,
@@ -113,8 +134,11 @@ int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   try {
     if (argc >= 3 && std::string(argv[1]) == "--verify") return verifyMain(argv[2]);
+    if (argc >= 3 && std::string(argv[1]) == "--stills") return stillsMain(argv[2]);
     if (argc >= 2 && argv[1][0] == '-') {
-      std::fprintf(stderr, "usage: make-demo [OUT]\n       make-demo --verify DIR\n");
+      std::fprintf(
+          stderr,
+          "usage: make-demo [OUT]\n       make-demo --verify DIR\n       make-demo --stills DIR\n");
       return 2;
     }
     const fs::path out = argc >= 2 ? fs::path(argv[1]) : fs::path("build/demo");

@@ -8,7 +8,9 @@ namespace {
 
 constexpr long kDwellSeconds = 30;
 
-long hms(int h, int m, int s) { return ((h * 60L + m) * 60 + s) * kTicksPerSecond; }
+long hms(int h, int m, int s) {
+  return ((h * 60L + m) * 60 + s) * kTicksPerSecond;
+}
 
 // Builds the timetable: the scheduled run between two stops is the filming run's time plus a
 // margin, rounded up to 5 s.

@@ -19,13 +19,13 @@ struct RouteStop {
 };
 
 struct RouteInfo {
-  std::string file;        // "line_Lumen_up1.dat"
-  std::string button;      // "image/title/line01.bmp"
-  std::string id;          // "up1": names the route's pictures
-  std::string lineName;    // window caption
-  std::string menuText;    // text of the route button
-  std::string service;     // "各駅停車", "快速", ...
-  int percent = 100;       // passenger load
+  std::string file;      // "line_Lumen_up1.dat"
+  std::string button;    // "image/title/line01.bmp"
+  std::string id;        // "up1": names the route's pictures
+  std::string lineName;  // window caption
+  std::string menuText;  // text of the route button
+  std::string service;   // "各駅停車", "快速", ...
+  int percent = 100;     // passenger load
   bool stationMovie = false;
   std::vector<RouteStop> stops;
   int startFrame = 0;

@@ -14,11 +14,11 @@
 namespace demo {
 namespace {
 
-constexpr double kNear = 2.5;       // nearest depth drawn, metres
-constexpr double kFar = 700.0;      // farthest depth drawn
-constexpr double kEyeX = -0.4;      // the driver sits left of the track centre
+constexpr double kNear = 2.5;         // nearest depth drawn, metres
+constexpr double kFar = 700.0;        // farthest depth drawn
+constexpr double kEyeX = -0.4;        // the driver sits left of the track centre
 constexpr double kRailHalf = 0.5335;  // half of the 1067 mm gauge
-constexpr double kCurveStep = 2.0;  // metres per sample of the bend ahead
+constexpr double kCurveStep = 2.0;    // metres per sample of the bend ahead
 constexpr int kCurveSamples = static_cast<int>(kFar / kCurveStep) + 2;
 
 const QColor kHaze(196, 210, 226);
@@ -74,12 +74,14 @@ Scenery::Scenery(const Line& line, int width, int height)
     b.width = b.tree ? 3 + 3 * u(rng) : 6 + 8 * u(rng);
     b.height = b.tree ? 5 + 6 * u(rng) : 4 + 5 * u(rng);
     static const unsigned kWalls[] = {0xe8e0d0, 0xd8d0c8, 0xf0ece0, 0xc8b8a0, 0xb0b8c0, 0xe0c8b0};
-    b.color = b.tree ? QColor::fromHsv(85 + static_cast<int>(u(rng) * 40), 140 + static_cast<int>(u(rng) * 60),
+    b.color = b.tree ? QColor::fromHsv(85 + static_cast<int>(u(rng) * 40),
+                                       140 + static_cast<int>(u(rng) * 60),
                                        90 + static_cast<int>(u(rng) * 50))
                            .rgb()
                      : kWalls[static_cast<int>(u(rng) * 6) % 6];
     // Keep the tunnel hill, the platforms and the crossing road clear.
-    bool clear = std::abs(s - line.crossingM) > 12 && !(s > line.tunnelFromM - 80 && s < line.tunnelToM + 20);
+    bool clear = std::abs(s - line.crossingM) > 12 &&
+                 !(s > line.tunnelFromM - 80 && s < line.tunnelToM + 20);
     for (const StationSite& st : line.stations) {
       if (s > st.stopM - 230 && s < st.stopM + 30 && std::abs(b.x) < 14) clear = false;
     }
@@ -251,7 +253,8 @@ void Scenery::render(QImage& img, double m, int frame, double metresPerFrame,
   if (inTunnel) {
     // Lining rings every 10 m and lamps every 25 m, lit by the headlights near the train.
     const double ringStart = std::ceil(m / 10.0) * 10.0;
-    for (double rs = std::floor((m + std::min(exitZ, 160.0)) / 10) * 10; rs >= ringStart; rs -= 10) {
+    for (double rs = std::floor((m + std::min(exitZ, 160.0)) / 10) * 10; rs >= ringStart;
+         rs -= 10) {
       const double z = rs - m;
       if (z < kNear) continue;
       const QColor c = mix(QColor(95, 92, 86), kTunnelHaze, z / 150.0);
@@ -314,7 +317,8 @@ void Scenery::render(QImage& img, double m, int frame, double metresPerFrame,
   // Rails: steel sides and a bright running surface.
   for (double side : {-1.0, 1.0}) {
     const double x = side * kRailHalf;
-    strip(p, x - 0.04, x + 0.04, 0.14, kNear, zMax, inTunnel ? QColor(110, 100, 90) : QColor(105, 90, 80));
+    strip(p, x - 0.04, x + 0.04, 0.14, kNear, zMax,
+          inTunnel ? QColor(110, 100, 90) : QColor(105, 90, 80));
     strip(p, x - 0.025, x + 0.025, 0.16, kNear, zMax,
           inTunnel ? QColor(190, 190, 185) : QColor(215, 215, 220));
   }
@@ -358,10 +362,12 @@ void Scenery::render(QImage& img, double m, int frame, double metresPerFrame,
         } else {
           face(p, b.x, b.x + b.width, 0, b.height, z, QColor(b.color));
           p.setBrush(fog(QColor(150, 70, 60), z));
-          p.drawPolygon(QPolygonF() << P(b.x - 0.5, b.height, z) << P(b.x + b.width + 0.5, b.height, z)
-                                    << P(b.x + b.width / 2, b.height + 2.5, z));
+          p.drawPolygon(QPolygonF()
+                        << P(b.x - 0.5, b.height, z) << P(b.x + b.width + 0.5, b.height, z)
+                        << P(b.x + b.width / 2, b.height + 2.5, z));
           // Windows.
-          face(p, b.x + 1, b.x + 2.2, b.height * 0.4, b.height * 0.75, z - 0.01, QColor(70, 90, 110));
+          face(p, b.x + 1, b.x + 2.2, b.height * 0.4, b.height * 0.75, z - 0.01,
+               QColor(70, 90, 110));
           if (b.width > 8) {
             face(p, b.x + b.width - 2.2, b.x + b.width - 1, b.height * 0.4, b.height * 0.75,
                  z - 0.01, QColor(70, 90, 110));
@@ -420,10 +426,12 @@ void Scenery::render(QImage& img, double m, int frame, double metresPerFrame,
   for (size_t i = 1; i < line_.slopes.size(); ++i) {
     const Zone& zn = line_.slopes[i];
     const std::string key =
-        "slope" + (zn.value == 0 ? std::string("L") : std::to_string(static_cast<int>(std::abs(zn.value))));
+        "slope" +
+        (zn.value == 0 ? std::string("L") : std::to_string(static_cast<int>(std::abs(zn.value))));
     board(zn.fromM - m, -2.2, 1.2, 1.6, 0.6, signBoards_.at(key));
   }
-  for (double ws : line_.whistleSigns) board(ws - m, -2.3, 1.6, 2.2, 0.6, signBoards_.at("whistle"));
+  for (double ws : line_.whistleSigns)
+    board(ws - m, -2.3, 1.6, 2.2, 0.6, signBoards_.at("whistle"));
   // Station name boards, canopy posts and people waiting.
   for (size_t i = 0; i < line_.stations.size(); ++i) {
     const StationSite& st = line_.stations[i];
@@ -446,7 +454,8 @@ void Scenery::render(QImage& img, double m, int frame, double metresPerFrame,
       const double ps = st.stopM - 190 + 175 * u(rng);
       double x = sg * (3.2 + 3.5 * u(rng));
       const double hgt = 1.55 + 0.25 * u(rng);
-      const QColor coat = QColor::fromHsv(static_cast<int>(u(rng) * 360), 90, 60 + static_cast<int>(u(rng) * 120));
+      const QColor coat =
+          QColor::fromHsv(static_cast<int>(u(rng) * 360), 90, 60 + static_cast<int>(u(rng) * 120));
       if (extras.passengers) {
         const double t = std::clamp(extras.passengerPhase * 1.6 - 0.1 * (k % 5), 0.0, 1.0);
         x = x + (sg * 1.9 - x) * t;  // towards the platform edge

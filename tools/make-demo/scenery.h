@@ -23,7 +23,7 @@ constexpr double kPerspectiveRise = kVideoHeight - kHorizonY;
 constexpr double kPerspectiveDepth = kFocal * kEyeHeight / kPerspectiveRise;
 
 struct SceneExtras {
-  bool passengers = false;  // people walking to the train (the station side video)
+  bool passengers = false;    // people walking to the train (the station side video)
   double passengerPhase = 0;  // 0 … 1 through the side video
 };
 

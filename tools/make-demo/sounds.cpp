@@ -27,9 +27,13 @@ class Noise {
   uint32_t s_;
 };
 
-int samplesOf(double seconds) { return static_cast<int>(seconds * kSampleRate); }
+int samplesOf(double seconds) {
+  return static_cast<int>(seconds * kSampleRate);
+}
 
-Samples silence(double seconds) { return Samples(samplesOf(seconds), 0.0f); }
+Samples silence(double seconds) {
+  return Samples(samplesOf(seconds), 0.0f);
+}
 
 // Noise through a one-pole low-pass (cutoff in Hz), optionally a high-pass as well.
 Samples noise(double seconds, uint32_t seed, double lowCut, double highCut = 0) {
@@ -81,13 +85,15 @@ void envelope(Samples& s, double attack, double release) {
 
 // Exponential decay with time constant tau (s).
 void decay(Samples& s, double tau) {
-  for (size_t i = 0; i < s.size(); ++i) s[i] = static_cast<float>(s[i] * std::exp(-(i / static_cast<double>(kSampleRate)) / tau));
+  for (size_t i = 0; i < s.size(); ++i)
+    s[i] = static_cast<float>(s[i] * std::exp(-(i / static_cast<double>(kSampleRate)) / tau));
 }
 
 void mixInto(Samples& dst, const Samples& src, double at, double g = 1.0) {
   const size_t off = static_cast<size_t>(samplesOf(at));
   if (dst.size() < off + src.size()) dst.resize(off + src.size(), 0.0f);
-  for (size_t i = 0; i < src.size(); ++i) dst[off + i] = static_cast<float>(dst[off + i] + src[i] * g);
+  for (size_t i = 0; i < src.size(); ++i)
+    dst[off + i] = static_cast<float>(dst[off + i] + src[i] * g);
 }
 
 Samples concat(std::vector<Samples> parts) {
@@ -129,7 +135,8 @@ Samples hiss(double seconds, uint32_t seed, double attack, double release, doubl
   return s;
 }
 
-// Running noise for band b (b × 10 … b × 10 + 10 km/h): rumble plus the wheels crossing rail joints.
+// Running noise for band b (b × 10 … b × 10 + 10 km/h): rumble plus the wheels crossing rail
+// joints.
 Samples runBand(int b) {
   const double v = (b * 10 + 5) / 3.6;  // m/s
   double len = 2.0;
@@ -141,7 +148,8 @@ Samples runBand(int b) {
     for (double t = 0.05; t < len - 0.3; t += joint) {
       for (double axle : {0.0, 2.1, 13.9, 16.0}) {
         const double at = t + axle / v;
-        if (at < len - 0.05) mixInto(s, click(0.05, static_cast<uint32_t>(at * 1000) + b, 180), at, 0.25 + 0.03 * b);
+        if (at < len - 0.05)
+          mixInto(s, click(0.05, static_cast<uint32_t>(at * 1000) + b, 180), at, 0.25 + 0.03 * b);
       }
     }
   }
@@ -169,7 +177,8 @@ Samples horn(double f1, double f2, double seconds) {
 
 Samples chime(std::vector<double> notes, double step, double tau) {
   Samples s;
-  for (size_t i = 0; i < notes.size(); ++i) mixInto(s, bell(notes[i], step * 3, tau), i * step, 0.6);
+  for (size_t i = 0; i < notes.size(); ++i)
+    mixInto(s, bell(notes[i], step * 3, tau), i * step, 0.6);
   normalize(s, 0.75);
   return s;
 }
@@ -184,21 +193,25 @@ void write(const Pack& pack, const std::string& rel, const Samples& s) {
   pack.writeBytes(rel, encodeWav(s));
 }
 
-std::string wavPath(const std::string& dir, const std::string& name) { return dir + name + ".wav"; }
+std::string wavPath(const std::string& dir, const std::string& name) {
+  return dir + name + ".wav";
+}
 
 }  // namespace
 
 const std::vector<std::string>& driveSoundNames() {
   static const std::vector<std::string> names = [] {
     std::vector<std::string> n;
-    for (int b = 0; b <= 12; ++b) n.push_back(b < 10 ? "run0" + std::to_string(b) : "run" + std::to_string(b));
-    for (const char* x :
-         {"air_release", "air_apply", "emergency", "click_brake", "click_power", "reverser",
-          "ats_bell", "ats_chime", "ats_confirm", "atc", "horn", "horn2", "whistle", "door_open",
-          "door_close", "dep_sign", "buzzer", "squeal", "cp_start", "cp_loop", "cp_end",
-          "stop_alarm", "ats_warn", "eb_ring", "suppress_on", "suppress_off", "hasten1",
-          "hasten2", "exhaust", "charge", "points", "step", "idle", "idle_door", "engine_start",
-          "engine_stop"}) {
+    for (int b = 0; b <= 12; ++b)
+      n.push_back(b < 10 ? "run0" + std::to_string(b) : "run" + std::to_string(b));
+    for (const char* x : {"air_release",  "air_apply",  "emergency", "click_brake", "click_power",
+                          "reverser",     "ats_bell",   "ats_chime", "ats_confirm", "atc",
+                          "horn",         "horn2",      "whistle",   "door_open",   "door_close",
+                          "dep_sign",     "buzzer",     "squeal",    "cp_start",    "cp_loop",
+                          "cp_end",       "stop_alarm", "ats_warn",  "eb_ring",     "suppress_on",
+                          "suppress_off", "hasten1",    "hasten2",   "exhaust",     "charge",
+                          "points",       "step",       "idle",      "idle_door",   "engine_start",
+                          "engine_stop"}) {
       n.push_back(x);
     }
     return n;
@@ -208,9 +221,12 @@ const std::vector<std::string>& driveSoundNames() {
 
 std::string vehicleSoundDir(Family f) {
   switch (f) {
-    case Family::kE233: return "sound/E233/";
-    case Family::k209: return "sound/209/";
-    case Family::kKiha: return "sound/kiha/";
+    case Family::kE233:
+      return "sound/E233/";
+    case Family::k209:
+      return "sound/209/";
+    case Family::kKiha:
+      return "sound/kiha/";
   }
   return "sound/";
 }
@@ -262,13 +278,15 @@ void writeVehicleSounds(const Pack& pack, const std::string& vehicleFolder, Fami
   s[kDoorOpen] = concat({chime({988, 784}, 0.3, 0.35), hiss(1.6, seed + 8, 0.05, 0.6, 0.4)});
   s[kDoorClose] = concat({chime({784, 988}, 0.3, 0.35), hiss(1.8, seed + 9, 0.05, 0.3, 0.4),
                           click(0.2, seed + 10, 200)});
-  s[kDepSign] = concat({tone(0.4, 440, {1, 0.5, 0.3}), silence(0.15), tone(0.6, 440, {1, 0.5, 0.3})});
+  s[kDepSign] =
+      concat({tone(0.4, 440, {1, 0.5, 0.3}), silence(0.15), tone(0.6, 440, {1, 0.5, 0.3})});
   normalize(s[kDepSign], 0.5);
   s[kBuzzer] = tone(0.5, 330, {1, 0.7, 0.5, 0.3});
   normalize(s[kBuzzer], 0.5);
   s[kSqueal] = motorTone(3100, {1, 0.1}, 0.05, seed + 11);
   gain(s[kSqueal], 0.5);
-  s[kCpStart] = concat({click(0.15, seed + 12, 120), motorTone(50, {1, 0.8, 0.6, 0.4}, 0.3, seed + 13)});
+  s[kCpStart] =
+      concat({click(0.15, seed + 12, 120), motorTone(50, {1, 0.8, 0.6, 0.4}, 0.3, seed + 13)});
   s[kCpLoop] = motorTone(50, {1, 0.8, 0.6, 0.4, 0.3}, 0.3, seed + 14);
   s[kCpEnd] = hiss(1.0, seed + 15, 0.01, 0.8, 0.4);
   s[kStopAlarm] = chime({1760, 1319}, 0.2, 0.15);
@@ -285,7 +303,8 @@ void writeVehicleSounds(const Pack& pack, const std::string& vehicleFolder, Fami
   s[kExhaust] = hiss(1.0, seed + 16, 0.02, 0.02, 0.4);
   s[kCharge] = hiss(1.0, seed + 17, 0.02, 0.02, 0.25);
   s[kPoints] = concat({click(0.08, seed + 18, 220), silence(0.12), click(0.08, seed + 19, 200),
-                       silence(0.25), click(0.08, seed + 20, 240), silence(0.1), click(0.08, seed + 21, 210)});
+                       silence(0.25), click(0.08, seed + 20, 240), silence(0.1),
+                       click(0.08, seed + 21, 210)});
   s[kStep] = click(0.1, seed + 22, 700);
   s[kIdle] = motorTone(28, {1, 0.9, 0.7, 0.5, 0.4, 0.3}, 0.25, seed + 23);
   gain(s[kIdle], f == Family::kKiha ? 0.8 : 0.2);
@@ -299,11 +318,13 @@ void writeVehicleSounds(const Pack& pack, const std::string& vehicleFolder, Fami
   for (const MotorLayer& l : motorLayers(f)) {
     Samples m;
     if (f == Family::kE233) {
-      m = motorTone(l.kagen == 2 ? 160 : 420, {1, 0.45, 0.3, 0.2, 0.12, 0.08}, 0.05, seed + 30 + l.kagen);
+      m = motorTone(l.kagen == 2 ? 160 : 420, {1, 0.45, 0.3, 0.2, 0.12, 0.08}, 0.05,
+                    seed + 30 + l.kagen);
     } else if (f == Family::k209) {
       m = motorTone(l.kagen == 2 ? 520 : 180, {1, 0.7, 0.5, 0.35, 0.2}, 0.12, seed + 40 + l.kagen);
     } else {
-      m = motorTone(l.kagen == -1 ? 45 : 240, {1, 0.9, 0.75, 0.55, 0.4, 0.3, 0.2}, 0.2, seed + 50 + l.kagen);
+      m = motorTone(l.kagen == -1 ? 45 : 240, {1, 0.9, 0.75, 0.55, 0.4, 0.3, 0.2}, 0.2,
+                    seed + 50 + l.kagen);
     }
     write(pack, wavPath(dir, l.file), m);
   }
@@ -314,10 +335,10 @@ void writeVehicleSounds(const Pack& pack, const std::string& vehicleFolder, Fami
 }
 
 std::vector<std::string> routeSoundFiles(const Line& line) {
-  std::vector<std::string> f = {"sound/route/start.wav",     "sound/route/melody.wav",
+  std::vector<std::string> f = {"sound/route/start.wav",       "sound/route/melody.wav",
                                 "sound/route/signal_stop.wav", "sound/route/signal_go.wav",
-                                "sound/route/crossing.wav",  "sound/route/tunnel.wav",
-                                "sound/route/platform.wav",  "sound/route/movie_doors.wav"};
+                                "sound/route/crossing.wav",    "sound/route/tunnel.wav",
+                                "sound/route/platform.wav",    "sound/route/movie_doors.wav"};
   for (size_t i = 0; i < line.stations.size(); ++i) {
     const std::string n = std::to_string(i);
     f.push_back("sound/route/arrive" + n + ".wav");
@@ -328,17 +349,33 @@ std::vector<std::string> routeSoundFiles(const Line& line) {
 }
 
 namespace {
-const std::vector<std::string> kCalloutKana = {
-    "ていし", "けいけい", "ちゅうい", "げんそく", "しんこう", "ちゅうけい せいげん",
-    "じゅうびょう おくれ", "にじゅうびょう おくれ", "さんじゅうびょう おくれ",
-    "よんじゅうびょう おくれ", "ごじゅうびょう おくれ", "いっぷん おくれ",
-    "いっぷん じゅうびょう おくれ", "いっぷん にじゅうびょう おくれ",
-    "いっぷん さんじゅうびょう おくれ", "いっぷん よんじゅうびょう おくれ",
-    "いっぷん ごじゅうびょう おくれ", "にふん おくれ", "ていじ", "とじめ よし",
-    "しゅっぱつ しんこう", "こうそく しんこう"};
-const std::vector<std::string> kSignalKana = {"しゅっぱつ", "へいそく", "じょうない", "ふみきり よし"};
+const std::vector<std::string> kCalloutKana = {"ていし",
+                                               "けいけい",
+                                               "ちゅうい",
+                                               "げんそく",
+                                               "しんこう",
+                                               "ちゅうけい せいげん",
+                                               "じゅうびょう おくれ",
+                                               "にじゅうびょう おくれ",
+                                               "さんじゅうびょう おくれ",
+                                               "よんじゅうびょう おくれ",
+                                               "ごじゅうびょう おくれ",
+                                               "いっぷん おくれ",
+                                               "いっぷん じゅうびょう おくれ",
+                                               "いっぷん にじゅうびょう おくれ",
+                                               "いっぷん さんじゅうびょう おくれ",
+                                               "いっぷん よんじゅうびょう おくれ",
+                                               "いっぷん ごじゅうびょう おくれ",
+                                               "にふん おくれ",
+                                               "ていじ",
+                                               "とじめ よし",
+                                               "しゅっぱつ しんこう",
+                                               "こうそく しんこう"};
+const std::vector<std::string> kSignalKana = {"しゅっぱつ", "へいそく", "じょうない",
+                                              "ふみきり よし"};
 const std::vector<std::string> kOtherKana = {"きてき", "きてき", "じこく"};
-const std::vector<std::string> kLimitKana = {"せいげん", "せいげん ろくじゅう", "せいげん かいじょ"};
+const std::vector<std::string> kLimitKana = {"せいげん", "せいげん ろくじゅう",
+                                             "せいげん かいじょ"};
 }  // namespace
 
 std::vector<std::string> calloutFiles() {
@@ -350,24 +387,28 @@ std::vector<std::string> calloutFiles() {
 }
 std::vector<std::string> signalCalloutFiles() {
   std::vector<std::string> f;
-  for (size_t i = 0; i < kSignalKana.size(); ++i) f.push_back("sound/kanko/s" + std::to_string(i) + ".wav");
+  for (size_t i = 0; i < kSignalKana.size(); ++i)
+    f.push_back("sound/kanko/s" + std::to_string(i) + ".wav");
   return f;
 }
 std::vector<std::string> otherCalloutFiles() {
   std::vector<std::string> f;
-  for (size_t i = 0; i < kOtherKana.size(); ++i) f.push_back("sound/kanko/o" + std::to_string(i) + ".wav");
+  for (size_t i = 0; i < kOtherKana.size(); ++i)
+    f.push_back("sound/kanko/o" + std::to_string(i) + ".wav");
   return f;
 }
 std::vector<std::string> limitCalloutFiles() {
   std::vector<std::string> f;
-  for (size_t i = 0; i < kLimitKana.size(); ++i) f.push_back("sound/kanko/l" + std::to_string(i) + ".wav");
+  for (size_t i = 0; i < kLimitKana.size(); ++i)
+    f.push_back("sound/kanko/l" + std::to_string(i) + ".wav");
   return f;
 }
 
 void writeRouteSounds(const Pack& pack, const Line& line) {
   const std::vector<std::string> files = routeSoundFiles(line);
   auto put = [&](int k, const Samples& s) { write(pack, files[k], s); };
-  put(kRouteStartAnnounce, voice("この でんしゃわ るーめんせん です。 まもなく はっしゃ いたします。"));
+  put(kRouteStartAnnounce,
+      voice("この でんしゃわ るーめんせん です。 まもなく はっしゃ いたします。"));
   {
     // Departure melody, then the door warning.
     Samples m;
@@ -377,7 +418,8 @@ void writeRouteSounds(const Pack& pack, const Line& line) {
     mixInto(m, voice("どあが しまります。 ごちゅうい ください。", 0.8), 4.2);
     put(kRouteMelody, m);
   }
-  put(kRouteSignalStop, voice("ただいま しんごう まちの ため ていしゃ しております。 しばらく おまち ください。"));
+  put(kRouteSignalStop,
+      voice("ただいま しんごう まちの ため ていしゃ しております。 しばらく おまち ください。"));
   put(kRouteSignalStopFollow, voice("おまたせ いたしました。 まもなく はっしゃ いたします。"));
   {
     Samples c;
@@ -399,12 +441,16 @@ void writeRouteSounds(const Pack& pack, const Line& line) {
   for (size_t i = 0; i < line.stations.size(); ++i) {
     const StationSite& st = line.stations[i];
     const std::string side = st.platformLeft ? "ひだりがわ" : "みぎがわ";
-    put(routeArrivalSound(static_cast<int>(i)), voice(st.kana + "、 " + st.kana + "。 ごじょうしゃ ありがとう ございました。"));
+    put(routeArrivalSound(static_cast<int>(i)),
+        voice(st.kana + "、 " + st.kana + "。 ごじょうしゃ ありがとう ございました。"));
     put(routeNextSound(static_cast<int>(i)), voice("つぎわ " + st.kana + " です。"));
-    put(routeSoonSound(static_cast<int>(i)), voice("まもなく " + st.kana + " です。 おでぐちわ " + side + " です。"));
+    put(routeSoonSound(static_cast<int>(i)),
+        voice("まもなく " + st.kana + " です。 おでぐちわ " + side + " です。"));
   }
-  const auto all = {std::make_pair(calloutFiles(), kCalloutKana), std::make_pair(signalCalloutFiles(), kSignalKana),
-                    std::make_pair(otherCalloutFiles(), kOtherKana), std::make_pair(limitCalloutFiles(), kLimitKana)};
+  const auto all = {std::make_pair(calloutFiles(), kCalloutKana),
+                    std::make_pair(signalCalloutFiles(), kSignalKana),
+                    std::make_pair(otherCalloutFiles(), kOtherKana),
+                    std::make_pair(limitCalloutFiles(), kLimitKana)};
   for (const auto& [names, kana] : all) {
     for (size_t i = 0; i < names.size(); ++i) write(pack, names[i], voice(kana[i]));
   }

@@ -85,9 +85,15 @@ enum RouteSound {
   kRouteMovieDoors,
   kRouteStationBase  // then per station: arrival, next, soon
 };
-inline int routeArrivalSound(int station) { return kRouteStationBase + 3 * station; }
-inline int routeNextSound(int station) { return kRouteStationBase + 3 * station + 1; }
-inline int routeSoonSound(int station) { return kRouteStationBase + 3 * station + 2; }
+inline int routeArrivalSound(int station) {
+  return kRouteStationBase + 3 * station;
+}
+inline int routeNextSound(int station) {
+  return kRouteStationBase + 3 * station + 1;
+}
+inline int routeSoonSound(int station) {
+  return kRouteStationBase + 3 * station + 2;
+}
 
 // The [SoundData] list (paths with '/').
 std::vector<std::string> routeSoundFiles(const Line& line);

@@ -23,7 +23,8 @@ std::string lower(std::string s) {
 }
 
 bool endsWith(const std::string& s, const std::string& suffix) {
-  return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+  return s.size() >= suffix.size() &&
+         s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 std::string readAll(const fs::path& p) {
@@ -63,11 +64,13 @@ std::vector<std::string> readDataFile(const fs::path& p, const std::string& rel,
 }
 
 // The lines after a header up to (not including) the next line starting with "#" or "[".
-std::vector<std::string> sectionBody(const std::vector<std::string>& lines, const std::string& header) {
+std::vector<std::string> sectionBody(const std::vector<std::string>& lines,
+                                     const std::string& header) {
   std::vector<std::string> out;
   for (size_t i = 0; i < lines.size(); ++i) {
     if (lines[i] != header) continue;
-    for (size_t j = i + 1; j < lines.size() && !lines[j].empty() && lines[j][0] != '#' && lines[j][0] != '['; ++j) {
+    for (size_t j = i + 1;
+         j < lines.size() && !lines[j].empty() && lines[j][0] != '#' && lines[j][0] != '['; ++j) {
       out.push_back(lines[j]);
     }
     break;
@@ -98,15 +101,33 @@ VerifyReport verifyPack(const fs::path& root) {
     ++r.referencesChecked;
     if (!fs::is_regular_file(root / rel)) problem("missing: " + rel);
   };
-  for (const char* f :
-       {"railvane.dat", "mascon.dat", "operation.dat", "train_209.dat", "train_E233.dat",
-        "dc/train_kiha.dat", "line_Lumen_up1.dat", "line_Lumen_up2.dat", "line_Lumen_up3.dat",
-        "line_lumen_down1.dat", "line_lumen_down2.dat", "image/title/line01.bmp",
-        "image/title/line02.bmp", "image/title/line03.bmp", "image/title/line04.bmp",
-        "image/title/line05.bmp", "image/title/train1.bmp", "image/title/train2.bmp",
-        "image/title/title01.jpg", "image/title/title02.jpg", "image/title/title03.jpg",
-        "image/title/title04.jpg", "image/title/title2.jpg", "move/opening.avi",
-        "sound/44814.wav", "sound/start.wav", "readme.html"}) {
+  for (const char* f : {"railvane.dat",
+                        "mascon.dat",
+                        "operation.dat",
+                        "train_209.dat",
+                        "train_E233.dat",
+                        "dc/train_kiha.dat",
+                        "line_Lumen_up1.dat",
+                        "line_Lumen_up2.dat",
+                        "line_Lumen_up3.dat",
+                        "line_lumen_down1.dat",
+                        "line_lumen_down2.dat",
+                        "image/title/line01.bmp",
+                        "image/title/line02.bmp",
+                        "image/title/line03.bmp",
+                        "image/title/line04.bmp",
+                        "image/title/line05.bmp",
+                        "image/title/train1.bmp",
+                        "image/title/train2.bmp",
+                        "image/title/title01.jpg",
+                        "image/title/title02.jpg",
+                        "image/title/title03.jpg",
+                        "image/title/title04.jpg",
+                        "image/title/title2.jpg",
+                        "move/opening.avi",
+                        "sound/44814.wav",
+                        "sound/start.wav",
+                        "readme.html"}) {
     exists(f);
   }
   std::string videoFolder;
@@ -141,10 +162,13 @@ VerifyReport verifyPack(const fs::path& root) {
     } else if (ext == ".png" || ext == ".bmp" || ext == ".jpg") {
       ++r.pictures;
       QImage img;
-      if (!img.load(QString::fromStdString(entry.path().string()))) problem(rel + ": picture does not load");
-    } else if (ext == ".dat" && rel != "railvane.dat" && rel != "mascon.dat" && rel != "operation.dat") {
+      if (!img.load(QString::fromStdString(entry.path().string())))
+        problem(rel + ": picture does not load");
+    } else if (ext == ".dat" && rel != "railvane.dat" && rel != "mascon.dat" &&
+               rel != "operation.dat") {
       const auto lines = readDataFile(entry.path(), rel, r.problems);
-      const std::string base = rel.find('/') == std::string::npos ? "" : rel.substr(0, rel.rfind('/') + 1);
+      const std::string base =
+          rel.find('/') == std::string::npos ? "" : rel.substr(0, rel.rfind('/') + 1);
       const bool route = rel.rfind("line_", 0) == 0;
       for (const std::string& l : lines) {
         for (const std::string& f : namedFiles(l)) exists((route ? "" : base) + f);
@@ -165,15 +189,19 @@ VerifyReport verifyPack(const fs::path& root) {
       }
       const size_t sig = sectionBody(lines, "[Signal]").size();
       const size_t chain = sectionBody(lines, "[Signal2]").size();
-      if (sig != chain) problem(rel + ": " + std::to_string(sig) + " signals but " + std::to_string(chain) + " chain rows");
+      if (sig != chain)
+        problem(rel + ": " + std::to_string(sig) + " signals but " + std::to_string(chain) +
+                " chain rows");
       for (const std::string& c : sectionBody(lines, "[Signal2]")) {
-        if (c.size() != 10 || c.find_first_not_of("0123456789") != std::string::npos) problem(rel + ": bad chain row " + c);
+        if (c.size() != 10 || c.find_first_not_of("0123456789") != std::string::npos)
+          problem(rel + ": bad chain row " + c);
       }
       const auto units = sectionBody(lines, "[SpeedUnit]");
       int prevTo = -1;
       for (const std::string& u : units) {
         int from = 0, to = 0;
-        if (std::sscanf(u.c_str(), "%d,%d", &from, &to) != 2 || to <= from || (prevTo >= 0 && from != prevTo)) {
+        if (std::sscanf(u.c_str(), "%d,%d", &from, &to) != 2 || to <= from ||
+            (prevTo >= 0 && from != prevTo)) {
           problem(rel + ": bad speed profile row " + u);
         }
         prevTo = to;
@@ -181,15 +209,17 @@ VerifyReport verifyPack(const fs::path& root) {
       r.lastProfileFrame = std::max(r.lastProfileFrame, prevTo);
       const auto kanko = sectionBody(lines, "[KankoSound1]");
       if (kanko.size() < 22) problem(rel + ": [KankoSound1] has fewer than 22 lines");
-      if (sectionBody(lines, "[SignImageList]").size() != 9) problem(rel + ": [SignImageList] is not 9 lines");
-      if (sectionBody(lines, "[SignalImageList]").size() != 4) problem(rel + ": [SignalImageList] is not 4 lines");
+      if (sectionBody(lines, "[SignImageList]").size() != 9)
+        problem(rel + ": [SignImageList] is not 9 lines");
+      if (sectionBody(lines, "[SignalImageList]").size() != 4)
+        problem(rel + ": [SignalImageList] is not 4 lines");
     }
   }
   if (!videoFolder.empty()) {
     r.mainVideoFrames = probeFrameCount((root / (videoFolder + "lumen.avi")).string());
     if (r.mainVideoFrames <= r.lastProfileFrame) {
-      problem("the route video has " + std::to_string(r.mainVideoFrames) + " frames; the profile reaches frame " +
-              std::to_string(r.lastProfileFrame));
+      problem("the route video has " + std::to_string(r.mainVideoFrames) +
+              " frames; the profile reaches frame " + std::to_string(r.lastProfileFrame));
     }
   }
   return r;

@@ -7,13 +7,13 @@ namespace demo {
 
 VideoEncoder::VideoEncoder(const std::string& path, int width, int height, int fps, int crf)
     : path_(path), width_(width), height_(height) {
-  const std::string cmd =
-      "ffmpeg -loglevel error -y -f rawvideo -pix_fmt yuv420p -s " + std::to_string(width) + "x" +
-      std::to_string(height) + " -r " + std::to_string(fps) +
-      " -i - -an -c:v libx264 -preset superfast -crf " + std::to_string(crf) +
-      " -bf 0 -g 25 -keyint_min 25 -sc_threshold 0 -pix_fmt yuv420p -threads 2"
-      " -fflags +bitexact -flags:v +bitexact '" +
-      path + "'";
+  const std::string cmd = "ffmpeg -loglevel error -y -f rawvideo -pix_fmt yuv420p -s " +
+                          std::to_string(width) + "x" + std::to_string(height) + " -r " +
+                          std::to_string(fps) + " -i - -an -c:v libx264 -preset superfast -crf " +
+                          std::to_string(crf) +
+                          " -bf 0 -g 25 -keyint_min 25 -sc_threshold 0 -pix_fmt yuv420p -threads 2"
+                          " -fflags +bitexact -flags:v +bitexact '" +
+                          path + "'";
   pipe_ = popen(cmd.c_str(), "w");
   if (!pipe_) throw std::runtime_error("cannot start ffmpeg for " + path);
 }
@@ -68,7 +68,8 @@ void VideoEncoder::finish() {
 int probeFrameCount(const std::string& path) {
   const std::string cmd =
       "ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames "
-      "-of csv=p=0 '" + path + "'";
+      "-of csv=p=0 '" +
+      path + "'";
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return -1;
   char buf[64] = {};

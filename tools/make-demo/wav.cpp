@@ -59,7 +59,7 @@ std::string encodeWav(const Samples& samples) {
   put32(s, dataBytes);
   for (float x : samples) {
     const float c = std::clamp(x, -1.0f, 1.0f);
-    put16(s, static_cast<uint16_t>(static_cast<int16_t>(std::lround(c * 32000.0f))));
+    put16(s, static_cast<uint16_t>(static_cast<int16_t>(std::lround(c * 32767.0f))));
   }
   return s;
 }
