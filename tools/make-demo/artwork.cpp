@@ -240,7 +240,8 @@ void writeVehicleArt(const Pack& pack, const std::string& folder, const VehicleA
   QImage panel = keyed(kVideoWidth, kVideoHeight);
   {
     QPainter p(&panel);
-    p.setRenderHint(QPainter::Antialiasing);
+    // Edges against the see-through area are drawn without antialiasing: a blended pixel would
+    // be neither the key colour nor the desk's and show as a fringe.
     QLinearGradient desk(0, 240, 0, kVideoHeight);
     desk.setColorAt(0, v.diesel ? QColor(96, 110, 100) : QColor(78, 84, 92));
     desk.setColorAt(1, v.diesel ? QColor(58, 68, 60) : QColor(40, 44, 50));
@@ -260,6 +261,7 @@ void writeVehicleArt(const Pack& pack, const std::string& folder, const VehicleA
     p.drawPolygon(QPolygon() << QPoint(kVideoWidth, 0) << QPoint(kVideoWidth - 18, 0)
                              << QPoint(kVideoWidth - 8, 250) << QPoint(kVideoWidth, 252));
     p.fillRect(0, 0, kVideoWidth, 8, QColor(34, 36, 40));
+    p.setRenderHint(QPainter::Antialiasing);
     drawDial(p, lay.speed, "km/h", 10, 5, 20, {{v.speedScale - 20, QColor(220, 40, 40)}});
     drawDial(p, lay.pressure, v.diesel ? "MR/BC kPa" : "MR/BC kPa", 100, 50, 200);
     if (v.diesel) {
@@ -443,7 +445,6 @@ void writeRouteSignArt(const Pack& pack, const Line& line) {
     const int w = 40, h = 90;
     QImage im = keyed(w, h * 43);
     QPainter p(&im);
-    p.setRenderHint(QPainter::Antialiasing);
     for (int k = 1; k < 43; ++k) {
       const std::string a = signalImageAspect(k);
       const QRect r(0, k * h, w, h);
@@ -559,9 +560,8 @@ void writeTitleArt(const Pack& pack, const Line& line, const std::vector<RouteIn
                                                     {"E233系", QColor(250, 140, 40)}};
   for (int i = 0; i < 2; ++i) {
     QImage img(150, 70, QImage::Format_RGB888);
-    img.fill(kKey);
+    img.fill(QColor(28, 40, 62));
     QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(QColor(30, 30, 30), 2));
     p.setBrush(QColor(225, 228, 232));
     p.drawRoundedRect(QRect(8, 4, 60, 60), 10, 10);
