@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "run/trace.h"
 #include "script.h"
 
 namespace rv {
@@ -26,9 +27,6 @@ struct RunResult {
   double simulatedMs = 0;
 };
 
-// The trace's header row and one row of the current state.
-std::string traceHeader();
-std::string traceRow(const DrivingSession& s, double timeMs);
 
 // Runs until `seconds` of simulated time have passed or the run has ended.
 RunResult runSimulated(DrivingSession& s, const std::vector<ScriptEvent>& script,

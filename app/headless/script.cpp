@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <sstream>
 
+#include "controls/key_names.h"
 #include "dynamics/handles.h"
 #include "run/session.h"
 
@@ -72,6 +73,14 @@ bool parseScript(const std::string& text, std::vector<ScriptEvent>& out, std::st
       error = "script line " + std::to_string(lineNo) + ": reverser takes f, n or b";
       return false;
     }
+    if ((e.command == "key" || e.command == "keyup") && !parseKeyName(e.args[0])) {
+      error = "script line " + std::to_string(lineNo) + ": unknown key \"" + e.args[0] + "\"";
+      return false;
+    }
+    if (e.command == "char" && !parseCharName(e.args[0])) {
+      error = "script line " + std::to_string(lineNo) + ": unknown character \"" + e.args[0] + "\"";
+      return false;
+    }
     if (e.command == "notch") {
       try {
         (void)std::stoi(e.args[0]);
@@ -114,6 +123,12 @@ bool applyScriptEvent(DrivingSession& s, const ScriptEvent& e, std::string& erro
     } else {
       setPowerPosition(s, power);
     }
+  } else if (c == "key") {
+    pressKey(s, *parseKeyName(e.args[0]));
+  } else if (c == "keyup") {
+    releaseKey(s, *parseKeyName(e.args[0]));
+  } else if (c == "char") {
+    AsciiDown(s, *parseCharName(e.args[0]));
   } else {
     error = "script line " + std::to_string(e.line) + ": \"" + c +
             "\" events are not delivered yet; ignored";

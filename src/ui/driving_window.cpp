@@ -7,12 +7,14 @@
 #include <QPainter>
 #include <QThread>
 #include <QWheelEvent>
+#include <cstdlib>
 #include <cstring>
 
 #include "data/settings.h"
 #include "platform/file_resolve.h"
 #include "platform/ffmpeg/ffmpeg_video.h"
 #include "run/form_create.h"
+#include "run/trace.h"
 #include "ui/key_mapping.h"
 #include "view/qt_cab_view.h"
 
@@ -90,7 +92,9 @@ DrivingWindow::DrivingWindow(std::function<void(const std::string&)> status, QWi
   setFocusPolicy(Qt::StrongFocus);
 }
 
-DrivingWindow::~DrivingWindow() = default;
+DrivingWindow::~DrivingWindow() {
+  if (trace_) std::fclose(trace_);
+}
 
 void DrivingWindow::buildMenus() {
   QMenuBar* bar = menuBar();
@@ -173,6 +177,10 @@ bool DrivingWindow::create(const ScenarioChoice& choice) {
   centralWidget()->setFixedSize(w, h + kLabelAreaHeight);
   move(0, 0);
   clock_.start();
+  if (const char* path = std::getenv("RAILVANE_TRACE"); path && *path) {
+    trace_ = std::fopen(path, "w");
+    if (trace_) std::fputs(traceHeader().c_str(), trace_);
+  }
   session_->start1Click();
   timer1_.setInterval(100);
   timer1_.start();
@@ -183,6 +191,10 @@ bool DrivingWindow::create(const ScenarioChoice& choice) {
 void DrivingWindow::tick() {
   if (!session_->timer1Enabled) return;
   session_->Timer1Timer();
+  if (trace_) {
+    std::fputs(traceRow(*session_, clock_.elapsed()).c_str(), trace_);
+    std::fflush(trace_);
+  }
 }
 
 void DrivingWindow::idlePass() {

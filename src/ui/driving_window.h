@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QTimer>
+#include <cstdio>
 #include <functional>
 #include <memory>
 
@@ -68,6 +69,7 @@ class DrivingWindow : public QMainWindow {
   QTimer idle_;
   QElapsedTimer clock_;
   std::function<void(const std::string&)> status_;
+  std::FILE* trace_ = nullptr;  // RAILVANE_TRACE: one CSV row per tick, for end-to-end tests
   bool closing_ = false;
 };
 
