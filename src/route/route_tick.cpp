@@ -12,15 +12,11 @@ void updateTrafficSignals(DrivingSession&) {}
 void updateTrainProtection(DrivingSession&) {}
 void updateUpcomingLimits(DrivingSession&) {}
 void updateSpeedChecks(DrivingSession&) {}
-bool updateStations(DrivingSession&) { return true; }
 void updateVigilanceDevice(DrivingSession&) {}
-void updateStopApproachAlarm(DrivingSession&) {}
 void updateLinesideObjects(DrivingSession&) {}
 void updateGuidanceTexts(DrivingSession&) {}
 void updateRollBackProtection(DrivingSession&) {}
 void updateTunnel(DrivingSession&) {}
-void updateDoorSideLamps(DrivingSession&) {}
-void Door_operate(DrivingSession&) {}
 std::string composeAdvice(DrivingSession&) { return {}; }
 bool atsConfirm(DrivingSession&) { return true; }
 void atsReset(DrivingSession&) {}

@@ -25,8 +25,10 @@ void updateGuidanceTexts(DrivingSession& s);
 void updateRollBackProtection(DrivingSession& s);
 void updateTunnel(DrivingSession& s);
 void updateDoorSideLamps(DrivingSession& s);
-// Opens or closes the doors.
+// Opens or closes the doors (the door key, the conductor and the automatic closing).
 void Door_operate(DrivingSession& s);
+// Ends the run: the idle loop fades the driving window out and closes it.
+void BackClick(DrivingSession& s);
 // The advice code for this tick: "" none, "0text" a text, "1file" a sound once, "2file" a loop.
 std::string composeAdvice(DrivingSession& s);
 // Train protection confirm ("space") and reset ("r"). Confirm returns false when refused.

@@ -202,6 +202,15 @@ struct DrivingState {
   int32_t stopRequestTicks = 0;
   flag runEnded = 0;
   int32_t fadeOutStep = 0;
+  int32_t lastStationEventTicks = 0;  // clockTicks of the last arrival or departure event
+  flag stoppedAtStation = 0;          // set at every processed arrival
+  int32_t boardingRoll = 0;           // drawn 0 ... 99 when a stop window is entered
+  int32_t boardingDoorProb = 0;       // doorprob of that station
+  flag stopAlarmLatched = 0;          // the stop approach alarm sounded on this approach
+  // The stop marker's pattern, kept also for a route that has no marker image.
+  int32_t stopMarkerPattern = 0;
+  std::vector<flag> signalStopAnnounced;  // per station
+  std::vector<int> routeSoundSeconds;     // length of each route sound in whole seconds
 
   // Controls.
   flag swapKeys28 = 0;

@@ -26,7 +26,7 @@ void clearRunFlags(DrivingState& st) {
   for (auto& w : r.switches) w.played = false;
   const size_t stations = r.stations.count();
   for (auto* flags : {&st.stationDeparted, &st.stationDoorsClosed, &st.stationStopped,
-                      &st.stationOneManEvent, &st.stationArrivedFlag}) {
+                      &st.stationOneManEvent, &st.stationArrivedFlag, &st.signalStopAnnounced}) {
     flags->assign(stations, 0);
   }
   for (auto& m : r.movieSwitches) m.done = false;

@@ -193,11 +193,15 @@ void DrivingSession::updateSpeedTexts() {
 void DrivingSession::detectDoorsClosed() {
   int open = vehicleChannel(st, st.veh.soundDoorOpen);
   int close = vehicleChannel(st, st.veh.soundDoorClose);
-  if (st.doorsOpen == 0 && mixer().status(open) == 0 && mixer().status(close) == 0 &&
-      !scene.visible(st.sprites.lampDoor)) {
+  // The door pilot lamp is dark exactly while the doors are not closed. A vehicle without the
+  // lamp reads as dark on the same terms, so that its closing completes too (and only once).
+  const bool lampDark = scene.sprite(st.sprites.lampDoor)
+                            ? !scene.visible(st.sprites.lampDoor)
+                            : st.doorsNotClosed == 1;
+  if (st.doorsOpen == 0 && mixer().status(open) == 0 && mixer().status(close) == 0 && lampDark) {
     scene.setVisible(st.sprites.lampDoor, true);
     st.doorsNotClosed = 0;
-    mixer().play(vehicleChannel(st, st.veh.soundDepSign));
+    startSound(mixer(), vehicleChannel(st, st.veh.soundDepSign));
     ++st.stationsPassed;
     queueCallout(*this, 19);
     raiseStationCalloutEvent(*this, 3);

@@ -52,7 +52,9 @@ std::optional<LoadError> loadSounds(DrivingSession& s) {
 
   s.ui().setStatusText("DirectSoundオブジェクトを作成しています(走行音)");
   st.stationArrivedFlag.assign(101, 0);
-  std::vector<int> routeSeconds(kMaxWaves, 0);
+  // The station logic times arrivals and departures by these lengths every tick.
+  std::vector<int>& routeSeconds = st.routeSoundSeconds;
+  routeSeconds.assign(kMaxWaves, 0);
   const auto& drive = st.veh.driveSoundFiles;
   for (int i = 0; i < drive.count() && i < kMaxWaves; ++i) {
     if (drive[i].empty()) continue;

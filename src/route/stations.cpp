@@ -1,0 +1,363 @@
+// Station stops: where the train is relative to the stations, the texts and stop boards the
+// driver sees, arrivals, the doors, departures by the timetable and the end of the run.
+#include <algorithm>
+#include <cmath>
+
+#include "route/route_tick.h"
+#include "run/session.h"
+#include "sound/channels.h"
+#include "sound/sound_tick.h"
+
+namespace rv {
+namespace {
+
+constexpr double kPlatformSoundReachCm = 2000;
+constexpr int kSilentVolume = -10000;
+
+// The per-station flags are sized when the run is set up; a table that grew since (or a session
+// that skipped the set-up) gets zeroed room for every station, so indices below the station
+// count are always valid and any other index reads as "none".
+void sizeStationFlags(DrivingState& st, int stations) {
+  const size_t n = static_cast<size_t>(std::max(stations, 0));
+  for (auto* flags : {&st.stationArrivedFlag, &st.stationStopped, &st.stationDeparted,
+                      &st.stationDoorsClosed, &st.stationOneManEvent, &st.signalStopAnnounced}) {
+    if (flags->size() < n) flags->resize(n, 0);
+  }
+}
+
+flag flagAt(const std::vector<flag>& flags, int i) {
+  return i >= 0 && static_cast<size_t>(i) < flags.size() ? flags[i] : 0;
+}
+
+void setFlag(std::vector<flag>& flags, int i, flag value) {
+  if (i >= 0 && static_cast<size_t>(i) < flags.size()) flags[i] = value;
+}
+
+// Length of a route sound in clock ticks (1/30 s), from its length in whole seconds.
+int64_t routeSoundTicks(const DrivingState& st, int sound) {
+  const auto& seconds = st.routeSoundSeconds;
+  if (sound < 0 || static_cast<size_t>(sound) >= seconds.size()) return 0;
+  return 30 * static_cast<int64_t>(seconds[sound]);
+}
+
+bool routeSoundPlaying(DrivingSession& s, int sound) {
+  return s.mixer().status(routeChannel(s.st, sound)) != 0;
+}
+
+void restartRouteSound(DrivingSession& s, int sound) {
+  startSound(s.mixer(), routeChannel(s.st, sound));
+}
+
+void showStopMarker(DrivingSession& s, int pattern) {
+  s.st.stopMarkerPattern = pattern;
+  s.scene.setPattern(s.st.sprites.teimoku, pattern);
+}
+
+// The marker's pattern as shown; a route without the marker image keeps it in the state alone.
+int stopMarkerShown(DrivingSession& s) {
+  const int id = s.st.sprites.teimoku;
+  return s.scene.sprite(id) ? s.scene.pattern(id) : s.st.stopMarkerPattern;
+}
+
+// The stop boards before a stop: 30 m, 20 m, 15 m, 10 m and 5 m, each shown over a short stretch.
+int stopBoardPattern(double remainingCm) {
+  struct Board {
+    double fromCm, toCm;
+    int pattern;
+  };
+  static constexpr Board kBoards[] = {
+      {27500, 30000, 5}, {17500, 20000, 4}, {12500, 15000, 3}, {7500, 10000, 2}, {3000, 5000, 1},
+  };
+  for (const Board& b : kBoards) {
+    if (b.fromCm <= remainingCm && remainingCm < b.toCm) return b.pattern;
+  }
+  return 0;
+}
+
+std::string nextStationText(const DrivingState& st, const StationData& next) {
+  const auto& set = st.settings;
+  switch (next.trntype) {
+    case 0:
+      return "次は " + next.Name + set.textStop;
+    case 1:
+      return "次は " + next.Name + set.textPass;
+    case 2:
+      return "次は " + next.Name + set.textStop2;
+    case 3:
+      return set.infoLabels.get(0);
+    default:
+      return "次は " + next.Name;
+  }
+}
+
+// The first station after i that the train stops at; the station count when there is none.
+int nextStopAfter(const RouteData& r, int i) {
+  int j = i + 1;
+  while (j < r.stationCount() && r.stations[j].trntype == 1) ++j;
+  return j;
+}
+
+void setNextStop(DrivingState& st, int from, int to) {
+  const auto& stations = st.route.stations;
+  st.stopTargetCm = stations[to].position;
+  st.nextStation = to;
+  st.text(kFromStationText) = stations.get(from).Name;
+  st.text(kToStationText) = stations[to].Name;
+}
+
+void updatePlatformSound(DrivingSession& s, const StationData& station, bool& nearPlatform) {
+  const double d = std::fabs(s.st.positionCm - station.position);
+  if (d > kPlatformSoundReachCm) return;
+  nearPlatform = true;
+  if (station.bcksound == 0) return;
+  const int ch = routeChannel(s.st, station.bcksound);
+  if (s.mixer().status(ch) == 0) s.mixer().loopPlay(ch);
+  // Fades in over the last 20 m before the stop position and out again after it; at the edge
+  // the logarithm runs to minus infinity, which is silence.
+  const double level = (kPlatformSoundReachCm - d) / kPlatformSoundReachCm;
+  const int volume =
+      level > 0 ? std::max(Round(2000 * std::log10(level)), kSilentVolume) : kSilentVolume;
+  s.mixer().setVolume(ch, volume);
+}
+
+void stopPlatformSounds(DrivingSession& s) {
+  for (const StationData& station : s.st.route.stations) {
+    if (station.bcksound == 0) continue;
+    const int ch = routeChannel(s.st, station.bcksound);
+    if (s.mixer().status(ch) != 0) s.mixer().stop(ch);
+  }
+}
+
+// Arrival, doors, departure and the end of the run at station i, while the train is in its stop
+// window and the conductor has not yet closed the doors there. False ends the tick at once.
+bool serveStation(DrivingSession& s, int i) {
+  auto& st = s.st;
+  const RouteData& r = st.route;
+  const StationData& here = r.stations[i];
+  const int roundedSpeed = Round(st.speedKmh);
+  const bool standing = std::fabs(st.speedKmh) < 0.1;
+  const bool oneMan = r.oneMan >= 1;
+
+  // The start station: the train stands there from the beginning of the run.
+  if ((here.trntype == 0 || here.trntype == 2) &&
+      (st.currentStation == 0 || st.currentStation == st.startStationIndex) && roundedSpeed == 0 &&
+      st.stationStopped[i] == 0) {
+    restartRouteSound(s, 0);
+    st.lastStationEventTicks = st.clockTicks;
+    st.stationStopped[i] = 1;
+    st.stoppedAtStation = 1;
+  }
+
+  // The announcement after a stop at a signal, once the train stands at the platform.
+  if (st.signalStopAnnounced[i] == 1 && here.trntype == 0 && st.doorsNotClosed == 1 &&
+      roundedSpeed == 0) {
+    s.mixer().play(routeChannel(st, r.signalStopFollowUp));
+    st.signalStopAnnounced[i] = 0;
+  }
+
+  if (here.trntype == 0 && oneMan && st.doorsNotClosed == 0 && roundedSpeed == 0 &&
+      st.stationOneManEvent[i] == 0) {
+    st.stationOneManEvent[i] = 1;
+    raiseStationCalloutEvent(s, 0);
+  }
+
+  // One-man arrival: the driver has opened the doors.
+  if (here.trntype == 0 && oneMan && st.doorsNotClosed == 1 && st.stationStopped[i] == 0 &&
+      roundedSpeed == 0) {
+    restartRouteSound(s, here.arrsound);
+    st.lastStationEventTicks = st.clockTicks;
+    st.stationStopped[i] = 1;
+    raiseStationCalloutEvent(s, 1);
+    st.stoppedAtStation = 1;
+    const int j = nextStopAfter(r, i);
+    if (j >= r.stationCount()) return false;  // no stop follows: the target stays
+    setNextStop(st, i, j);
+  }
+
+  // Conductor operation: the conductor opens the doors as soon as the train stands.
+  if (here.trntype == 0 && !oneMan && st.doorsNotClosed == 0 && standing) {
+    raiseStationCalloutEvent(s, 0);
+    Door_operate(s);
+    st.stationStopped[i] = 1;
+    restartRouteSound(s, here.arrsound);
+    st.lastStationEventTicks = st.clockTicks;
+    raiseStationCalloutEvent(s, 1);
+    st.stoppedAtStation = 1;
+  }
+
+  // A stop without doors.
+  if (here.trntype == 2 && st.stationStopped[i] == 0 && roundedSpeed == 0) {
+    restartRouteSound(s, here.arrsound);
+    st.lastStationEventTicks = st.clockTicks;
+    st.stationStopped[i] = 1;
+    st.stoppedAtStation = 1;
+  }
+
+  // Departure by the timetable: the departure sound ends at the departure time, and never
+  // before the arrival sound has ended.
+  if (st.movieMode != 1) {
+    const bool due = here.deptime - routeSoundTicks(st, here.depsound) < st.clockTicks &&
+                     st.stationDeparted[i] == 0 &&
+                     st.clockTicks - static_cast<int64_t>(st.lastStationEventTicks) >
+                         routeSoundTicks(st, here.arrsound);
+    if (due && ((here.trntype >= 2 && st.speedKmh < 0.1) ||
+                (here.trntype == 0 && st.doorsNotClosed == 1))) {
+      const int j = nextStopAfter(r, i);
+      if (j < r.stationCount()) setNextStop(st, i, j);
+      restartRouteSound(s, here.depsound);
+      st.stationDeparted[i] = 1;
+      s.scene.setVisible(st.sprites.cross2, false);
+      st.lastStationEventTicks = st.clockTicks;
+      raiseStationCalloutEvent(s, 2);
+    }
+    if (due && here.trntype == 2) {
+      startSound(s.mixer(), vehicleChannel(st, st.veh.soundDepSign));
+    }
+  }
+
+  // Conductor operation: the doors close once the departure time has passed and the departure
+  // sound has ended.
+  if (!oneMan && st.movieMode != 1 && here.deptime < st.clockTicks && st.doorsNotClosed == 1 &&
+      st.stationDeparted[i] == 1 && st.stationStopped[i] == 1 &&
+      st.clockTicks - static_cast<int64_t>(st.lastStationEventTicks) >
+          routeSoundTicks(st, here.depsound)) {
+    Door_operate(s);
+    st.stationDoorsClosed[i] = 1;
+    s.mixer().stop(routeChannel(st, here.arrsound));
+    raiseStationCalloutEvent(s, 5);
+  }
+
+  // The end of the run: standing at the last station or at the chosen end station, once the
+  // arrival sound has ended.
+  const bool lastStop = i == r.stationCount() - 1 || i == st.endStationIndex;
+  if (roundedSpeed == 0 && lastStop && st.runEnded == 0 && !routeSoundPlaying(s, here.arrsound) &&
+      ((here.trntype == 0 && st.doorsNotClosed == 1) || here.trntype >= 2)) {
+    BackClick(s);
+    st.runEnded = 1;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool updateStations(DrivingSession& s) {
+  auto& st = s.st;
+  const RouteData& r = st.route;
+  const int n = r.stationCount();
+  sizeStationFlags(st, n);
+  bool nearPlatform = false;
+  for (int i = 0; i < n; ++i) {
+    const StationData& here = r.stations[i];
+    const StationData next = r.stations.get(i + 1);  // past the last row: an empty row
+
+    // Between this station and the next.
+    if (st.positionCm > here.position_e && (st.positionCm < next.position_s || i == n - 1)) {
+      st.text(kStationText) = nextStationText(st, next);
+      showStopMarker(s, stopBoardPattern(st.remainingCm));
+      setFlag(st.stationArrivedFlag, i, 0);
+      setFlag(st.stationArrivedFlag, i + 1, 0);
+      s.scene.setPattern(st.sprites.monitor, 2 * i + 1);
+    }
+
+    // In the stop window of a station the train stops at.
+    if (here.position_s <= st.positionCm && st.positionCm <= here.position_e && here.trntype != 1) {
+      if (st.stationArrivedFlag[i] == 0) {
+        showStopMarker(s, i + 10);
+        st.boardingDoorProb = here.doorprob;
+        // Seeded from the run's clock, so that a scripted run repeats itself.
+        s.random().reseed(static_cast<uint32_t>(st.clockTicks));
+        st.boardingRoll = s.random().next(100);
+      }
+      st.text(kStationText) = "ただいま " + here.Name;
+      st.currentStation = i;
+      st.stationArrivedFlag[i] = 1;
+      s.scene.setPattern(st.sprites.monitor, 2 * i);
+    }
+
+    updatePlatformSound(s, here, nearPlatform);
+
+    // One-man operation: boarding is shown once the arrival announcement has ended.
+    if (st.stationArrivedFlag[i] == 1 && r.oneMan >= 1 && st.stationStopped[i] == 1 &&
+        st.doorsOpen == 1 && !routeSoundPlaying(s, here.arrsound)) {
+      st.text(kBoardingText) = st.settings.infoLabels.get(1);
+    }
+
+    if (st.stationArrivedFlag[i] == 1 && st.stationDoorsClosed[i] == 0) {
+      if (!serveStation(s, i)) return false;
+    }
+  }
+  if (!nearPlatform) stopPlatformSounds(s);
+  return true;
+}
+
+void Door_operate(DrivingSession& s) {
+  auto& st = s.st;
+  const bool oneMan = st.route.oneMan >= 1;
+  st.doorsOpen = 0;
+  if (oneMan) st.text(kBoardingText).clear();
+  // Away from a stop (no board or station marker) the doors are not worked.
+  if (stopMarkerShown(s) == 0) return;
+  // In one-man operation the door sounds belong to the station's draw.
+  const bool sounds = !oneMan || st.boardingRoll <= st.boardingDoorProb;
+  const bool standing = std::fabs(st.speedKmh) < 0.1;
+  if (st.doorsNotClosed == 1) {
+    if (sounds) startSound(s.mixer(), vehicleChannel(st, st.veh.soundDoorClose));
+  } else if (standing) {
+    st.doorsOpen = 1;
+    st.doorsNotClosed = 1;
+    if (sounds) startSound(s.mixer(), vehicleChannel(st, st.veh.soundDoorOpen));
+  } else {
+    return;  // a moving train cannot open its doors
+  }
+  s.scene.setVisible(st.sprites.lampDoor, false);  // dark until the closing completes
+}
+
+void updateDoorSideLamps(DrivingSession& s) {
+  auto& st = s.st;
+  const auto& stations = st.route.stations;
+  bool first = false, second = false;
+  if (st.doorsOpen == 1) {
+    for (int i = 0; i < stations.count(); ++i) {
+      if (flagAt(st.stationArrivedFlag, i) != 1) continue;
+      if (stations[i].door == 1) {
+        second = true;
+      } else {
+        first = true;
+      }
+    }
+  }
+  s.scene.setVisible(st.sprites.other(0), first);
+  s.scene.setVisible(st.sprites.other(1), second);
+  if (st.doorsNotClosed == 1) s.scene.setVisible(st.sprites.lampDoor, false);
+}
+
+void updateStopApproachAlarm(DrivingSession& s) {
+  auto& st = s.st;
+  Mixer& m = s.mixer();
+  const int ch = vehicleChannel(st, st.veh.soundStop);
+  const double v = st.speedKmh;
+  if (v < 1) {
+    m.stop(ch);
+    m.setVolume(ch, kSilentVolume);
+    s.scene.setVisible(st.sprites.lampStop, false);
+    st.stopAlarmLatched = 0;
+  } else if (v / 5 * v / 3.6 > st.remainingCm / 100 - 125 && m.status(ch) == 0 &&
+             (st.veh.stopSoundMode == 1 || st.stopAlarmLatched == 0)) {
+    // The braking distance at a comfortable deceleration reaches within 125 m of the target
+    // (also once the target is passed). Mode 0 sounds once per approach, mode 1 every time the
+    // sound has ended.
+    m.setVolume(ch, 0);  // the last stop muted it
+    startSound(m, ch);
+    st.stopAlarmLatched = 1;
+  }
+  if (m.status(ch) != 0) {
+    s.scene.setVisible(st.sprites.lampStop,
+                       blinkVisibility(st.tickCount, s.scene.visible(st.sprites.lampStop)));
+  }
+}
+
+void BackClick(DrivingSession& s) {
+  if (s.st.fadeOutStep <= 0) s.st.fadeOutStep = 1;
+}
+
+}  // namespace rv
