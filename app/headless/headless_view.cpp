@@ -59,9 +59,7 @@ VideoSource& HeadlessView::videoSource() {
 
 void HeadlessView::attach(DrivingSession& session, const QtPictureLoader& pictures,
                           RecordingUi& ui) {
-  const size_t before = ui.messages.size();
-  openRouteVideo(session);
-  for (size_t i = before; i < ui.messages.size(); ++i) std::cout << ui.messages[i] << "\n";
+  (void)ui;  // the route video was opened with the other loading stages
   if (snapshotPath_.empty()) return;
   // There are no labels here: the snapshot shows the texts over the view.
   session.st.options.optMoji = 0;

@@ -19,6 +19,7 @@
 #include "platform/memory/recording_ui.h"
 #include "platform/qt/qt_picture_loader.h"
 #include "run/environment.h"
+#include "run/form_create.h"
 #include "run/session.h"
 #include "run/startup.h"
 #include "run_loop.h"
@@ -122,7 +123,6 @@ void printError(const rv::LoadError& err) {
 
 int check(rv::DrivingSession& session) {
   auto& st = session.st;
-  rv::deriveRoutePositions(st.route, st.settings.videoFps);
   for (const auto& w : rv::speedProfileWarnings(st.route)) std::cout << "warning: " << w << "\n";
   const auto& units = st.route.speedUnits;
   double lengthM = units.empty() ? 0 : units[units.count() - 1].endPosition / 100.0;
@@ -135,13 +135,8 @@ int check(rv::DrivingSession& session) {
 }
 
 int run(rv::DrivingSession& session, const Args& args, const std::vector<rv::ScriptEvent>& script) {
-  if (auto err = rv::setUpEnvironment(session)) {
-    printError(*err);
-    return 2;
-  }
   // The run starts at once, as the driving window starts it after its set-up.
-  session.st.movieReady = 1;
-  session.timer1Enabled = true;
+  session.start1Click();
 
   rv::RunOptions options;
   options.frameMs = args.frameMs;
@@ -212,6 +207,8 @@ int main(int argc, char** argv) {
   rv::VideoSource& video = headlessView.videoSource();
   rv::DefaultRandom random;
   rv::DrivingSession session(rv::Ports{ui, mixer, store, pictures, video, random});
+  // Sounds end after their length on the simulated clock.
+  mixer.setClock([&session] { return session.st.lastStepMs; });
 
   // The program folder is the current folder of a run: built-in trains and the title pictures
   // are found there.
@@ -222,7 +219,11 @@ int main(int argc, char** argv) {
     std::cout << "cannot enter " << args.choice.programFolder << "\n";
     return 2;
   }
-  if (auto err = rv::loadRunData(session, args.choice)) {
+  // Every loading stage exactly as the driving window runs them.
+  const size_t messagesBefore = ui.messages.size();
+  auto err = rv::FormCreate(session, args.choice);
+  for (size_t i = messagesBefore; i < ui.messages.size(); ++i) std::cout << ui.messages[i] << "\n";
+  if (err) {
     printError(*err);
     return 2;
   }

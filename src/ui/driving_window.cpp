@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPushButton>
 #include <QThread>
 #include <QWheelEvent>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include "data/settings.h"
 #include "platform/file_resolve.h"
 #include "platform/ffmpeg/ffmpeg_video.h"
+#include "route/route_tick.h"
 #include "run/form_create.h"
 #include "run/trace.h"
 #include "ui/key_mapping.h"
@@ -79,12 +81,19 @@ DrivingWindow::DrivingWindow(std::function<void(const std::string&)> status, QWi
   session_ = std::make_unique<DrivingSession>(
       Ports{ui_, mixer_, store_, pictures_, *video_, random_});
   session_->toggleValueDisplay = [] {};
+  // Without sound output the mixer still lets every sound end after its length.
+  clock_.start();
+  mixer_.setClock([this] { return clock_.nsecsElapsed() / 1e6; });
   auto* central = new QWidget(this);
   setCentralWidget(central);
   cab_ = new CabWidget(central, [this] {
     if (!session_->timer1Enabled) session_->start1Click();
   });
   buildLabels();
+  // The "back" picture: ends the run (the window fades out and closes).
+  back_ = new QPushButton("Back", central);
+  back_->setFocusPolicy(Qt::NoFocus);
+  connect(back_, &QPushButton::clicked, this, [this] { BackClick(*session_); });
   timer1_.setInterval(100);
   connect(&timer1_, &QTimer::timeout, this, [this] { tick(); });
   idle_.setInterval(0);
@@ -104,10 +113,11 @@ void DrivingWindow::buildMenus() {
     ui_.actions[item] = a;
     return a;
   };
-  QMenu* start = bar->addMenu("Start");
-  ui_.actions[MenuItem::Start] = start->menuAction();
-  connect(add(start, MenuItem::start1, "運転再開(&S)", false), &QAction::triggered, this,
-          [this] { session_->start1Click(); });
+  // "Start" is an item of the menu bar itself: the pause and resume toggle.
+  QAction* start = bar->addAction("Start");
+  ui_.actions[MenuItem::Start] = start;
+  ui_.actions[MenuItem::start1] = start;
+  connect(start, &QAction::triggered, this, [this] { session_->start1Click(); });
   QMenu* move = bar->addMenu("Move");
   ui_.actions[MenuItem::Move] = move->menuAction();
   QMenu* display = bar->addMenu("Display");
@@ -174,9 +184,9 @@ bool DrivingWindow::create(const ScenarioChoice& choice) {
     if (!ui_.labels[i]) continue;
     ui_.labels[i]->setGeometry(kLabelPlaces[i].x, h + kLabelPlaces[i].y, kLabelPlaces[i].w, 20);
   }
+  back_->setGeometry(w - 60, h + 60, 50, 19);
   centralWidget()->setFixedSize(w, h + kLabelAreaHeight);
   move(0, 0);
-  clock_.start();
   if (const char* path = std::getenv("RAILVANE_TRACE"); path && *path) {
     trace_ = std::fopen(path, "w");
     if (trace_) std::fputs(traceHeader().c_str(), trace_);

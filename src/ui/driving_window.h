@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QMainWindow>
+#include <QPushButton>
 #include <QTimer>
 #include <cstdio>
 #include <functional>
@@ -65,6 +66,7 @@ class DrivingWindow : public QMainWindow {
   std::unique_ptr<DrivingSession> session_;
   std::unique_ptr<QtCabView> view_;
   CabWidget* cab_ = nullptr;
+  QPushButton* back_ = nullptr;
   QTimer timer1_;
   QTimer idle_;
   QElapsedTimer clock_;

@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QScreen>
@@ -40,7 +41,9 @@ QPixmap wordPicture(int w, int h, const QString& text, bool transparent = false)
   p.setRenderHint(QPainter::Antialiasing);
   QFont f;
   f.setBold(true);
-  f.setPixelSize(std::max(10, h * 2 / 3));
+  int size = std::max(8, h * 2 / 3);
+  f.setPixelSize(size);
+  while (size > 8 && QFontMetrics(f).horizontalAdvance(text) > w - 4) f.setPixelSize(--size);
   p.setFont(f);
   p.setPen(transparent ? QColor(255, 255, 255) : QColor(230, 230, 240));
   p.drawText(pm.rect(), Qt::AlignCenter, text);
@@ -65,14 +68,15 @@ QImage frameImage(const FrameBuffer& f) {
 
 }  // namespace
 
+// The press is taken here, so that the release comes back to this picture.
 void PictureButton::mousePressEvent(QMouseEvent* e) {
+  e->accept();
   if (e->button() == Qt::RightButton) Q_EMIT rightPressed();
-  QLabel::mousePressEvent(e);
 }
 
 void PictureButton::mouseReleaseEvent(QMouseEvent* e) {
+  e->accept();
   if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) Q_EMIT clicked();
-  QLabel::mouseReleaseEvent(e);
 }
 
 TitleWindow::TitleWindow(QWidget* parent) : QWidget(parent) {

@@ -1,10 +1,34 @@
 #include "platform/memory/memory_mixer.h"
 
-#include <filesystem>
+#include <cstdint>
+#include <fstream>
 
 #include "platform/file_resolve.h"
 
 namespace rv {
+namespace {
+
+// The playing time of a canonical WAV file: data size / bytes per second; 0 when unknown.
+double waveLengthMs(const std::string& path) {
+  std::ifstream in(resolveDataPath(path), std::ios::binary);
+  unsigned char h[44];
+  if (!in.read(reinterpret_cast<char*>(h), 44)) return 0;
+  auto le32 = [&](int at) {
+    return static_cast<uint32_t>(h[at]) | static_cast<uint32_t>(h[at + 1]) << 8 |
+           static_cast<uint32_t>(h[at + 2]) << 16 | static_cast<uint32_t>(h[at + 3]) << 24;
+  };
+  const uint32_t perSecond = le32(28);
+  return perSecond ? le32(40) * 1000.0 / perSecond : 0;
+}
+
+}  // namespace
+
+int MemoryMixer::status(int channel) {
+  if (!valid(channel)) return 0;
+  Channel& c = ch_[channel];
+  if (c.status == kPlaying && c.lengthMs > 0 && now() - c.startedMs >= c.lengthMs) c.status = 0;
+  return c.status;
+}
 
 bool MemoryMixer::load(int channel, const std::string& path) {
   if (!valid(channel)) return false;
@@ -12,13 +36,14 @@ bool MemoryMixer::load(int channel, const std::string& path) {
   ch_[channel] = Channel{};
   ch_[channel].wave = true;
   ch_[channel].path = path;
+  ch_[channel].lengthMs = waveLengthMs(path);
   return true;
 }
 
 void MemoryMixer::play(int channel) {
   if (!hasWave(channel)) return;
   ch_[channel].status = kPlaying;
-  ch_[channel].playedMs = 0;
+  ch_[channel].startedMs = now();
   ++ch_[channel].plays;
   log.push_back("play " + std::to_string(channel));
 }
@@ -26,7 +51,7 @@ void MemoryMixer::play(int channel) {
 void MemoryMixer::loopPlay(int channel) {
   if (!hasWave(channel)) return;
   ch_[channel].status = kPlaying | kLooping;
-  ch_[channel].playedMs = 0;
+  ch_[channel].startedMs = now();
   ++ch_[channel].plays;
   log.push_back("loop " + std::to_string(channel));
 }
@@ -48,13 +73,6 @@ void MemoryMixer::freeAll() {
   log.push_back("freeAll");
 }
 
-void MemoryMixer::advance(double ms) {
-  for (auto& c : ch_) {
-    if (c.status == kPlaying && c.lengthMs > 0) {
-      c.playedMs += ms;
-      if (c.playedMs >= c.lengthMs) c.status = 0;
-    }
-  }
-}
+void MemoryMixer::advance(double ms) { nowMs_ += ms; }
 
 }  // namespace rv

@@ -1,9 +1,11 @@
-// A mixer without sound output: keeps every channel's state so that tests and the headless
-// runner can see what would be heard. Playing sounds never end by themselves unless a length is
-// set and advance() is called.
+// A mixer without sound output: keeps every channel's state so that tests, the headless runner
+// and a program without sound output see what would be heard. A once-played sound ends after its
+// length: the length of its WAV file (read from the file's header when it is loaded) or the one
+// a test sets, measured on the mixer's clock (advance(), or a clock function).
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,7 +25,7 @@ class MemoryMixer : public Mixer {
     int plays = 0;
     int stops = 0;
     double lengthMs = 0;  // 0: plays until stopped
-    double playedMs = 0;
+    double startedMs = 0;
   };
 
   bool load(int channel, const std::string& path) override;
@@ -31,7 +33,7 @@ class MemoryMixer : public Mixer {
   void play(int channel) override;
   void loopPlay(int channel) override;
   void stop(int channel) override;
-  int status(int channel) override { return valid(channel) ? ch_[channel].status : 0; }
+  int status(int channel) override;
   void setVolume(int channel, int v) override {
     if (hasWave(channel)) ch_[channel].volume = v;
   }
@@ -50,8 +52,10 @@ class MemoryMixer : public Mixer {
   void freeAll() override;
   bool forceInitialize() override { return !failInitialize; }
 
-  // Lets once-played sounds end after their length.
+  // Moves the mixer's own clock on; once-played sounds end after their length.
   void advance(double ms);
+  // Reads the time from this function (milliseconds) instead of the mixer's own clock.
+  void setClock(std::function<double()> clock) { clock_ = std::move(clock); }
   const Channel& channel(int c) const { return ch_[valid(c) ? c : 0]; }
   Channel& channel(int c) { return ch_[valid(c) ? c : 0]; }
 
@@ -63,6 +67,9 @@ class MemoryMixer : public Mixer {
 
  private:
   static bool valid(int c) { return c >= 0 && c < kChannelCount; }
+  double now() const { return clock_ ? clock_() : nowMs_; }
+  std::function<double()> clock_;
+  double nowMs_ = 0;
   std::array<Channel, kChannelCount> ch_{};
 };
 

@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# The desktop program end to end under Xvfb: click through the title window to a run of the demo
+# pack, wait for the departure, drive with real key events, take screenshots, end the run with
+# the Back button and quit. Checks that the cab view shows the video and the panel, that the
+# speed rises after power is applied, and that ending the run writes the options file.
+# usage: desktop_e2e.sh RAILVANE PACK SHOTS_DIR
+set -euo pipefail
+railvane="$1"
+pack="$2"
+shots="$3"
+mkdir -p "$shots"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=xcb
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+export RAILVANE_TRACE="$work/trace.csv"
+
+cat > "$work/session.sh" <<'INNER'
+set -euo pipefail
+fail() { echo "FAIL: $*"; kill "$pid" 2>/dev/null || true; exit 1; }
+shot() { ffmpeg -loglevel error -y -f x11grab -video_size 1280x1024 -i "$DISPLAY" -frames:v 1 "$1"; }
+# Mean and spread of the grey levels of a region of a screenshot: "mean stddev".
+region_stats() {
+  ffmpeg -loglevel error -i "$1" -vf "crop=$2,format=gray" -f rawvideo - |
+    python3 -c 'import sys,statistics as s; d=sys.stdin.buffer.read(); print(round(s.mean(d)), round(s.pstdev(d)))'
+}
+column() {  # value of a trace column in the last row
+  awk -F, -v c="$1" 'NR==1{for(i=1;i<=NF;i++) if($i==c) k=i} END{print $k}' "$RAILVANE_TRACE"
+}
+max_column() {
+  awk -F, -v c="$1" 'NR==1{for(i=1;i<=NF;i++) if($i==c) k=i} NR>1 && $k>m {m=$k} END{print m+0}' "$RAILVANE_TRACE"
+}
+
+"$RAILVANE" --root "$PACK" > "$WORK/railvane.log" 2>&1 &
+pid=$!
+sleep 3
+# Opening movie (640 x 360 placed as if it were 1000 x 666 on a 1280 x 1024 screen): a click skips it.
+xdotool mousemove 460 359 click 1; sleep 0.7
+shot "$SHOTS/01-title.png"
+# Title picture (900 x 600, centred): a click opens the route menu.
+xdotool mousemove 640 512 click 1; sleep 2
+shot "$SHOTS/02-menu.png"
+xdotool mousemove 560 422 click 1; sleep 0.5   # the first route
+xdotool mousemove 945 747 click 1               # the E233 train
+for i in $(seq 1 60); do
+  [ -s "$RAILVANE_TRACE" ] && [ "$(wc -l < "$RAILVANE_TRACE")" -gt 20 ] && break
+  sleep 0.5
+done
+[ -s "$RAILVANE_TRACE" ] || fail "the run did not start"
+xdotool mousemove 320 150
+sleep 1
+shot "$SHOTS/03-station.png"
+read -r video_mean video_spread < <(region_stats "$SHOTS/03-station.png" "600:220:20:30")
+read -r panel_mean panel_spread < <(region_stats "$SHOTS/03-station.png" "600:100:20:270")
+echo "video region: mean $video_mean spread $video_spread; panel region: mean $panel_mean spread $panel_spread"
+[ "$video_spread" -gt 15 ] || fail "no video picture in the cab view"
+[ "$panel_spread" -gt 15 ] || fail "no cab panel"
+
+# The conductor closes the doors after the departure time.
+for i in $(seq 1 240); do
+  [ "$(column doorsNotClosed)" = "0" ] && break
+  sleep 0.5
+done
+[ "$(column doorsNotClosed)" = "0" ] || fail "the doors never closed"
+# Brake from emergency to released, then four power notches (one-handle controller).
+for i in $(seq 1 12); do xdotool key z; sleep 0.15; done
+sleep 8
+shot "$SHOTS/04-running.png"
+top=$(max_column speedKmh)
+echo "highest speed: $top km/h"
+python3 -c "import sys; sys.exit(0 if float('$top') > 5 else 1)" || fail "the speed did not rise"
+
+# Back ends the run: the window fades out and closes, writing the options.
+xdotool mousemove 600 450 click 1
+for i in $(seq 1 40); do
+  [ -f "$XDG_CONFIG_HOME/Railvane/railvane.ini" ] && break
+  sleep 0.25
+done
+[ -f "$XDG_CONFIG_HOME/Railvane/railvane.ini" ] || fail "no options file after the run"
+grep -q "Moji" "$XDG_CONFIG_HOME/Railvane/railvane.ini" || fail "options file without the options"
+sleep 1
+shot "$SHOTS/05-after-run.png"
+# Back to the title picture, Quit, and confirm.
+xdotool mousemove 285 793 click 1; sleep 0.5
+xdotool mousemove 226 793 click 1; sleep 1
+shot "$SHOTS/06-quit.png"
+xdotool key Return
+for i in $(seq 1 20); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.25
+done
+if kill -0 "$pid" 2>/dev/null; then fail "the program did not quit"; fi
+echo "desktop end-to-end test passed"
+INNER
+RAILVANE="$railvane" PACK="$pack" SHOTS="$shots" WORK="$work" \
+  xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/session.sh"
