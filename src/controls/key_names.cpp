@@ -22,14 +22,29 @@ std::optional<NamedKey> parseKeyName(const std::string& raw) {
     name = name.substr(6);
   }
   static const std::pair<const char*, Key> kNames[] = {
-      {"Backspace", Key::Backspace}, {"ScrollLock", Key::ScrollLock}, {"Escape", Key::Escape},
-      {"Up", Key::Up},               {"Down", Key::Down},             {"Enter", Key::Enter},
-      {"F1", Key::F1},               {"F2", Key::F2},                 {"F3", Key::F3},
-      {"F4", Key::F4},               {"F5", Key::F5},                 {"F6", Key::F6},
-      {"F7", Key::F7},               {"F8", Key::F8},                 {"F9", Key::F9},
-      {"F10", Key::F10},             {"F11", Key::F11},               {"F12", Key::F12},
-      {"PageUp", Key::PageUp},       {"PageDown", Key::PageDown},     {"Numpad3", Key::Numpad3},
-      {"Numpad4", Key::Numpad4},     {"Numpad6", Key::Numpad6},
+      {"Backspace", Key::Backspace},
+      {"ScrollLock", Key::ScrollLock},
+      {"Escape", Key::Escape},
+      {"Up", Key::Up},
+      {"Down", Key::Down},
+      {"Enter", Key::Enter},
+      {"F1", Key::F1},
+      {"F2", Key::F2},
+      {"F3", Key::F3},
+      {"F4", Key::F4},
+      {"F5", Key::F5},
+      {"F6", Key::F6},
+      {"F7", Key::F7},
+      {"F8", Key::F8},
+      {"F9", Key::F9},
+      {"F10", Key::F10},
+      {"F11", Key::F11},
+      {"F12", Key::F12},
+      {"PageUp", Key::PageUp},
+      {"PageDown", Key::PageDown},
+      {"Numpad3", Key::Numpad3},
+      {"Numpad4", Key::Numpad4},
+      {"Numpad6", Key::Numpad6},
   };
   for (const auto& [n, key] : kNames) {
     if (name == n) {

@@ -12,7 +12,9 @@ namespace rv {
 namespace {
 
 // "Start" a vehicle sound: stop, then play once.
-void start(DrivingSession& s, int sound) { startSound(s.mixer(), vehicleChannel(s.st, sound)); }
+void start(DrivingSession& s, int sound) {
+  startSound(s.mixer(), vehicleChannel(s.st, sound));
+}
 bool idle(DrivingSession& s, int sound) {
   return s.mixer().status(vehicleChannel(s.st, sound)) == 0;
 }
@@ -333,7 +335,9 @@ void keyups(DrivingSession& s, Key key, bool) {
   if (key == Key::F4) s.st.notchingCurrentBoost = 0;
 }
 
-void WheelD(DrivingSession& s) { s.postChar('8'); }
+void WheelD(DrivingSession& s) {
+  s.postChar('8');
+}
 
 void WheelU(DrivingSession& s) {
   s.postChar(s.st.brakeHandle == -s.st.veh.brakeNotchCount + 1 ? '0' : '2');

@@ -40,7 +40,10 @@ std::optional<LoadError> loadSounds(DrivingSession& s) {
   const std::string routeFile = st.programFolder + st.routeFileName;
   const std::string vehicleFile = st.vehicleFolder + st.vehicleFileName;
   auto missing = [&](const std::string& folder, const std::string& name, const std::string& file) {
-    return LoadError{{boundedText(folder + name) + "が見つかりません"}, file, 0, name,
+    return LoadError{{boundedText(folder + name) + "が見つかりません"},
+                     file,
+                     0,
+                     name,
                      "missing sound \"" + folder + name + "\""};
   };
   // Binds a file to a channel; false when the file does not exist.
@@ -58,7 +61,8 @@ std::optional<LoadError> loadSounds(DrivingSession& s) {
   const auto& drive = st.veh.driveSoundFiles;
   for (int i = 0; i < drive.count() && i < kMaxWaves; ++i) {
     if (drive[i].empty()) continue;
-    if (!bind(i, st.vehicleFolder + drive[i])) return missing(st.vehicleFolder, drive[i], vehicleFile);
+    if (!bind(i, st.vehicleFolder + drive[i]))
+      return missing(st.vehicleFolder, drive[i], vehicleFile);
   }
   s.ui().setStatusText("DirectSoundオブジェクトを作成しています(環境音)");
   const auto& route = st.route.routeSoundFiles;
@@ -72,7 +76,9 @@ std::optional<LoadError> loadSounds(DrivingSession& s) {
   }
   // The run begins early enough for the start station's departure sound (and, when starting at a
   // later station, its arrival sound) to end by the departure time.
-  auto seconds = [&](int sound) { return sound >= 0 && sound < kMaxWaves ? routeSeconds[sound] : 0; };
+  auto seconds = [&](int sound) {
+    return sound >= 0 && sound < kMaxWaves ? routeSeconds[sound] : 0;
+  };
   const int k = st.startStationIndex;
   const StationData start = st.route.stations.get(k < 1 ? 0 : k);
   if (k < 1) {
@@ -107,7 +113,8 @@ std::optional<LoadError> loadSounds(DrivingSession& s) {
       return missing(st.vehicleFolder, name, vehicleFile);
     }
   }
-  const int gearBase = st.veh.driveSoundCount() + st.route.routeSoundCount() + st.veh.motorSoundCount();
+  const int gearBase =
+      st.veh.driveSoundCount() + st.route.routeSoundCount() + st.veh.motorSoundCount();
   for (int i = 0; i < st.veh.gearChangeSoundCount() && i < kMaxWaves; ++i) {
     const std::string& name = st.veh.gearChangeSounds[i].index;
     if (name.empty()) continue;

@@ -12,8 +12,8 @@
 #include <cstring>
 
 #include "data/settings.h"
-#include "platform/file_resolve.h"
 #include "platform/ffmpeg/ffmpeg_video.h"
+#include "platform/file_resolve.h"
 #include "route/route_tick.h"
 #include "run/form_create.h"
 #include "run/trace.h"
@@ -61,7 +61,7 @@ struct LabelPlace {
   int x, y, w;
 };
 constexpr LabelPlace kLabelPlaces[16] = {
-    {8, 0, 90},    {100, 0, 90},   {190, 0, 110},  {300, 0, 120}, {8, 20, 300}, {0, 0, 0},
+    {8, 0, 90},    {100, 0, 90},   {190, 0, 110},  {300, 0, 120},  {8, 20, 300}, {0, 0, 0},
     {310, 20, 90}, {420, 0, 90},   {8, 40, 300},   {310, 40, 300}, {8, 60, 420}, {510, 0, 120},
     {630, 0, 120}, {430, 20, 150}, {430, 60, 150}, {580, 20, 160},
 };
@@ -78,8 +78,8 @@ DrivingWindow::DrivingWindow(std::function<void(const std::string&)> status, QWi
   };
   buildMenus();
   video_ = std::make_unique<FfmpegVideoSource>();
-  session_ = std::make_unique<DrivingSession>(
-      Ports{ui_, mixer_, store_, pictures_, *video_, random_});
+  session_ =
+      std::make_unique<DrivingSession>(Ports{ui_, mixer_, store_, pictures_, *video_, random_});
   session_->toggleValueDisplay = [] {};
   // Without sound output the mixer still lets every sound end after its length.
   clock_.start();
@@ -133,10 +133,11 @@ void DrivingWindow::buildMenus() {
               session_->scene.setVisible(id, !checked);
             }
           });
-  connect(add(display, MenuItem::OFFV1, "視覚効果OFF(&V)", true), &QAction::triggered, this, [this] {
-    toggleOption(MenuItem::OFFV1, session_->st.options.optTunnel);
-    session_->st.visualEffectsOff = session_->st.options.optTunnel == 1;
-  });
+  connect(add(display, MenuItem::OFFV1, "視覚効果OFF(&V)", true), &QAction::triggered, this,
+          [this] {
+            toggleOption(MenuItem::OFFV1, session_->st.options.optTunnel);
+            session_->st.visualEffectsOff = session_->st.options.optTunnel == 1;
+          });
   connect(add(display, MenuItem::OFFC1, "文字表示モード切り替え(&C)", true), &QAction::triggered,
           this, [this] {
             toggleOption(MenuItem::OFFC1, session_->st.options.optMoji);
@@ -247,7 +248,9 @@ bool DrivingWindow::event(QEvent* e) {
   return QMainWindow::event(e);
 }
 
-void DrivingWindow::forwardKeyPress(QKeyEvent* e) { keyPressEvent(e); }
+void DrivingWindow::forwardKeyPress(QKeyEvent* e) {
+  keyPressEvent(e);
+}
 
 void DrivingWindow::keyPressEvent(QKeyEvent* e) {
   const Key key = keyOf(*e);

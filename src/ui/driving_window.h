@@ -29,8 +29,7 @@ class DrivingWindow : public QMainWindow {
 
  public:
   // `status` receives the progress texts of the loading stages (the title window's status line).
-  explicit DrivingWindow(std::function<void(const std::string&)> status,
-                         QWidget* parent = nullptr);
+  explicit DrivingWindow(std::function<void(const std::string&)> status, QWidget* parent = nullptr);
   ~DrivingWindow() override;
 
   // Loads the run and starts it. On a data error the messages are shown and false is returned:

@@ -5,31 +5,55 @@ namespace rv {
 Key keyOf(const QKeyEvent& e) {
   const bool keypad = e.modifiers() & Qt::KeypadModifier;
   switch (e.key()) {
-    case Qt::Key_Backspace: return Key::Backspace;
-    case Qt::Key_ScrollLock: return Key::ScrollLock;
-    case Qt::Key_Escape: return Key::Escape;
-    case Qt::Key_Up: return Key::Up;
-    case Qt::Key_Down: return Key::Down;
+    case Qt::Key_Backspace:
+      return Key::Backspace;
+    case Qt::Key_ScrollLock:
+      return Key::ScrollLock;
+    case Qt::Key_Escape:
+      return Key::Escape;
+    case Qt::Key_Up:
+      return Key::Up;
+    case Qt::Key_Down:
+      return Key::Down;
     case Qt::Key_Return:
-    case Qt::Key_Enter: return Key::Enter;
-    case Qt::Key_F1: return Key::F1;
-    case Qt::Key_F2: return Key::F2;
-    case Qt::Key_F3: return Key::F3;
-    case Qt::Key_F4: return Key::F4;
-    case Qt::Key_F5: return Key::F5;
-    case Qt::Key_F6: return Key::F6;
-    case Qt::Key_F7: return Key::F7;
-    case Qt::Key_F8: return Key::F8;
-    case Qt::Key_F9: return Key::F9;
-    case Qt::Key_F10: return Key::F10;
-    case Qt::Key_F11: return Key::F11;
-    case Qt::Key_F12: return Key::F12;
-    case Qt::Key_PageUp: return Key::PageUp;
-    case Qt::Key_PageDown: return Key::PageDown;
-    case Qt::Key_3: return keypad ? Key::Numpad3 : Key::Digit3;
-    case Qt::Key_4: return keypad ? Key::Numpad4 : Key::Digit4;
-    case Qt::Key_6: return keypad ? Key::Numpad6 : Key::Digit6;
-    default: return Key::None;
+    case Qt::Key_Enter:
+      return Key::Enter;
+    case Qt::Key_F1:
+      return Key::F1;
+    case Qt::Key_F2:
+      return Key::F2;
+    case Qt::Key_F3:
+      return Key::F3;
+    case Qt::Key_F4:
+      return Key::F4;
+    case Qt::Key_F5:
+      return Key::F5;
+    case Qt::Key_F6:
+      return Key::F6;
+    case Qt::Key_F7:
+      return Key::F7;
+    case Qt::Key_F8:
+      return Key::F8;
+    case Qt::Key_F9:
+      return Key::F9;
+    case Qt::Key_F10:
+      return Key::F10;
+    case Qt::Key_F11:
+      return Key::F11;
+    case Qt::Key_F12:
+      return Key::F12;
+    case Qt::Key_PageUp:
+      return Key::PageUp;
+    case Qt::Key_PageDown:
+      return Key::PageDown;
+    case Qt::Key_3:
+      return keypad ? Key::Numpad3 : Key::Digit3;
+    case Qt::Key_4:
+      return keypad ? Key::Numpad4 : Key::Digit4;
+    case Qt::Key_6:
+      return keypad ? Key::Numpad6 : Key::Digit6;
+    default:
+      return Key::None;
   }
 }
 

@@ -6,8 +6,8 @@
 namespace rv {
 
 void QtUiPort::showMessage(const std::string& text) {
-  QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), QString::fromStdString(text),
-                  QMessageBox::Ok, window_);
+  QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(),
+                  QString::fromStdString(text), QMessageBox::Ok, window_);
   box.exec();
 }
 
@@ -21,7 +21,9 @@ void QtUiPort::setLabelVisible(int label, bool visible) {
   if (label >= 0 && label < 16 && labels[label]) labels[label]->setVisible(visible);
 }
 
-std::string QtUiPort::caption() { return window_->windowTitle().toStdString(); }
+std::string QtUiPort::caption() {
+  return window_->windowTitle().toStdString();
+}
 
 void QtUiPort::setCaption(const std::string& text) {
   window_->setWindowTitle(QString::fromStdString(text));

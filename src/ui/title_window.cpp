@@ -6,9 +6,9 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QMouseEvent>
-#include <QFontMetrics>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QScreen>
@@ -151,8 +151,7 @@ bool TitleWindow::FormCreate() {
   train1_->setPixmap(loadPicture("image\\title\\train1.bmp"));
   train2_->setPixmap(loadPicture("image\\title\\train2.bmp"));
   if (!dataFileExists("railvane.dat")) {
-    QMessageBox::information(nullptr, QApplication::applicationName(),
-                             "実行ファイルが正しい場所に配置されていません");
+    message("実行ファイルが正しい場所に配置されていません");
     return false;
   }
   QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry()
@@ -194,7 +193,7 @@ void TitleWindow::startMovie() {
   const std::string path = programFolder_ + "move\\opening.avi";
   if (!dataFileExists(path)) return;
   if (video_->open(path) != kVideoOk) {
-    QMessageBox::information(this, QApplication::applicationName(), "オープニングムービーを開けません");
+    message("オープニングムービーを開けません");
     return;
   }
   movieFile_ = path;
@@ -220,6 +219,15 @@ void TitleWindow::stopMovie() {
 bool TitleWindow::playJingle(const std::string& path) {
   // The jingles have no sound output yet; the file must be there for the player to open it.
   return dataFileExists(path);
+}
+
+void TitleWindow::message(const std::string& text) {
+  if (showMessage) {
+    showMessage(text);
+    return;
+  }
+  QMessageBox::information(isVisible() ? this : nullptr, QApplication::applicationName(),
+                           QString::fromStdString(text));
 }
 
 void TitleWindow::setStatus(const std::string& text) {
@@ -321,15 +329,11 @@ void TitleWindow::Trainclick(QObject* sender) {
   pickedVehicleFile_.clear();
   pickedVehicleFolder_.clear();
   if (!dataFileExists(routeFileName_)) {
-    QMessageBox::information(this, QApplication::applicationName(),
-                             QString::fromStdString("選択されたシナリオ" +
-                                                    boundedText(routeFileName_) + "は未実装です"));
+    message("選択されたシナリオ" + boundedText(routeFileName_) + "は未実装です");
     return;
   }
   if (!dataFileExists(vehicleFolder_ + vehicleFileName_)) {
-    QMessageBox::information(this, QApplication::applicationName(),
-                             QString::fromStdString("選択された列車" +
-                                                    boundedText(vehicleFileName_) + "は未実装です"));
+    message("選択された列車" + boundedText(vehicleFileName_) + "は未実装です");
     return;
   }
   if (movieTimer_.isActive() || !movieFile_.empty()) {
@@ -399,9 +403,11 @@ void TitleWindow::quitClick() {
 }
 
 void TitleWindow::closeEvent(QCloseEvent* e) {
-  auto answer = QMessageBox::question(this, QApplication::applicationName(), "終了しますか？",
-                                      QMessageBox::Ok | QMessageBox::Cancel);
-  if (answer == QMessageBox::Ok) {
+  const bool ok =
+      confirm ? confirm("終了しますか？")
+              : QMessageBox::question(this, QApplication::applicationName(), "終了しますか？",
+                                      QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+  if (ok) {
     e->accept();
     QApplication::quit();
   } else {

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -57,8 +58,14 @@ class TitleWindow : public QWidget {
   void helpclick();
   void quitClick();
 
-  // When set, the open dialog is replaced (tests).
+  // When set, these replace the open dialog, the message boxes and the quit confirmation.
   std::function<std::string()> openDialog;
+  std::function<void(const std::string&)> showMessage;
+  std::function<bool(const std::string&)> confirm;
+  // Whether the route and train buttons are shown (for tests).
+  bool lineShown(int k) const { return k >= 0 && k < 5 && lines_[k]->isVisibleTo(this); }
+  bool trainShown(int k) const { return (k == 0 ? train1_ : train2_)->isVisibleTo(this); }
+  bool startPromptShown() const { return cts_->isVisibleTo(this); }
 
  protected:
   void closeEvent(QCloseEvent* e) override;
@@ -67,6 +74,7 @@ class TitleWindow : public QWidget {
 
  private:
   void setStatus(const std::string& text);
+  void message(const std::string& text);
   void placeAt(int w, int h, int x, int y);
   void centre(int w, int h);
   void showPicture(const std::string& path);

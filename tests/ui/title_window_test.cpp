@@ -1,0 +1,127 @@
+#include "ui/title_window.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <filesystem>
+
+#include "test_util.h"
+
+namespace rv {
+namespace {
+
+// One application for the whole test program.
+class QtEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    static int argc = 1;
+    static char name[] = "rv_ui_tests";
+    static char* argv[] = {name, nullptr};
+    app_ = new QApplication(argc, argv);
+  }
+  void TearDown() override { delete app_; }
+
+ private:
+  QApplication* app_ = nullptr;
+};
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+// A program folder with a settings file and nothing else: no opening movie, no routes.
+struct TitleFixture {
+  test::TempDir dir;
+  std::filesystem::path before = std::filesystem::current_path();
+  std::vector<std::string> messages;
+  TitleWindow title;
+
+  explicit TitleFixture(bool withSettings = true) {
+    if (withSettings) test::writeSjisLines(dir.file("railvane.dat"), {"[Disp]", "30,1"});
+    std::filesystem::current_path(dir.path());
+    title.showMessage = [this](const std::string& m) { messages.push_back(m); };
+  }
+  ~TitleFixture() { std::filesystem::current_path(before); }
+};
+
+TEST(TitleWindow, WithoutSettingsTheProgramEnds) {
+  TitleFixture f(false);
+  EXPECT_FALSE(f.title.FormCreate());
+  EXPECT_EQ(f.messages, std::vector<std::string>{"実行ファイルが正しい場所に配置されていません"});
+}
+
+TEST(TitleWindow, StatesFromOpeningToTheRouteMenu) {
+  TitleFixture f;
+  ASSERT_TRUE(f.title.FormCreate());
+  f.title.show();
+  EXPECT_EQ(f.title.titleState(), 0);
+  // Without an opening movie the first tick shows the title picture.
+  f.title.Timer1Timer();
+  EXPECT_EQ(f.title.titleState(), 2);
+  EXPECT_TRUE(f.title.startPromptShown());
+  f.title.Imageclick();
+  EXPECT_EQ(f.title.titleState(), 3);
+  EXPECT_FALSE(f.title.startPromptShown());
+  // The route buttons are revealed one per tick.
+  std::vector<int> shownAt(5, -1);
+  for (int tick = 1; tick <= 12; ++tick) {
+    f.title.Timer1Timer();
+    for (int k = 0; k < 5; ++k) {
+      if (shownAt[k] < 0 && f.title.lineShown(k)) shownAt[k] = tick;
+    }
+  }
+  EXPECT_EQ(shownAt, (std::vector<int>{3, 4, 5, 6, 7}));
+  f.title.Imageclick();  // nothing in the menu state
+  EXPECT_EQ(f.title.titleState(), 3);
+}
+
+TEST(TitleWindow, RouteChoiceOffersTheSecondTrainAndReportsMissingFiles) {
+  TitleFixture f;
+  ASSERT_TRUE(f.title.FormCreate());
+  f.title.lineclick(3);
+  EXPECT_EQ(f.title.routeFileName(), "line_lumen_down1.dat");
+  EXPECT_FALSE(f.title.trainShown(0));
+  EXPECT_TRUE(f.title.trainShown(1));
+  // The route file is not there.
+  f.title.Trainclick(nullptr);
+  ASSERT_EQ(f.messages.size(), 1u);
+  EXPECT_EQ(f.messages[0], "選択されたシナリオline_lumen_down1.datは未実装です");
+  // With the route there, the missing train is named.
+  test::writeSjisLines(f.dir.file("line_lumen_down1.dat"), {"[LineName]", "x"});
+  f.title.openDialog = [] { return std::string("/nowhere/my_train.dat"); };
+  f.title.Menumousedown(nullptr);
+  ASSERT_EQ(f.messages.size(), 2u);
+  EXPECT_EQ(f.messages[1], "選択された列車my_train.datは未実装です");
+  EXPECT_EQ(f.title.drivingWindow(), nullptr);  // no run started
+}
+
+TEST(TitleWindow, RightPressBeforeAnyRouteNamesNoScenario) {
+  TitleFixture f;
+  ASSERT_TRUE(f.title.FormCreate());
+  f.title.openDialog = [] { return std::string("/nowhere/t.dat"); };
+  f.title.Menumousedown(nullptr);
+  ASSERT_EQ(f.messages.size(), 1u);
+  EXPECT_EQ(f.messages[0], "選択されたシナリオは未実装です");
+}
+
+TEST(TitleWindow, BackShowsTheTitlePictureAndQuitAsksFirst) {
+  TitleFixture f;
+  ASSERT_TRUE(f.title.FormCreate());
+  f.title.show();
+  f.title.Timer1Timer();
+  f.title.Imageclick();
+  for (int i = 0; i < 12; ++i) f.title.Timer1Timer();
+  f.title.backclick();
+  EXPECT_EQ(f.title.titleState(), 2);
+  EXPECT_FALSE(f.title.lineShown(0));
+  EXPECT_TRUE(f.title.startPromptShown());
+  std::vector<std::string> asked;
+  f.title.confirm = [&](const std::string& q) {
+    asked.push_back(q);
+    return false;  // Cancel keeps the program running
+  };
+  f.title.quitClick();
+  EXPECT_EQ(asked, std::vector<std::string>{"終了しますか？"});
+  EXPECT_TRUE(f.title.isVisible());
+}
+
+}  // namespace
+}  // namespace rv
