@@ -42,17 +42,6 @@ void announcementKey(DrivingSession& s) {
   st.manualAnnounceIndex = k + 1;
 }
 
-void setModeText(DrivingState& st) {
-  const auto& v = st.veh;
-  if (v.engineType == 0) {
-    gearText(st);
-  } else if (v.suppressCount() == 0) {
-    st.text(kModeText) = v.powerModeLabels.get(st.powerMode).powerModeLabel;
-  } else {
-    st.text(kModeText) =
-        st.suppressLevel > 0 ? "抑速" + std::to_string(st.suppressLevel) : std::string();
-  }
-}
 
 void handleSounds(DrivingSession& s) {
   auto& st = s.st;
@@ -237,7 +226,7 @@ void AsciiDown(DrivingSession& s, char key) {
     default:
       break;
   }
-  setModeText(st);
+  updateModeText(st);
   handleSounds(s);
   st.powerHandlePrev = st.powerHandle;
   st.brakeHandlePrev = st.brakeHandle;

@@ -35,10 +35,6 @@ class VehicleReader {
  private:
   bool is(const char* header) const { return r_.headerMatches(header); }
   int nextInt() { return r_.nextInt(); }
-  int nextField(int k) {
-    r_.readLine();
-    return r_.fieldInt(k);
-  }
   void label(const char* text) { r_.errorLabel = text; }
 
   void scalarSections() {

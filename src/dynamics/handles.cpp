@@ -355,6 +355,11 @@ void DrivingSession::masconupdate() {
     scene.setVisible(v.notchImageP2.sprite, false);
   }
 
+  updateModeText(st);
+}
+
+void updateModeText(DrivingState& st) {
+  const VehicleData& v = st.veh;
   if (v.engineType == 0) {
     gearText(st);
   } else if (v.suppressCount() == 0) {

@@ -47,5 +47,8 @@ bool updateBrakeDelays(DrivingState& st, int stepMs);
 
 // The diesel gear text in the mode slot.
 void gearText(DrivingState& st);
+// The mode slot: the gear text of a diesel car; for an electric car the notch group's label, or
+// the holding-brake level when the car has a holding brake.
+void updateModeText(DrivingState& st);
 
 }  // namespace rv
