@@ -50,6 +50,7 @@ const QFont& QtCabView::fontFor(int pointSize) {
 }
 
 void QtCabView::loadSurface(const FrameBuffer& frame) {
+  endTexts();
   if (surface_.isNull()) return;
   if (!frameUsable(frame)) {
     surface_.fill(Qt::black);
@@ -69,18 +70,30 @@ void QtCabView::loadSurface(const FrameBuffer& frame) {
 
 TextExtent QtCabView::drawText(int x, int y, int pointSize, Argb color, const std::string& text) {
   const QFont& font = fontFor(pointSize);
-  QFontMetrics metrics(font);
+  const QFontMetrics& metrics = metricsFor(pointSize);
   const QString s = QString::fromStdString(text);
   if (!surface_.isNull() && !s.isEmpty()) {
-    QPainter p(&surface_);
-    p.setFont(font);
-    p.setPen(QColor::fromRgba(color));
-    p.drawText(x, y + metrics.ascent(), s);
+    // One painter serves every text of a pass; it ends before the surface is used otherwise.
+    if (!textPainter_.isActive()) textPainter_.begin(&surface_);
+    textPainter_.setFont(font);
+    textPainter_.setPen(QColor::fromRgba(color));
+    textPainter_.drawText(x, y + metrics.ascent(), s);
   }
   return {metrics.horizontalAdvance(s), metrics.height()};
 }
 
+void QtCabView::endTexts() {
+  if (textPainter_.isActive()) textPainter_.end();
+}
+
+const QFontMetrics& QtCabView::metricsFor(int pointSize) {
+  auto it = metrics_.find(pointSize);
+  if (it == metrics_.end()) it = metrics_.emplace(pointSize, QFontMetrics(fontFor(pointSize))).first;
+  return it->second;
+}
+
 void QtCabView::compose(const SpriteScene& scene) {
+  endTexts();
   if (back_.isNull()) return;
   QPainter p(&back_);
   // The surface is opaque: where it covers the whole buffer the black fill would not show.

@@ -9,7 +9,9 @@
 #pragma once
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QImage>
+#include <QPainter>
 #include <functional>
 #include <map>
 
@@ -55,6 +57,8 @@ class QtCabView : public CabView {
 
  private:
   const QFont& fontFor(int pointSize);
+  const QFontMetrics& metricsFor(int pointSize);
+  void endTexts();
 
   const QtPictureLoader& pictures_;
   QImage surface_;
@@ -65,6 +69,8 @@ class QtCabView : public CabView {
   int windowAlpha_ = 255;
   bool closeRequested_ = false;
   std::map<int, QFont> fonts_;
+  std::map<int, QFontMetrics> metrics_;
+  QPainter textPainter_;
 };
 
 // Draws the analog clock: the window face colour with three black hands from the centre.
