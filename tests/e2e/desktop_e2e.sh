@@ -8,6 +8,10 @@ set -euo pipefail
 railvane="$1"
 pack="$2"
 shots="$3"
+if [ ! -f "$pack/railvane.dat" ]; then
+  echo "no demo pack in $pack"
+  exit 77  # skipped
+fi
 mkdir -p "$shots"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -64,11 +68,14 @@ done
 [ "$(column doorsNotClosed)" = "0" ] || fail "the doors never closed"
 # Brake from emergency to released, then four power notches (one-handle controller).
 for i in $(seq 1 12); do xdotool key z; sleep 0.15; done
-sleep 8
+moving() { python3 -c "import sys; sys.exit(0 if float('$(max_column speedKmh)') > 5 else 1)"; }
+for i in $(seq 1 60); do
+  moving && break
+  sleep 0.5
+done
 shot "$SHOTS/04-running.png"
-top=$(max_column speedKmh)
-echo "highest speed: $top km/h"
-python3 -c "import sys; sys.exit(0 if float('$top') > 5 else 1)" || fail "the speed did not rise"
+echo "highest speed: $(max_column speedKmh) km/h"
+moving || fail "the speed did not rise"
 
 # Back ends the run: the window fades out and closes, writing the options.
 xdotool mousemove 600 450 click 1

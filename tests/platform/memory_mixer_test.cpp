@@ -1,0 +1,45 @@
+#include "platform/memory/memory_mixer.h"
+
+#include <gtest/gtest.h>
+
+namespace rv {
+namespace {
+
+TEST(MemoryMixer, OncePlayedSoundsEndAfterTheirWaveLength) {
+  MemoryMixer m;
+  m.acceptAllFiles = false;
+  // The fixture's sound is 0.2 s of 22 050 Hz mono 16-bit PCM.
+  ASSERT_TRUE(m.load(3, RV_FIXTURES_DIR "/scenario/sound/a.wav"));
+  EXPECT_NEAR(m.channel(3).lengthMs, 200, 0.1);
+  m.play(3);
+  m.advance(150);
+  EXPECT_EQ(m.status(3), Mixer::kPlaying);
+  m.advance(60);
+  EXPECT_EQ(m.status(3), 0);
+  m.loopPlay(3);
+  m.advance(10000);
+  EXPECT_EQ(m.status(3), Mixer::kPlaying | Mixer::kLooping);  // a loop never ends by itself
+  EXPECT_FALSE(m.load(4, RV_FIXTURES_DIR "/scenario/sound/none.wav"));
+}
+
+TEST(MemoryMixer, ChannelsWithoutWaveOrOutOfRangeIgnoreEverything) {
+  MemoryMixer m;
+  for (int c : {-1, 5, Mixer::kChannelCount}) {
+    m.play(c);
+    m.setVolume(c, -500);
+    EXPECT_EQ(m.status(c), 0);
+  }
+  EXPECT_TRUE(m.log.empty());
+  double now = 1000;
+  m.setClock([&] { return now; });
+  m.load(1, "x.wav");
+  m.channel(1).lengthMs = 50;
+  m.play(1);
+  now += 49;
+  EXPECT_EQ(m.status(1), Mixer::kPlaying);
+  now += 1;
+  EXPECT_EQ(m.status(1), 0);  // the clock function decides, not advance()
+}
+
+}  // namespace
+}  // namespace rv
