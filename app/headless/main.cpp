@@ -221,7 +221,12 @@ int main(int argc, char** argv) {
   }
   // Every loading stage exactly as the driving window runs them.
   const size_t messagesBefore = ui.messages.size();
-  auto err = rv::FormCreate(session, args.choice);
+  std::optional<rv::LoadError> err;
+  try {
+    err = rv::FormCreate(session, args.choice);
+  } catch (const std::exception& e) {
+    err = rv::LoadError{{e.what()}, "", 0, "", ""};
+  }
   for (size_t i = messagesBefore; i < ui.messages.size(); ++i) std::cout << ui.messages[i] << "\n";
   if (err) {
     printError(*err);

@@ -168,7 +168,14 @@ void DrivingWindow::buildLabels() {
 
 bool DrivingWindow::create(const ScenarioChoice& choice) {
   session_->st.visualEffectsOff = 0;
-  if (auto err = FormCreate(*session_, choice)) {
+  std::optional<LoadError> err;
+  try {
+    err = FormCreate(*session_, choice);
+  } catch (const std::exception& e) {
+    // Nothing may escape start-up: the failure is shown and the run does not start.
+    err = LoadError{{e.what()}, "", 0, "", ""};
+  }
+  if (err) {
     for (const auto& m : err->messages) ui_.showMessage(m);
     return false;
   }
