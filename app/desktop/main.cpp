@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "platform/sdl/sdl_audio.h"
 #include "ui/aux_windows.h"
 #include "ui/title_window.h"
 
@@ -30,9 +31,13 @@ int main(int argc, char** argv) {
 
   // The title window first, then the auxiliary windows (help, value display, overrun, train
   // settings, simplified controls).
+  // One sound output for the whole program; without a device the program runs silent.
+  rv::SdlAudioOutput audio;
+  audio.open();
   rv::TitleWindow title;
   rv::AuxWindows aux;
   title.setAux(&aux);
+  title.setAudio(&audio);
   aux.loadHelp();
   if (!title.FormCreate()) return 1;
   title.show();

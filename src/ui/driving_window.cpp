@@ -69,8 +69,9 @@ constexpr int kLabelAreaHeight = 84;
 
 }  // namespace
 
-DrivingWindow::DrivingWindow(std::function<void(const std::string&)> status, QWidget* parent)
-    : QMainWindow(parent), status_(std::move(status)) {
+DrivingWindow::DrivingWindow(std::function<void(const std::string&)> status, SdlAudioOutput* audio,
+                             QWidget* parent)
+    : QMainWindow(parent), audio_(audio), status_(std::move(status)) {
   setWindowTitle("鉄道運転シミュレータ");
   setAttribute(Qt::WA_DeleteOnClose, false);
   ui_.statusLine = [this](const std::string& t) {
@@ -78,12 +79,15 @@ DrivingWindow::DrivingWindow(std::function<void(const std::string&)> status, QWi
   };
   buildMenus();
   video_ = std::make_unique<FfmpegVideoSource>();
+  const bool audible = audio_ && audio_->isOpen();
+  if (audible) audio_->attach(&kernel_);
+  Mixer& mixer = audible ? static_cast<Mixer&>(kernel_) : static_cast<Mixer&>(silent_);
   session_ =
-      std::make_unique<DrivingSession>(Ports{ui_, mixer_, store_, pictures_, *video_, random_});
+      std::make_unique<DrivingSession>(Ports{ui_, mixer, store_, pictures_, *video_, random_});
   session_->toggleValueDisplay = [] {};
   // Without sound output the mixer still lets every sound end after its length.
   clock_.start();
-  mixer_.setClock([this] { return clock_.nsecsElapsed() / 1e6; });
+  silent_.setClock([this] { return clock_.nsecsElapsed() / 1e6; });
   auto* central = new QWidget(this);
   setCentralWidget(central);
   cab_ = new CabWidget(central, [this] {
@@ -102,6 +106,7 @@ DrivingWindow::DrivingWindow(std::function<void(const std::string&)> status, QWi
 }
 
 DrivingWindow::~DrivingWindow() {
+  if (audio_) audio_->detach(&kernel_);
   if (trace_) std::fclose(trace_);
 }
 

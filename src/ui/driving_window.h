@@ -14,9 +14,11 @@
 #include "platform/qt/qt_picture_loader.h"
 #include "platform/qt/qt_settings_store.h"
 #include "platform/random.h"
+#include "platform/sdl/sdl_audio.h"
 #include "platform/video.h"
 #include "run/session.h"
 #include "run/startup.h"
+#include "sound/mixer_kernel.h"
 #include "ui/qt_ui_port.h"
 
 namespace rv {
@@ -29,7 +31,9 @@ class DrivingWindow : public QMainWindow {
 
  public:
   // `status` receives the progress texts of the loading stages (the title window's status line).
-  explicit DrivingWindow(std::function<void(const std::string&)> status, QWidget* parent = nullptr);
+  // `audio` plays the run's sounds; without an open output the run is silent.
+  DrivingWindow(std::function<void(const std::string&)> status, SdlAudioOutput* audio,
+                QWidget* parent = nullptr);
   ~DrivingWindow() override;
 
   // Loads the run and starts it. On a data error the messages are shown and false is returned:
@@ -57,7 +61,9 @@ class DrivingWindow : public QMainWindow {
   void toggleOption(MenuItem item, int& option);
 
   QtUiPort ui_{this};
-  MemoryMixer mixer_;
+  SdlAudioOutput* audio_;
+  MixerKernel kernel_;  // heard through the audio output
+  MemoryMixer silent_;  // without an output: channel states only, sounds still end on time
   QtSettingsStore store_;
   QtPictureLoader pictures_;
   std::unique_ptr<VideoSource> video_;

@@ -141,7 +141,10 @@ TitleWindow::TitleWindow(QWidget* parent) : QWidget(parent) {
   video_ = std::make_unique<FfmpegVideoSource>();
 }
 
-TitleWindow::~TitleWindow() = default;
+TitleWindow::~TitleWindow() {
+  drivingWindow_.reset();
+  if (audio_) audio_->detach(&jingles_);
+}
 
 bool TitleWindow::FormCreate() {
   programFolder_ = QDir::currentPath().toStdString() + "/";
@@ -216,9 +219,17 @@ void TitleWindow::stopMovie() {
   video_->close();
 }
 
+void TitleWindow::setAudio(SdlAudioOutput* audio) {
+  if (audio_) audio_->detach(&jingles_);
+  audio_ = audio;
+  if (audio_) audio_->attach(&jingles_);
+}
+
 bool TitleWindow::playJingle(const std::string& path) {
-  // The jingles have no sound output yet; the file must be there for the player to open it.
-  return dataFileExists(path);
+  jingles_.stop(0);
+  if (!jingles_.load(0, programFolder_ + path)) return false;
+  jingles_.play(0);
+  return true;
 }
 
 void TitleWindow::message(const std::string& text) {
@@ -345,7 +356,8 @@ void TitleWindow::Trainclick(QObject* sender) {
   loading_->hide();
   setStatus("Formを作成しています");
 
-  drivingWindow_ = std::make_unique<DrivingWindow>([this](const std::string& t) { setStatus(t); });
+  drivingWindow_ =
+      std::make_unique<DrivingWindow>([this](const std::string& t) { setStatus(t); }, audio_);
   if (aux_) aux_->driving = drivingWindow_.get();
   ScenarioChoice choice;
   choice.programFolder = programFolder_;

@@ -9,7 +9,9 @@
 #include <memory>
 #include <string>
 
+#include "platform/sdl/sdl_audio.h"
 #include "platform/video.h"
+#include "sound/mixer_kernel.h"
 
 namespace rv {
 
@@ -38,6 +40,8 @@ class TitleWindow : public QWidget {
  public:
   explicit TitleWindow(QWidget* parent = nullptr);
   void setAux(AuxWindows* aux) { aux_ = aux; }
+  // The sound output of the program; the jingles play through it.
+  void setAudio(SdlAudioOutput* audio);
   ~TitleWindow() override;
 
   // Creation; false when the program must end at once (no settings file in the program folder).
@@ -84,6 +88,8 @@ class TitleWindow : public QWidget {
   bool playJingle(const std::string& path);
 
   AuxWindows* aux_ = nullptr;
+  SdlAudioOutput* audio_ = nullptr;
+  MixerKernel jingles_;
   QTimer timer1_;
   QTimer movieTimer_;
   QLabel* image1_;

@@ -1,0 +1,37 @@
+// Sound output through SDL2: one audio device that plays the sum of the software mixers that are
+// attached to it (the title window's jingles and the sounds of the current run).
+#pragma once
+
+#include <mutex>
+#include <vector>
+
+#include "sound/mixer_kernel.h"
+
+namespace rv {
+
+class SdlAudioOutput {
+ public:
+  SdlAudioOutput() = default;
+  ~SdlAudioOutput();
+  SdlAudioOutput(const SdlAudioOutput&) = delete;
+  SdlAudioOutput& operator=(const SdlAudioOutput&) = delete;
+
+  // Opens the default output device; false when there is none (the program then runs silent).
+  bool open();
+  bool isOpen() const { return device_ != 0; }
+
+  void attach(MixerKernel* mixer);
+  void detach(MixerKernel* mixer);
+
+ private:
+  static void callback(void* self, unsigned char* stream, int len);
+  void fill(float* out, int frames);
+
+  unsigned int device_ = 0;
+  int rate_ = 44100;
+  std::mutex lock_;
+  std::vector<MixerKernel*> mixers_;
+  std::vector<float> scratch_;
+};
+
+}  // namespace rv
