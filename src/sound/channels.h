@@ -22,7 +22,11 @@ inline int motorChannel(const DrivingState& st, int layer) {
              ? st.veh.driveSoundCount() + st.route.routeSoundCount() + layer
              : -1;
 }
-inline int calloutChannel(const DrivingState& st) { return channelBase(st) + 1; }
-inline int eventChannel(const DrivingState& st) { return channelBase(st) + 2; }
+inline int calloutChannel(const DrivingState& st) {
+  return channelBase(st) + 1;
+}
+inline int eventChannel(const DrivingState& st) {
+  return channelBase(st) + 2;
+}
 
 }  // namespace rv

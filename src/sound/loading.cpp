@@ -7,31 +7,28 @@
 #include "platform/text_file.h"
 #include "run/session.h"
 #include "sound/channels.h"
+#include "sound/wave_header.h"
 
 namespace rv {
 namespace {
 
 constexpr int kMaxWaves = 100;  // sounds loaded of each list
 
-uint32_t readLe32(const std::string& bytes, size_t at) {
-  if (bytes.size() < at + 4) return 0;
-  return static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8 |
-         static_cast<uint8_t>(bytes[at + 2]) << 16 |
-         static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 3])) << 24;
-}
-
 }  // namespace
 
-int waveSeconds(const std::string& path) {
+std::optional<CanonicalWaveHeader> readCanonicalWaveHeader(const std::string& path) {
   std::ifstream in(resolveDataPath(path), std::ios::binary);
-  if (!in) return 0;
+  if (!in) return std::nullopt;
   std::string header(44, '\0');
   in.read(header.data(), 44);
-  if (in.gcount() < 44) return 0;
-  const uint32_t bytesPerSecond = readLe32(header, 28);
-  const uint32_t dataSize = readLe32(header, 40);
-  if (bytesPerSecond == 0) return 0;
-  return static_cast<int>(dataSize / bytesPerSecond);
+  if (in.gcount() < 44) return std::nullopt;
+  return CanonicalWaveHeader{readLe32(header, 28), readLe32(header, 40)};
+}
+
+int waveSeconds(const std::string& path) {
+  auto h = readCanonicalWaveHeader(path);
+  if (!h || h->bytesPerSecond == 0) return 0;
+  return static_cast<int>(h->dataSize / h->bytesPerSecond);
 }
 
 std::optional<LoadError> loadSounds(DrivingSession& s) {

@@ -7,18 +7,10 @@
 
 #include "platform/file_resolve.h"
 #include "platform/text_file.h"
+#include "sound/wave_header.h"
 
 namespace rv {
 namespace {
-
-uint32_t le32(const std::string& b, size_t at) {
-  return static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8 |
-         static_cast<uint8_t>(b[at + 2]) << 16 |
-         static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3])) << 24;
-}
-uint16_t le16(const std::string& b, size_t at) {
-  return static_cast<uint16_t>(static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8);
-}
 
 // Hundredths of a decibel to an amplitude factor.
 float gainOf(int hundredthsDb) {
@@ -37,13 +29,13 @@ std::optional<Wave> decodeWav(const std::string& b) {
   size_t dataAt = 0, dataSize = 0;
   for (size_t at = 12; at + 8 <= b.size();) {
     const std::string id = b.substr(at, 4);
-    const uint32_t size = le32(b, at + 4);
+    const uint32_t size = readLe32(b, at + 4);
     const size_t body = at + 8;
     if (id == "fmt " && size >= 16 && body + 16 <= b.size()) {
-      format = le16(b, body);
-      channels = le16(b, body + 2);
-      rate = le32(b, body + 4);
-      bits = le16(b, body + 14);
+      format = readLe16(b, body);
+      channels = readLe16(b, body + 2);
+      rate = readLe32(b, body + 4);
+      bits = readLe16(b, body + 14);
     } else if (id == "data") {
       dataAt = body;
       dataSize = std::min<size_t>(size, b.size() - body);  // a cut file keeps what it has
@@ -66,7 +58,7 @@ std::optional<Wave> decodeWav(const std::string& b) {
     for (int c = 0; c < channels; ++c) {
       const size_t at = dataAt + f * bytesPerFrame + static_cast<size_t>(c) * bits / 8;
       sum += bits == 8 ? (static_cast<uint8_t>(b[at]) - 128) / 128.0f
-                       : static_cast<int16_t>(le16(b, at)) / 32768.0f;
+                       : static_cast<int16_t>(readLe16(b, at)) / 32768.0f;
     }
     w.samples[f] = sum / channels;
   }
@@ -97,23 +89,21 @@ bool MixerKernel::hasWave(int channel) {
 }
 
 void MixerKernel::play(int channel) {
-  if (!valid(channel)) return;
-  std::lock_guard<std::mutex> g(lock_);
-  Channel& c = ch_[channel];
-  if (!c.wave) return;
-  c.position = 0;
-  c.playing = true;
-  c.looping = false;
+  start(channel, false);
 }
 
 void MixerKernel::loopPlay(int channel) {
+  start(channel, true);
+}
+
+void MixerKernel::start(int channel, bool looping) {
   if (!valid(channel)) return;
   std::lock_guard<std::mutex> g(lock_);
   Channel& c = ch_[channel];
   if (!c.wave) return;
   c.position = 0;
   c.playing = true;
-  c.looping = true;
+  c.looping = looping;
 }
 
 void MixerKernel::stop(int channel) {

@@ -58,6 +58,8 @@ class MixerKernel : public Mixer {
     double ratio = 1.0;
   };
   static bool valid(int c) { return c >= 0 && c < kChannelCount; }
+  // Rewinds and plays, once or looping.
+  void start(int channel, bool looping);
 
   std::mutex lock_;
   std::array<Channel, kChannelCount> ch_;

@@ -6,7 +6,7 @@ namespace rv {
 class DrivingSession;
 
 void updateBrakeSqueak(DrivingSession& s);
-void updateBrakeSounds(DrivingSession& s);    // brake, emergency-brake and brake-apply sounds
+void updateBrakeSounds(DrivingSession& s);     // brake, emergency-brake and brake-apply sounds
 void updateLinesideSounds(DrivingSession& s);  // attenuation, route sounds, points, announcements
 void updateRunningSounds(DrivingSession& s);   // rail noise, motor and engine layers
 void playNotchStepSound(DrivingSession& s);    // the resistor-step sound

@@ -4,21 +4,15 @@
 #include <fstream>
 
 #include "platform/file_resolve.h"
+#include "sound/wave_header.h"
 
 namespace rv {
 namespace {
 
 // The playing time of a canonical WAV file: data size / bytes per second; 0 when unknown.
 double waveLengthMs(const std::string& path) {
-  std::ifstream in(resolveDataPath(path), std::ios::binary);
-  unsigned char h[44];
-  if (!in.read(reinterpret_cast<char*>(h), 44)) return 0;
-  auto le32 = [&](int at) {
-    return static_cast<uint32_t>(h[at]) | static_cast<uint32_t>(h[at + 1]) << 8 |
-           static_cast<uint32_t>(h[at + 2]) << 16 | static_cast<uint32_t>(h[at + 3]) << 24;
-  };
-  const uint32_t perSecond = le32(28);
-  return perSecond ? le32(40) * 1000.0 / perSecond : 0;
+  auto h = readCanonicalWaveHeader(path);
+  return h && h->bytesPerSecond ? h->dataSize * 1000.0 / h->bytesPerSecond : 0;
 }
 
 }  // namespace
@@ -73,6 +67,8 @@ void MemoryMixer::freeAll() {
   log.push_back("freeAll");
 }
 
-void MemoryMixer::advance(double ms) { nowMs_ += ms; }
+void MemoryMixer::advance(double ms) {
+  nowMs_ += ms;
+}
 
 }  // namespace rv
