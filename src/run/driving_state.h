@@ -11,6 +11,7 @@
 #include "data/settings.h"
 #include "data/vehicle_data.h"
 #include "run/numeric.h"
+#include "run/scenario_choice.h"
 
 namespace rv {
 
@@ -48,8 +49,8 @@ struct PanelSprites {
   int lampG = -1, lampYG = -1, lampY = -1, lampYY = -1, lampR = -1, lampFwd = -1, lampNeut = -1,
       lampBack = -1, lampConst = -1, lampStop = -1, lampSuppress = -1;
   int needleSpeed = -1, needleBrake = -1, needleER = -1, needleBP = -1, needleMR = -1,
-      needleSAP = -1, needleBC = -1, needleV = -1, needleI = -1, needleBCL = -1,
-      needleMRL = -1, needleIpL = -1, needleIbL = -1;
+      needleSAP = -1, needleBC = -1, needleV = -1, needleI = -1, needleBCL = -1, needleMRL = -1,
+      needleIpL = -1, needleIbL = -1;
   std::array<int, 11> others{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
   // Route images.
   int teimoku = -1, teimokuS = -1, teimokuM = -1, teimokuE = -1, slope = -1, limit = -1,
@@ -64,7 +65,8 @@ struct ClockHands {
   int version = 0;  // incremented whenever the hands were redrawn
 };
 
-struct DrivingState {
+// The folders and the chosen scenario (programFolder, vehicleFolder, ...) are its base.
+struct DrivingState : ScenarioChoice {
   // Loaded data.
   SettingsData settings;
   KeyMap keyMap;
@@ -73,14 +75,6 @@ struct DrivingState {
   VehicleData veh;
   RouteData route;
   HelpText help;
-
-  // Folders and the chosen scenario.
-  std::string programFolder;
-  std::string vehicleFileName;
-  std::string vehicleFolder;
-  std::string routeFileName;
-  int startStationIndex = 0;
-  int endStationIndex = 999;
 
   // Motion and time.
   extended speedKmh = 0;
@@ -120,8 +114,7 @@ struct DrivingState {
   int32_t suppressLevel = 0;
   int32_t powerMode = 0;
   int32_t constSpeedActive = 0;
-  flag powerDelayPending = 0, brakeDelayPending = 0, sapDelayPending = 0,
-       elecBrakeDelayPending = 0;
+  flag powerDelayPending = 0, brakeDelayPending = 0, sapDelayPending = 0, elecBrakeDelayPending = 0;
   int32_t powerDelayElapsed = 0, brakeDelayElapsed = 0, sapDelayElapsed = 0,
           elecBrakeDelayElapsed = 0;
   flag atsEmergency = 0, atsServiceMax = 0, ebDeviceEmergency = 0;
@@ -170,8 +163,7 @@ struct DrivingState {
 
   // Signals and protection.
   int32_t atsOn = 1;
-  int32_t signalImageNow = 999, signalImagePrev = 999, signalInView = 999,
-          signalCalloutNow = 999;
+  int32_t signalImageNow = 999, signalImagePrev = 999, signalInView = 999, signalCalloutNow = 999;
   int32_t signalSpeed = 999;
   flag signalSuppress = 0;
   flag atsAlarm = 0, atsChime = 0;

@@ -24,8 +24,12 @@ int64_t roundHalfEven64(double x);
 int64_t roundHalfAway64(double x);
 
 // The two rounding modes as the simulation names them, for results that go into 32-bit integers.
-inline int32_t Round(double x) { return saturateToInt32(roundHalfEven64(x)); }
-inline int32_t RoundHalfAway(double x) { return saturateToInt32(roundHalfAway64(x)); }
+inline int32_t Round(double x) {
+  return saturateToInt32(roundHalfEven64(x));
+}
+inline int32_t RoundHalfAway(double x) {
+  return saturateToInt32(roundHalfAway64(x));
+}
 
 // A signed value with four decimal places: an int64 holding value x 10000. Converting a real
 // into it rounds to the nearest 1/10000 with halves to even. It converts implicitly to double so

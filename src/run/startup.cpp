@@ -13,12 +13,7 @@ std::optional<LoadError> loadRunData(DrivingSession& s, const ScenarioChoice& c)
   s.st = DrivingState{};
   s.scene.clear();
   auto& st = s.st;
-  st.programFolder = c.programFolder;
-  st.vehicleFileName = c.vehicleFileName;
-  st.vehicleFolder = c.vehicleFolder;
-  st.routeFileName = c.routeFileName;
-  st.startStationIndex = c.startStationIndex;
-  st.endStationIndex = c.endStationIndex;
+  static_cast<ScenarioChoice&>(st) = c;
 
   loadOptions(s.store(), st.options);
   for (int label = 0; label < 16; ++label) {
@@ -37,13 +32,13 @@ std::optional<LoadError> loadRunData(DrivingSession& s, const ScenarioChoice& c)
   if (!set.menuSave.empty()) s.ui().setMenuCaption(MenuItem::Save, set.menuSave);
 
   const std::string vehiclePath = st.vehicleFolder + st.vehicleFileName;
-  if (auto e = loadVehicle(vehiclePath, VehicleLoadTarget{st.veh, s.scene, s.pictures(),
-                                                          st.sprites, st.vehicleFolder})) {
+  if (auto e = loadVehicle(vehiclePath, VehicleLoadTarget{st.veh, s.scene, s.pictures(), st.sprites,
+                                                          st.vehicleFolder})) {
     return e;
   }
   const std::string routePath = st.programFolder + st.routeFileName;
-  RouteLoadTarget route{st.route,         s.scene,           s.pictures(),
-                        st.sprites,       s.random(),        st.programFolder,
+  RouteLoadTarget route{st.route,           s.scene,        s.pictures(),
+                        st.sprites,         s.random(),     st.programFolder,
                         st.vehicleFileName, set.videoWidth, set.videoHeight};
   if (auto e = loadRoute(routePath, route)) return e;
   if (auto e = checkRoute(st.route, routePath)) return e;

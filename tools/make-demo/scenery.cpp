@@ -216,6 +216,19 @@ void Scenery::render(QImage& img, double m, int frame, double metresPerFrame,
     p.setBrush(fog(c, z));
     p.drawPolygon(QPolygonF() << P(x0, h0, z) << P(x1, h0, z) << P(x1, h1, z) << P(x0, h1, z));
   };
+  // The opening of a tunnel portal at distance z: straight sides under a round top.
+  auto tunnelMouth = [&](double z) {
+    QPainterPath mouth;
+    const QPointF bl = P(-3.4, 0, z), br = P(3.4, 0, z), top = P(0, 7.2, z);
+    const QPointF sl = P(-3.4, 4.4, z);
+    const double rx = (br.x() - bl.x()) / 2, ry = sl.y() - top.y();
+    mouth.moveTo(bl);
+    mouth.lineTo(sl);
+    mouth.arcTo(QRectF(bl.x(), top.y(), 2 * rx, 2 * ry), 180, -180);
+    mouth.lineTo(br);
+    mouth.closeSubpath();
+    return mouth;
+  };
 
   QPainter p(&img);
   p.setPen(Qt::NoPen);
@@ -239,16 +252,7 @@ void Scenery::render(QImage& img, double m, int frame, double metresPerFrame,
     p.setBrush(fog(QColor(70, 110, 60), z));
     p.drawPolygon(hill);
     face(p, -9, 9, 0, 9.5, z, QColor(150, 148, 140));
-    QPainterPath mouth;
-    const QPointF bl = P(-3.4, 0, z), br = P(3.4, 0, z), top = P(0, 7.2, z);
-    const QPointF sl = P(-3.4, 4.4, z);
-    const double rx = (br.x() - bl.x()) / 2, ry = sl.y() - top.y();
-    mouth.moveTo(bl);
-    mouth.lineTo(sl);
-    mouth.arcTo(QRectF(bl.x(), top.y(), 2 * rx, 2 * ry), 180, -180);
-    mouth.lineTo(br);
-    mouth.closeSubpath();
-    p.fillPath(mouth, QColor(12, 12, 14));
+    p.fillPath(tunnelMouth(z), QColor(12, 12, 14));
   }
   if (inTunnel) {
     // Lining rings every 10 m and lamps every 25 m, lit by the headlights near the train.
@@ -277,16 +281,7 @@ void Scenery::render(QImage& img, double m, int frame, double metresPerFrame,
     }
     if (exitZ < kFar) {
       const double z = exitZ;
-      QPainterPath mouth;
-      const QPointF bl = P(-3.4, 0, z), br = P(3.4, 0, z), top = P(0, 7.2, z);
-      const QPointF sl = P(-3.4, 4.4, z);
-      const double rx = (br.x() - bl.x()) / 2, ry = sl.y() - top.y();
-      mouth.moveTo(bl);
-      mouth.lineTo(sl);
-      mouth.arcTo(QRectF(bl.x(), top.y(), 2 * rx, 2 * ry), 180, -180);
-      mouth.lineTo(br);
-      mouth.closeSubpath();
-      p.fillPath(mouth, QColor(235, 240, 235));
+      p.fillPath(tunnelMouth(z), QColor(235, 240, 235));
     }
   }
 
