@@ -23,10 +23,10 @@ struct Meter {
   int Top = 0;
   int Width = 0;
   int Height = 0;
-  int zero = 0;       // angle (or bar position) at value 0
-  extended one = 0;   // angle per unit of the value
-  int sign = 0;       // sign handling of the ammeter
-  extended c = 0;     // slope of the first 10 km/h of the speedometer; 0 = linear
+  int zero = 0;      // angle (or bar position) at value 0
+  extended one = 0;  // angle per unit of the value
+  int sign = 0;      // sign handling of the ammeter
+  extended c = 0;    // slope of the first 10 km/h of the speedometer; 0 = linear
 };
 
 // A multi-pattern image: position, pattern size and file. `sprite` is the sprite it created.
@@ -52,7 +52,7 @@ struct NotchRow {
   int speed1 = 0;       // km/h
   int speed2 = 0;       // km/h
   extended exponent = 0;
-  int mode = 0;         // notch group
+  int mode = 0;  // notch group
 };
 
 struct CurrentPRow {
@@ -70,7 +70,7 @@ struct CurrentBRow {
 };
 
 struct EngineCurve {
-  int gearSpeed0 = 0, gearSpeed1 = 0, gearSpeed2 = 0;  // km/h
+  int gearSpeed0 = 0, gearSpeed1 = 0, gearSpeed2 = 0;       // km/h
   extended gearForce0 = 0, gearForce1 = 0, gearForce2 = 0;  // kgf of the whole train
 };
 
@@ -104,8 +104,7 @@ struct HensokuSoundData {
   std::string index;
   int kagen = 0;
   int gear = 0;
-  extended StartSpeed = 0, EndSpeed = 0, StartRate = 0, EndRate = 0, StartVolume = 0,
-           EndVolume = 0;
+  extended StartSpeed = 0, EndSpeed = 0, StartRate = 0, EndRate = 0, StartVolume = 0, EndVolume = 0;
 };
 
 struct VehicleData {
@@ -125,7 +124,7 @@ struct VehicleData {
   fixed4 brakeRateMax;
   fixed4 shoeRefSpeed;
   Slots<fixed4, 10> notchDecel;
-  extended shoeCoeff = 0;
+  extended shoeCoeff = 0;  // "[BrakeRate2]" / 10 000
   int powerDelayMs = 0;
   int brakeDelayMs = 0;
   int elecBrakeDelayMs = 0;

@@ -58,7 +58,8 @@ class VehicleReader {
       v_.shoeRefSpeed = r_.nextFixed4();
       for (int i = 0; i < rows; ++i) v_.notchDecel.set(i, r_.nextFixed4());
     }
-    if (is("[BrakeRate2]")) v_.shoeCoeff = r_.nextFixed4().toReal();
+    // Packs write the coefficient times 10 000 (typically 100 ... 200).
+    if (is("[BrakeRate2]")) v_.shoeCoeff = r_.nextFixed4().toReal() / 10000.0;
     if (is("[PowerDelay]")) v_.powerDelayMs = nextInt();
     if (is("[BrakeDelay]")) v_.brakeDelayMs = nextInt();
     if (is("[EBrakeDelay]")) v_.elecBrakeDelayMs = nextInt();
@@ -250,8 +251,8 @@ class VehicleReader {
       v_.currentBaseSpeed = r_.nextReal();
       v_.currentCurveP.clear();
       while (r_.nextListLine()) {
-        v_.currentCurveP.add({r_.fieldInt(1), r_.fieldReal(2), r_.fieldReal(3), r_.fieldInt(4),
-                              r_.fieldInt(5)});
+        v_.currentCurveP.add(
+            {r_.fieldInt(1), r_.fieldReal(2), r_.fieldReal(3), r_.fieldInt(4), r_.fieldInt(5)});
       }
     }
     label("[BrakeCurr]");
@@ -323,8 +324,8 @@ class VehicleReader {
         h.index = r_.currentLine;
         h.kagen = nextInt();
         h.gear = nextInt();
-        for (extended* x : {&h.StartSpeed, &h.EndSpeed, &h.StartRate, &h.EndRate, &h.StartVolume,
-                            &h.EndVolume}) {
+        for (extended* x :
+             {&h.StartSpeed, &h.EndSpeed, &h.StartRate, &h.EndRate, &h.StartVolume, &h.EndVolume}) {
           *x = r_.nextReal();
         }
         v_.gearChangeSounds.add(h);
@@ -403,10 +404,10 @@ class VehicleReader {
     }
     label("- 運転台パネル3");
     static const LampSection lamps3[] = {
-        {"[Lamp_G]", &VehicleData::lampG},       {"[Lamp_YG]", &VehicleData::lampYG},
-        {"[Lamp_Y]", &VehicleData::lampY},       {"[Lamp_YY]", &VehicleData::lampYY},
-        {"[Lamp_R]", &VehicleData::lampR},       {"[Lamp_Fwd]", &VehicleData::lampFwd},
-        {"[Lamp_Neut]", &VehicleData::lampNeut}, {"[Lamp_Back]", &VehicleData::lampBack},
+        {"[Lamp_G]", &VehicleData::lampG},         {"[Lamp_YG]", &VehicleData::lampYG},
+        {"[Lamp_Y]", &VehicleData::lampY},         {"[Lamp_YY]", &VehicleData::lampYY},
+        {"[Lamp_R]", &VehicleData::lampR},         {"[Lamp_Fwd]", &VehicleData::lampFwd},
+        {"[Lamp_Neut]", &VehicleData::lampNeut},   {"[Lamp_Back]", &VehicleData::lampBack},
         {"[Lamp_Const]", &VehicleData::lampConst}, {"[Lamp_Stop]", &VehicleData::lampStop},
     };
     for (const auto& l : lamps3) {
@@ -490,14 +491,17 @@ std::optional<LoadError> loadVehicle(const std::string& path, VehicleLoadTarget 
   TextReader r;
   r.errorLabel = kBasicLabel;
   if (!r.open(path)) {
-    return LoadError{{std::string(kVehicleError) + r.errorLabel}, path, 0, "",
-                     "the file cannot be read"};
+    return LoadError{
+        {std::string(kVehicleError) + r.errorLabel}, path, 0, "", "the file cannot be read"};
   }
   try {
     VehicleReader(r, target).run();
   } catch (const ConversionError& e) {
-    return LoadError{{std::string(kVehicleError) + r.errorLabel}, path, r.lineNumber(),
-                     r.currentLine, e.what + ": \"" + e.text + "\""};
+    return LoadError{{std::string(kVehicleError) + r.errorLabel},
+                     path,
+                     r.lineNumber(),
+                     r.currentLine,
+                     e.what + ": \"" + e.text + "\""};
   } catch (const VehicleStop& s) {
     return LoadError{{s.message}, path, r.lineNumber(), r.currentLine, ""};
   }

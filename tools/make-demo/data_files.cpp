@@ -225,7 +225,7 @@ std::vector<std::string> vehicleLines(const VehicleFile& vf) {
     }
     section(o, "[BrakeRate]", r, false);
   }
-  section(o, "[BrakeRate2]", {"0.015"});
+  section(o, "[BrakeRate2]", {"150"});
   section(o, "[PowerDelay]", {kind == Kind::kKiha ? "600" : "300"});
   section(o, "[BrakeDelay]", {kind == Kind::kKiha ? "1200" : "500"});
   section(o, "[EBrakeDelay]", {"700"});
