@@ -99,6 +99,7 @@ struct DrivingState : ScenarioChoice {
   int speedUnitIndex = -1;
   int32_t tickCount = 0;
   fixed4 gradientPermil;
+  fixed4 headGradient;  // gradient under the train head, per mille
   flag inTunnel = 0;
   int32_t precedingTrainFrame = 0;
   flag autoRun = 0;

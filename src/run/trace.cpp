@@ -4,6 +4,7 @@
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
+#include <variant>
 
 #include "run/session.h"
 
@@ -29,61 +30,91 @@ std::string num(long long v) {
   return std::to_string(v);
 }
 
+// A column: its name and the driving state's field it prints.
+using Field = std::variant<int32_t DrivingState::*, flag DrivingState::*, extended DrivingState::*,
+                           fixed4 DrivingState::*>;
+struct Column {
+  const char* name;
+  Field field;
+};
+
+// The columns after time_ms, in their order. Columns are only ever added at the end.
+const Column kColumns[] = {
+    {"tickCount", &DrivingState::tickCount},
+    {"clockTicks", &DrivingState::clockTicks},
+    {"speedKmh", &DrivingState::speedKmh},
+    {"positionCm", &DrivingState::positionCm},
+    {"videoFrame", &DrivingState::videoFrame},
+    {"reverser", &DrivingState::reverser},
+    {"powerHandle", &DrivingState::powerHandle},
+    {"powerNotch", &DrivingState::powerNotch},
+    {"brakeHandle", &DrivingState::brakeHandle},
+    {"brakeNotch", &DrivingState::brakeNotch},
+    {"tractionForce", &DrivingState::tractionForce},
+    {"resistanceForce", &DrivingState::resistanceForce},
+    {"brakeForce", &DrivingState::brakeForce},
+    {"bcTrailer", &DrivingState::bcTrailer},
+    {"bcMotor", &DrivingState::bcMotor},
+    {"bpPressure", &DrivingState::bpPressure},
+    {"erPressure", &DrivingState::erPressure},
+    {"mrPressure", &DrivingState::mrPressure},
+    {"sapPipePressure", &DrivingState::sapPipePressure},
+    {"elecBrakeCurrent", &DrivingState::elecBrakeCurrent},
+    {"gradientPermil", &DrivingState::gradientPermil},
+    {"signalSpeed", &DrivingState::signalSpeed},
+    {"patternSpeed", &DrivingState::patternSpeed},
+    {"atsEmergency", &DrivingState::atsEmergency},
+    {"atsServiceMax", &DrivingState::atsServiceMax},
+    {"doorsOpen", &DrivingState::doorsOpen},
+    {"currentStation", &DrivingState::currentStation},
+    {"nextStation", &DrivingState::nextStation},
+    {"remainingCm", &DrivingState::remainingCm},
+    {"doorsNotClosed", &DrivingState::doorsNotClosed},
+    {"engineState", &DrivingState::engineState},
+    {"gearLever", &DrivingState::gearLever},
+    {"engineRow", &DrivingState::engineRow},
+    {"engineRpmShown", &DrivingState::engineRpmShown},
+    {"ammeterShown", &DrivingState::ammeterShown},
+    {"sapNotch", &DrivingState::sapNotch},
+    {"elecBrakeNotch", &DrivingState::elecBrakeNotch},
+    {"compressorOn", &DrivingState::compressorOn},
+    {"loadedMass", &DrivingState::loadedMass},
+    {"filmSpeedKmh", &DrivingState::filmSpeedKmh},
+    {"inTunnel", &DrivingState::inTunnel},
+    {"headGradient", &DrivingState::headGradient},
+};
+
+std::string value(const DrivingState& st, const Field& field) {
+  struct Print {
+    const DrivingState& st;
+    std::string operator()(int32_t DrivingState::*m) const { return num(st.*m); }
+    std::string operator()(flag DrivingState::*m) const { return num(st.*m); }
+    std::string operator()(extended DrivingState::*m) const { return real(st.*m); }
+    std::string operator()(fixed4 DrivingState::*m) const { return fixed(st.*m); }
+  };
+  return std::visit(Print{st}, field);
+}
+
 }  // namespace
 
 std::string traceHeader() {
-  return "time_ms,tickCount,clockTicks,speedKmh,positionCm,videoFrame,reverser,powerHandle,"
-         "powerNotch,brakeHandle,brakeNotch,tractionForce,resistanceForce,brakeForce,bcTrailer,"
-         "bcMotor,bpPressure,erPressure,mrPressure,sapPipePressure,elecBrakeCurrent,"
-         "gradientPermil,signalSpeed,patternSpeed,atsEmergency,atsServiceMax,doorsOpen,"
-         "currentStation,nextStation,remainingCm,doorsNotClosed,engineState,gearLever,engineRow,"
-         "engineRpmShown,ammeterShown\n";
+  std::string h = "time_ms";
+  for (const Column& c : kColumns) {
+    h += ',';
+    h += c.name;
+  }
+  h += '\n';
+  return h;
 }
 
 std::string traceRow(const DrivingSession& s, double timeMs) {
-  const DrivingState& st = s.st;
   std::string r;
-  r.reserve(400);
-  auto add = [&](const std::string& v) {
-    r += v;
+  r.reserve(512);
+  r += num(std::llround(timeMs));
+  for (const Column& c : kColumns) {
     r += ',';
-  };
-  add(num(std::llround(timeMs)));
-  add(num(st.tickCount));
-  add(num(st.clockTicks));
-  add(real(st.speedKmh));
-  add(real(st.positionCm));
-  add(num(st.videoFrame));
-  add(num(st.reverser));
-  add(num(st.powerHandle));
-  add(num(st.powerNotch));
-  add(num(st.brakeHandle));
-  add(num(st.brakeNotch));
-  add(fixed(st.tractionForce));
-  add(fixed(st.resistanceForce));
-  add(fixed(st.brakeForce));
-  add(fixed(st.bcTrailer));
-  add(fixed(st.bcMotor));
-  add(real(st.bpPressure));
-  add(fixed(st.erPressure));
-  add(fixed(st.mrPressure));
-  add(fixed(st.sapPipePressure));
-  add(real(st.elecBrakeCurrent));
-  add(fixed(st.gradientPermil));
-  add(num(st.signalSpeed));
-  add(num(st.patternSpeed));
-  add(num(st.atsEmergency));
-  add(num(st.atsServiceMax));
-  add(num(st.doorsOpen));
-  add(num(st.currentStation));
-  add(num(st.nextStation));
-  add(real(st.remainingCm));
-  add(num(st.doorsNotClosed));
-  add(num(st.engineState));
-  add(num(st.gearLever));
-  add(num(st.engineRow));
-  add(real(st.engineRpmShown));
-  r += num(st.ammeterShown);
+    r += value(s.st, c.field);
+  }
   r += '\n';
   return r;
 }

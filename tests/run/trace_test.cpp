@@ -1,0 +1,62 @@
+#include "run/trace.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+
+#include "session_fixture.h"
+
+namespace rv::test {
+namespace {
+
+std::vector<std::string> fields(const std::string& line) {
+  std::vector<std::string> out;
+  std::stringstream ss(line.substr(0, line.find('\n')));
+  for (std::string f; std::getline(ss, f, ',');) out.push_back(f);
+  return out;
+}
+
+TEST(Trace, EveryColumnHasItsValueUnderItsName) {
+  SessionFixture f;
+  f.st.speedKmh = 42.5;
+  f.st.sapNotch = -3;
+  f.st.elecBrakeNotch = -2;
+  f.st.compressorOn = 1;
+  f.st.loadedMass = 312.25;
+  f.st.filmSpeedKmh = 60;
+  f.st.inTunnel = 1;
+  f.st.headGradient = -12.5;
+  f.st.mrPressure = 780;
+  const auto names = fields(traceHeader());
+  const auto values = fields(traceRow(f.session, 1200.4));
+  ASSERT_EQ(names.size(), values.size());
+  std::map<std::string, std::string> row;
+  for (size_t i = 0; i < names.size(); ++i) {
+    EXPECT_TRUE(row.emplace(names[i], values[i]).second) << "column twice: " << names[i];
+  }
+  const std::map<std::string, std::string> expected = {
+      {"time_ms", "1200"},           {"speedKmh", "42.500000"}, {"sapNotch", "-3"},
+      {"elecBrakeNotch", "-2"},      {"compressorOn", "1"},     {"loadedMass", "312.2500"},
+      {"filmSpeedKmh", "60.000000"}, {"inTunnel", "1"},         {"headGradient", "-12.5000"},
+      {"mrPressure", "780.0000"},
+  };
+  for (const auto& [name, value] : expected) EXPECT_EQ(row[name], value) << name;
+}
+
+TEST(Trace, TheFirstColumnsKeepTheirPlaces) {
+  // Scripts and tools read columns by position too: new columns only ever go at the end.
+  const auto names = fields(traceHeader());
+  const char* first[] = {
+      "time_ms",          "tickCount",      "clockTicks",      "speedKmh",     "positionCm",
+      "videoFrame",       "reverser",       "powerHandle",     "powerNotch",   "brakeHandle",
+      "brakeNotch",       "tractionForce",  "resistanceForce", "brakeForce",   "bcTrailer",
+      "bcMotor",          "bpPressure",     "erPressure",      "mrPressure",   "sapPipePressure",
+      "elecBrakeCurrent", "gradientPermil", "signalSpeed",     "patternSpeed", "atsEmergency",
+      "atsServiceMax",    "doorsOpen",      "currentStation",  "nextStation",  "remainingCm"};
+  ASSERT_GE(names.size(), std::size(first));
+  for (size_t i = 0; i < std::size(first); ++i) EXPECT_EQ(names[i], first[i]) << i;
+}
+
+}  // namespace
+}  // namespace rv::test
