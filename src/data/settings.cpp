@@ -15,11 +15,16 @@ std::optional<LoadError> loadSettings(const std::string& path, SettingsData& s) 
   if (!r.open(path)) {
     return LoadError{{kSettingsError}, path, 0, "", "the file cannot be read"};
   }
+  if (r.eof()) return LoadError{{kSettingsError}, path, 0, "", "the file is empty"};
+  int dispLine = 0;
+  std::string dispText;
   try {
     while (!r.eof()) {
       r.readLine();
       if (r.headerMatches("[Disp]")) {
         r.readLine();
+        dispLine = r.lineNumber();
+        dispText = r.currentLine;
         s.videoFps = r.fieldInt(1);
         s.videoLengthFactor = r.fieldInt(2);
         s.staffImageLeft = toInt(csvField(r.nextText(), 1));
@@ -71,6 +76,12 @@ std::optional<LoadError> loadSettings(const std::string& path, SettingsData& s) 
   } catch (const ConversionError& e) {
     return LoadError{{kSettingsError}, path, r.lineNumber(), r.currentLine,
                      e.what + ": \"" + e.text + "\""};
+  }
+  // Every frame and position of a run is counted in video frames per second.
+  if (s.videoFps <= 0) {
+    return LoadError{{kSettingsError}, path, dispLine, dispText,
+                     dispLine == 0 ? "no [Disp] section: the frame rate of the videos is missing"
+                                   : "the frame rate of the videos must be above 0"};
   }
   return std::nullopt;
 }

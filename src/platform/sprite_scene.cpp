@@ -34,9 +34,11 @@ int SpriteScene::addImage(PictureLoader& loader, const std::string& name, const 
   item.patternHeight = patternHeight;
   item.transparent = transparent;
   item.transparentColor = transparentColor.value_or(info->bottomLeft);
+  if (!loader.setTransparentColor(
+          id, transparent ? std::optional<Argb>(item.transparentColor) : std::nullopt)) {
+    return -1;
+  }
   images_.push_back(item);
-  loader.setTransparentColor(id, transparent ? std::optional<Argb>(item.transparentColor)
-                                             : std::nullopt);
   return id;
 }
 

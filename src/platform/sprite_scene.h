@@ -24,10 +24,18 @@ struct PictureInfo {
 class PictureLoader {
  public:
   virtual ~PictureLoader() = default;
-  // Loads the file; nullopt when it cannot be loaded. The id is the scene's image index.
+  // Loads the file; nullopt when it cannot be loaded (a missing file, a folder or a FIFO in its
+  // place, a picture that cannot be decoded, or one beyond the loader's memory budget). The id is
+  // the scene's image index. A picture is ready to draw once its transparent colour is set.
   virtual std::optional<PictureInfo> load(int id, const std::string& path) = 0;
-  // Tells the pixel owner which colour is transparent for the picture with this id.
-  virtual void setTransparentColor(int id, std::optional<Argb> color) = 0;
+  // Tells the pixel owner which colour is transparent for the picture with this id (none: the
+  // picture is opaque). False when the picture cannot be made ready.
+  virtual bool setTransparentColor(int id, std::optional<Argb> color) = 0;
+  // Forgets every picture (a new run begins).
+  virtual void clear() {}
+  // Why the last load failed, for the user; empty when the loader has nothing to add to "the
+  // file cannot be loaded".
+  virtual std::string lastFailure() const { return {}; }
 };
 
 struct ImageItem {
@@ -35,7 +43,7 @@ struct ImageItem {
   std::string path;
   int width = 0;
   int height = 0;
-  int patternWidth = 0;   // the size of one pattern; the whole image when <= 0
+  int patternWidth = 0;  // the size of one pattern; the whole image when <= 0
   int patternHeight = 0;
   bool transparent = false;
   Argb transparentColor = 0;

@@ -1,6 +1,9 @@
 #include "platform/text_file.h"
 
+#include <fcntl.h>
 #include <iconv.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <fstream>
@@ -59,7 +62,8 @@ std::string sanitizeUtf8(std::string_view in) {
     unsigned char c = in[i];
     size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
     bool good = len > 0 && i + len <= in.size();
-    for (size_t k = 1; good && k < len; ++k) good = (static_cast<unsigned char>(in[i + k]) >> 6) == 2;
+    for (size_t k = 1; good && k < len; ++k)
+      good = (static_cast<unsigned char>(in[i + k]) >> 6) == 2;
     if (good && len == 2) good = c >= 0xC2;
     if (good && len == 3) {
       unsigned char c1 = in[i + 1];
@@ -123,17 +127,31 @@ std::vector<std::string> decodeTextLines(std::string_view bytes) {
   return lines;
 }
 
-std::optional<std::string> readFileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return ss.str();
+std::optional<std::string> readFileBytes(const std::string& path, size_t maxBytes) {
+  // Non-blocking, so that a FIFO in a file's place does not wait for a writer; it is refused
+  // below like a folder.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct FdCloser {
+    int fd;
+    ~FdCloser() { ::close(fd); }
+  } closer{fd};
+  struct stat sb;
+  if (::fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode)) return std::nullopt;
+  if (sb.st_size < 0 || static_cast<uint64_t>(sb.st_size) > maxBytes) return std::nullopt;
+  std::string bytes(static_cast<size_t>(sb.st_size), '\0');
+  size_t got = 0;
+  while (got < bytes.size()) {
+    const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return std::nullopt;  // an error, or the file became shorter while read
+    got += static_cast<size_t>(n);
+  }
+  return bytes;
 }
 
 std::optional<std::vector<std::string>> readTextFileLines(const std::string& path) {
-  auto bytes = readFileBytes(path);
+  auto bytes = readFileBytes(path, kMaxTextFileBytes);
   if (!bytes) return std::nullopt;
   return decodeTextLines(*bytes);
 }

@@ -2,6 +2,8 @@
 // with CR LF, LF or CR line ends. Invalid bytes never abort the decoding.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,10 +21,16 @@ std::string encodeCp932(std::string_view utf8);
 // become U+FFFD), code page 932 otherwise. Splits it into lines without their line ends.
 std::vector<std::string> decodeTextLines(std::string_view bytes);
 
-// Reads and decodes a file; nullopt when it cannot be opened or read.
+// The largest text data file read (settings, key map, vehicle and route files, help text).
+constexpr size_t kMaxTextFileBytes = size_t{64} << 20;
+
+// Reads and decodes a file; nullopt when it cannot be read (see readFileBytes) or is larger than
+// kMaxTextFileBytes.
 std::optional<std::vector<std::string>> readTextFileLines(const std::string& path);
-// Reads a whole file as bytes; nullopt when it cannot be opened or read.
-std::optional<std::string> readFileBytes(const std::string& path);
+// Reads a whole regular file as bytes. nullopt when it cannot be opened, when it is not a regular
+// file (a folder, a FIFO, a device: never waits for one), when it is larger than maxBytes, or when
+// it cannot be read completely.
+std::optional<std::string> readFileBytes(const std::string& path, size_t maxBytes = SIZE_MAX);
 
 // Makes a text safe for a message box or a caption: invalid UTF-8 replaced, control characters
 // removed, and at most maxChars characters (an ellipsis marks a cut).

@@ -8,13 +8,13 @@ namespace rv {
 
 // Menu items whose caption or check mark the session sets.
 enum class MenuItem {
-  start1,   // pause / resume
-  OFF1,     // call-outs off
-  D1,       // explanations off
-  OFF2,     // stop lines hidden
-  OFFV1,    // visual effects off
-  OFFC1,    // text mode
-  Start,    // top-level menus whose captions come from the settings file
+  start1,  // pause / resume
+  OFF1,    // call-outs off
+  D1,      // explanations off
+  OFF2,    // stop lines hidden
+  OFFV1,   // visual effects off
+  OFFC1,   // text mode
+  Start,   // top-level menus whose captions come from the settings file
   Move,
   Display,
   Control,

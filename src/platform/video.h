@@ -20,13 +20,13 @@ struct FrameBuffer {
 // Result codes of VideoSource::open.
 enum VideoOpenResult {
   kVideoOk = 0,
-  kVideoBadFormat = 1,     // the file format is invalid
+  kVideoBadFormat = 1,  // the file format is invalid
   kVideoNoMemory = 2,
   kVideoReadError = 3,
-  kVideoCannotOpen = 4,    // the file cannot be opened (also: any other failure)
+  kVideoCannotOpen = 4,  // the file cannot be opened (also: any other failure)
   kVideoNoFileInfo = 5,
-  kVideoNoStream = 6,      // no video stream
-  kVideoNoDecoder = 7,     // no decoder for the stream
+  kVideoNoStream = 6,   // no video stream
+  kVideoNoDecoder = 7,  // no decoder for the stream
 };
 
 class VideoSource {

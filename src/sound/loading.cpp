@@ -1,13 +1,14 @@
 #include "sound/loading.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
-#include <fstream>
 
 #include "platform/file_resolve.h"
 #include "platform/text_file.h"
+#include "platform/wave_file.h"
 #include "run/session.h"
 #include "sound/channels.h"
-#include "sound/wave_header.h"
 
 namespace rv {
 namespace {
@@ -16,19 +17,11 @@ constexpr int kMaxWaves = 100;  // sounds loaded of each list
 
 }  // namespace
 
-std::optional<CanonicalWaveHeader> readCanonicalWaveHeader(const std::string& path) {
-  std::ifstream in(resolveDataPath(path), std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string header(44, '\0');
-  in.read(header.data(), 44);
-  if (in.gcount() < 44) return std::nullopt;
-  return CanonicalWaveHeader{readLe32(header, 28), readLe32(header, 40)};
-}
-
 int waveSeconds(const std::string& path) {
-  auto h = readCanonicalWaveHeader(path);
-  if (!h || h->bytesPerSecond == 0) return 0;
-  return static_cast<int>(h->dataSize / h->bytesPerSecond);
+  auto w = readWaveLayout(path);
+  if (!w) return 0;
+  // Bounded by the file's real size, which no sound of a run comes near.
+  return static_cast<int>(std::min<int64_t>(waveLengthSeconds(*w), INT32_MAX));
 }
 
 std::optional<LoadError> loadSounds(DrivingSession& s) {
@@ -43,11 +36,26 @@ std::optional<LoadError> loadSounds(DrivingSession& s) {
                      name,
                      "missing sound \"" + folder + name + "\""};
   };
-  // Binds a file to a channel; false when the file does not exist.
-  auto bind = [&](int channel, const std::string& path) {
-    if (!dataFileExists(path)) return false;
-    if (channel >= 0 && channel < Mixer::kChannelCount) m.load(channel, resolveDataPath(path));
-    return true;
+  // A file that is there but is no sound the mixer plays.
+  auto unreadable = [&](const std::string& folder, const std::string& name,
+                        const std::string& file) {
+    const std::string why = waveProblem(folder + name);
+    return LoadError{
+        {boundedText(folder + name) + "を読み込めません"},
+        file,
+        0,
+        name,
+        "sound \"" + folder + name + "\": " + (why.empty() ? "cannot be loaded" : why)};
+  };
+  // Binds a file to a channel; an error when the file does not exist or cannot be played.
+  auto bind = [&](int channel, const std::string& folder, const std::string& name,
+                  const std::string& file) -> std::optional<LoadError> {
+    const std::string path = folder + name;
+    if (!dataFileExists(path)) return missing(folder, name, file);
+    if (channel >= 0 && channel < Mixer::kChannelCount && !m.load(channel, resolveDataPath(path))) {
+      return unreadable(folder, name, file);
+    }
+    return std::nullopt;
   };
 
   s.ui().setStatusText("DirectSoundオブジェクトを作成しています(走行音)");
@@ -58,18 +66,15 @@ std::optional<LoadError> loadSounds(DrivingSession& s) {
   const auto& drive = st.veh.driveSoundFiles;
   for (int i = 0; i < drive.count() && i < kMaxWaves; ++i) {
     if (drive[i].empty()) continue;
-    if (!bind(i, st.vehicleFolder + drive[i]))
-      return missing(st.vehicleFolder, drive[i], vehicleFile);
+    if (auto e = bind(i, st.vehicleFolder, drive[i], vehicleFile)) return e;
   }
   s.ui().setStatusText("DirectSoundオブジェクトを作成しています(環境音)");
   const auto& route = st.route.routeSoundFiles;
   for (int i = 0; i < route.count() && i < kMaxWaves; ++i) {
     if (route[i].empty()) continue;
-    const std::string path = st.programFolder + route[i];
-    if (!bind(st.veh.driveSoundCount() + i, path)) {
-      return missing(st.programFolder, route[i], routeFile);
-    }
-    routeSeconds[i] = waveSeconds(path);
+    const int channel = st.veh.driveSoundCount() + i;
+    if (auto e = bind(channel, st.programFolder, route[i], routeFile)) return e;
+    routeSeconds[i] = waveSeconds(st.programFolder + route[i]);
   }
   // The run begins early enough for the start station's departure sound (and, when starting at a
   // later station, its arrival sound) to end by the departure time.
@@ -78,16 +83,16 @@ std::optional<LoadError> loadSounds(DrivingSession& s) {
   };
   const int k = st.startStationIndex;
   const StationData start = st.route.stations.get(k < 1 ? 0 : k);
-  if (k < 1) {
-    st.clockTicks = start.deptime - seconds(start.depsound) * 30;
-  } else {
-    st.clockTicks = start.deptime - seconds(start.depsound) * 30 - seconds(start.arrsound) * 30;
-  }
+  int64_t clock = int64_t{start.deptime} - int64_t{seconds(start.depsound)} * 30;
+  if (k >= 1) clock -= int64_t{seconds(start.arrsound)} * 30;
+  st.clockTicks = static_cast<int32_t>(std::clamp<int64_t>(clock, INT32_MIN, INT32_MAX));
 
   s.ui().setStatusText("DirectSoundオブジェクトを作成しています(喚呼)");
   auto checkClip = [&](const std::string& name) -> std::optional<LoadError> {
-    if (!name.empty() && !dataFileExists(st.programFolder + name)) {
-      return missing(st.programFolder, name, routeFile);
+    if (name.empty()) return std::nullopt;
+    if (!dataFileExists(st.programFolder + name)) return missing(st.programFolder, name, routeFile);
+    if (!waveProblem(st.programFolder + name).empty()) {
+      return unreadable(st.programFolder, name, routeFile);
     }
     return std::nullopt;
   };
@@ -106,18 +111,14 @@ std::optional<LoadError> loadSounds(DrivingSession& s) {
   for (int i = 0; i < st.veh.motorSoundCount() && i < kMaxWaves; ++i) {
     const std::string& name = st.veh.motorSounds[i].index;
     if (name.empty()) continue;
-    if (!bind(motorChannel(st, i), st.vehicleFolder + name)) {
-      return missing(st.vehicleFolder, name, vehicleFile);
-    }
+    if (auto e = bind(motorChannel(st, i), st.vehicleFolder, name, vehicleFile)) return e;
   }
   const int gearBase =
       st.veh.driveSoundCount() + st.route.routeSoundCount() + st.veh.motorSoundCount();
   for (int i = 0; i < st.veh.gearChangeSoundCount() && i < kMaxWaves; ++i) {
     const std::string& name = st.veh.gearChangeSounds[i].index;
     if (name.empty()) continue;
-    if (!bind(gearBase + i, st.vehicleFolder + name)) {
-      return missing(st.vehicleFolder, name, vehicleFile);
-    }
+    if (auto e = bind(gearBase + i, st.vehicleFolder, name, vehicleFile)) return e;
   }
   s.ui().setStatusText("サウンドを読み込んでいます");
   for (int c = 0; c < Mixer::kChannelCount; ++c) {

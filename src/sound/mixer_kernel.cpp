@@ -7,7 +7,7 @@
 
 #include "platform/file_resolve.h"
 #include "platform/text_file.h"
-#include "sound/wave_header.h"
+#include "platform/wave_file.h"
 
 namespace rv {
 namespace {
@@ -21,33 +21,13 @@ float gainOf(int hundredthsDb) {
 }  // namespace
 
 std::optional<Wave> decodeWav(const std::string& b) {
-  if (b.size() < 12 || b.compare(0, 4, "RIFF") != 0 || b.compare(8, 4, "WAVE") != 0) {
-    return std::nullopt;
-  }
-  int format = 0, channels = 0, bits = 0;
-  uint32_t rate = 0;
-  size_t dataAt = 0, dataSize = 0;
-  for (size_t at = 12; at + 8 <= b.size();) {
-    const std::string id = b.substr(at, 4);
-    const uint32_t size = readLe32(b, at + 4);
-    const size_t body = at + 8;
-    if (id == "fmt " && size >= 16 && body + 16 <= b.size()) {
-      format = readLe16(b, body);
-      channels = readLe16(b, body + 2);
-      rate = readLe32(b, body + 4);
-      bits = readLe16(b, body + 14);
-    } else if (id == "data") {
-      dataAt = body;
-      dataSize = std::min<size_t>(size, b.size() - body);  // a cut file keeps what it has
-      break;
-    }
-    if (size > b.size()) break;
-    at = body + size + (size & 1);
-  }
-  if (format != 1 || channels < 1 || channels > 2 || (bits != 8 && bits != 16) || rate == 0 ||
-      rate > 384000 || dataAt == 0) {
-    return std::nullopt;
-  }
+  auto layout = parseWaveLayout(b, b.size());
+  if (!layout || !playable(*layout)) return std::nullopt;
+  const int channels = layout->channels;
+  const int bits = layout->bits;
+  const uint32_t rate = layout->rate;
+  const size_t dataAt = layout->dataAt;
+  const size_t dataSize = layout->dataSize;
   Wave w;
   w.rate = static_cast<int>(rate);
   const size_t bytesPerFrame = static_cast<size_t>(channels) * bits / 8;
@@ -67,7 +47,7 @@ std::optional<Wave> decodeWav(const std::string& b) {
 
 bool MixerKernel::load(int channel, const std::string& path) {
   if (!valid(channel)) return false;
-  auto bytes = readFileBytes(resolveDataPath(path));
+  auto bytes = readFileBytes(resolveDataPath(path), kMaxWaveFileBytes);
   if (!bytes) return false;
   auto wave = decodeWav(*bytes);
   if (!wave) return false;

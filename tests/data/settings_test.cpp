@@ -1,6 +1,9 @@
 #include "data/settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 
 #include "platform/memory/memory_store.h"
 #include "test_util.h"
@@ -12,19 +15,23 @@ using test::TempDir;
 using test::writeSjisLines;
 
 std::vector<std::string> fullSettings() {
-  return {"[Disp]", "30,2", "640", "800", "450", "0",
-          "[Path]", "movie\\",
-          "[Forward]", "前進", "[Neutral]", "中立", "[Reverse]", "後退",
-          "[Stop]", "停車", "[Pass]", "通過", "[Stop2]", "臨時停車",
-          "[Neut]", "緩め", "[Neut2]", "切", "[Apply]", "重なり込め", "[Maintain]", "保ち",
-          "[Remove]", "非常", "[Hold]", "重なり", "[Hold2]", "抑速", "[EB]", "非常",
-          "[Const]", "定速", "[Cars]", "両編成", "[TC]", "信号変化",
-          "[Stops]", "あと", "停止",
-          "[Doors]", "左", "右",
-          "[Gears]", "中立", "変速", "直結",
-          "[InfoLabel]", "次は", "到着", "#",
-          "[Start]", "開始(&S)", "[Move]", "移動(&M)", "[Display]", "表示(&D)",
-          "[Control]", "コントローラ(&C)", "[Save]", "保存(&S)"};
+  return {"[Disp]",      "30,2",       "640",        "800",
+          "450",         "0",          "[Path]",     "movie\\",
+          "[Forward]",   "前進",       "[Neutral]",  "中立",
+          "[Reverse]",   "後退",       "[Stop]",     "停車",
+          "[Pass]",      "通過",       "[Stop2]",    "臨時停車",
+          "[Neut]",      "緩め",       "[Neut2]",    "切",
+          "[Apply]",     "重なり込め", "[Maintain]", "保ち",
+          "[Remove]",    "非常",       "[Hold]",     "重なり",
+          "[Hold2]",     "抑速",       "[EB]",       "非常",
+          "[Const]",     "定速",       "[Cars]",     "両編成",
+          "[TC]",        "信号変化",   "[Stops]",    "あと",
+          "停止",        "[Doors]",    "左",         "右",
+          "[Gears]",     "中立",       "変速",       "直結",
+          "[InfoLabel]", "次は",       "到着",       "#",
+          "[Start]",     "開始(&S)",   "[Move]",     "移動(&M)",
+          "[Display]",   "表示(&D)",   "[Control]",  "コントローラ(&C)",
+          "[Save]",      "保存(&S)"};
 }
 
 TEST(Settings, EverySectionLoads) {
@@ -87,10 +94,47 @@ TEST(Settings, ConversionErrorsAndMissingFileGiveTheFileMessage) {
   EXPECT_EQ(err->messages[0], "stringファイルに誤りがあります");
 }
 
+TEST(Settings, AFileThatGivesNoRunIsAnError) {
+  TempDir dir;
+  struct Case {
+    std::vector<std::string> lines;
+    int line;
+    const char* why;
+  } cases[] = {
+      {{}, 0, "empty"},
+      {{"[Path]", "movie\\"}, 0, "no [Disp]"},
+      {{"[Disp]", "0,1", "0", "640", "360", "0"}, 2, "zero frames per second"},
+      {{"[Path]", "m", "[Disp]", "-30,1", "0", "640", "360", "0"}, 4, "negative"},
+  };
+  for (const Case& c : cases) {
+    writeSjisLines(dir.file("s.dat"), c.lines);
+    SettingsData s;
+    auto err = loadSettings(dir.file("s.dat"), s);
+    ASSERT_TRUE(err) << c.why;
+    EXPECT_EQ(err->messages, std::vector<std::string>{"stringファイルに誤りがあります"}) << c.why;
+    EXPECT_EQ(err->file, dir.file("s.dat")) << c.why;
+    EXPECT_EQ(err->line, c.line) << c.why;
+  }
+}
+
+TEST(Settings, AFolderOrAFifoInPlaceOfTheFileIsNamedLikeAMissingFile) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.file("folder.dat"));
+  ASSERT_EQ(mkfifo(dir.file("fifo.dat").c_str(), 0600), 0);
+  for (const char* name : {"folder.dat", "fifo.dat"}) {
+    SettingsData s;
+    auto err = loadSettings(dir.file(name), s);  // returns at once, never waits for a writer
+    ASSERT_TRUE(err) << name;
+    EXPECT_EQ(err->file, dir.file(name));
+    EXPECT_EQ(err->detail, "the file cannot be read") << name;
+  }
+}
+
 TEST(Settings, StopsHeaderMustStandAlone) {
   TempDir dir;
-  writeSjisLines(dir.file("s.dat"), {"[Stops] ; distance texts", "a", "b", "[Doors] ; doors", "L",
-                                     "R"});
+  writeSjisLines(dir.file("s.dat"),
+                 {"[Disp]", "30", "0", "640", "360", "0", "[Stops] ; distance texts", "a", "b",
+                  "[Doors] ; doors", "L", "R"});
   SettingsData s;
   ASSERT_FALSE(loadSettings(dir.file("s.dat"), s));
   EXPECT_EQ(s.textStops[0], "");
@@ -103,15 +147,18 @@ TEST(Settings, LaterHeaderOnADataLineIsTakenEarlierIsNot) {
   writeSjisLines(dir.file("s.dat"),
                  {"[Path]", "[Reverse]", "back", "[Path]", "[Disp]", "1,1", "2", "3", "4", "5"});
   SettingsData s;
-  ASSERT_FALSE(loadSettings(dir.file("s.dat"), s));
+  auto err = loadSettings(dir.file("s.dat"), s);
   EXPECT_EQ(s.textReverse, "back");
   EXPECT_EQ(s.videoFolder, "[Disp]");
+  // The [Disp] on a data line was not taken: the file has no frame rate.
+  ASSERT_TRUE(err);
+  EXPECT_EQ(err->line, 0);
   EXPECT_EQ(s.videoFps, 0);
 }
 
 TEST(Settings, InfoLabelListIsBoundedAndEndsWithTheFile) {
   TempDir dir;
-  std::vector<std::string> lines{"[InfoLabel]"};
+  std::vector<std::string> lines{"[Disp]", "30", "0", "640", "360", "0", "[InfoLabel]"};
   for (int i = 0; i < 130; ++i) lines.push_back("label" + std::to_string(i));
   lines.push_back("#");
   lines.push_back("[Save]");

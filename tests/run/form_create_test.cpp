@@ -6,39 +6,13 @@
 #include <fstream>
 #include <regex>
 
-#include "session_fixture.h"
-#include "test_util.h"
+#include "pack_fixture.h"
 
 namespace rv {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A copy of the fixture scenario that a test may damage.
-struct PackFixture : test::SessionFixture {
-  test::TempDir dir;
-  PackFixture() {
-    fs::copy(RV_FIXTURES_DIR "/scenario", dir.path(), fs::copy_options::recursive);
-    pictures.requireFiles = true;
-  }
-  // Replaces text in a data file (the files are Shift_JIS; the replaced parts are ASCII).
-  void edit(const std::string& file, const std::string& from, const std::string& to) {
-    std::string path = dir.file(file);
-    auto bytes = readFileBytes(path).value();
-    auto at = bytes.find(from);
-    ASSERT_NE(at, std::string::npos) << from;
-    bytes.replace(at, from.size(), to);
-    test::writeBytes(path, bytes);
-  }
-  std::optional<LoadError> create() {
-    ScenarioChoice c;
-    c.programFolder = dir.path() + "/";
-    c.vehicleFolder = dir.path() + "/";
-    c.vehicleFileName = "train_fixture.dat";
-    c.routeFileName = "line_fixture.dat";
-    return FormCreate(session, c);
-  }
-};
+using test::PackFixture;
 
 TEST(FormCreate, AGoodPackStandsAtItsStartStation) {
   PackFixture f;

@@ -5,29 +5,12 @@
 #include <cmath>
 #include <cstring>
 
+#include "wav_util.h"
+
 namespace rv {
 namespace {
 
-// A canonical WAV file in memory.
-std::string wavBytes(int rate, int channels, int bits, const std::vector<int>& samples) {
-  std::string data;
-  for (int v : samples) {
-    if (bits == 8) {
-      data.push_back(static_cast<char>(v));
-    } else {
-      data.push_back(static_cast<char>(v & 0xFF));
-      data.push_back(static_cast<char>((v >> 8) & 0xFF));
-    }
-  }
-  auto le32 = [](uint32_t v) {
-    return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
-  };
-  auto le16 = [](uint16_t v) { return std::string{char(v), char(v >> 8)}; };
-  const int block = channels * bits / 8;
-  return "RIFF" + le32(36 + data.size()) + "WAVEfmt " + le32(16) + le16(1) + le16(channels) +
-         le32(rate) + le32(rate * block) + le16(block) + le16(bits) + "data" + le32(data.size()) +
-         data;
-}
+using test::wavBytes;
 
 std::shared_ptr<const Wave> constantWave(int rate, int frames, float value) {
   auto w = std::make_shared<Wave>();

@@ -1,18 +1,17 @@
 #include "platform/memory/memory_mixer.h"
 
 #include <cstdint>
-#include <fstream>
 
 #include "platform/file_resolve.h"
-#include "sound/wave_header.h"
+#include "platform/wave_file.h"
 
 namespace rv {
 namespace {
 
-// The playing time of a canonical WAV file: data size / bytes per second; 0 when unknown.
-double waveLengthMs(const std::string& path) {
-  auto h = readCanonicalWaveHeader(path);
-  return h && h->bytesPerSecond ? h->dataSize * 1000.0 / h->bytesPerSecond : 0;
+// The playing time of a WAV file; 0 when unknown.
+double fileLengthMs(const std::string& path) {
+  auto w = readWaveLayout(path);
+  return w ? waveLengthMs(*w) : 0;
 }
 
 }  // namespace
@@ -26,11 +25,12 @@ int MemoryMixer::status(int channel) {
 
 bool MemoryMixer::load(int channel, const std::string& path) {
   if (!valid(channel)) return false;
-  if (!acceptAllFiles && !dataFileExists(path)) return false;
+  // A file the sound output would refuse is refused here too.
+  if (!acceptAllFiles && !waveProblem(path).empty()) return false;
   ch_[channel] = Channel{};
   ch_[channel].wave = true;
   ch_[channel].path = path;
-  ch_[channel].lengthMs = waveLengthMs(path);
+  ch_[channel].lengthMs = fileLengthMs(path);
   return true;
 }
 

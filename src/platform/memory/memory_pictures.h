@@ -18,8 +18,9 @@ class MemoryPictureLoader : public PictureLoader {
     if (missing.count(path) || (requireFiles && !dataFileExists(path))) return std::nullopt;
     return defaultInfo;
   }
-  void setTransparentColor(int id, std::optional<Argb> color) override {
+  bool setTransparentColor(int id, std::optional<Argb> color) override {
     transparent[id] = color;
+    return true;
   }
 
   std::map<std::string, PictureInfo> sizes;

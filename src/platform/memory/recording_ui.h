@@ -27,7 +27,9 @@ class RecordingUi : public UiPort {
   }
   std::string caption() override { return windowCaption; }
   void setCaption(const std::string& text) override { windowCaption = text; }
-  void setMenuCaption(MenuItem item, const std::string& text) override { menuCaptions[item] = text; }
+  void setMenuCaption(MenuItem item, const std::string& text) override {
+    menuCaptions[item] = text;
+  }
   void setMenuChecked(MenuItem item, bool checked) override { menuChecked[item] = checked; }
   void setStatusText(const std::string& text) override { statusTexts.push_back(text); }
   void setSimpleCabStatus(const std::string& text) override { simpleCabStatus = text; }

@@ -12,7 +12,9 @@
 namespace rv {
 namespace {
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
+QString qs(const std::string& s) {
+  return QString::fromStdString(s);
+}
 
 QString fullKey(const std::string& key, const std::string& name) {
   QString k = qs(key);
