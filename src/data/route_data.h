@@ -29,7 +29,7 @@ struct StationData {
   int arrsound = 0;
   int depsound = 0;
   int bcksound = 0;
-  int deptime = 0;  // 1/30 s
+  int deptime = 0;     // 1/30 s
   int position = 0;    // derived, cm
   int position_s = 0;  // derived
   int position_e = 0;  // derived
@@ -47,8 +47,8 @@ struct StationData {
 struct SignalRow {
   int holdType = 0, subImage = 0, calloutId = 0, headKind = 0, showFrom = 0, showTo = 0,
       alarmFrame = 0, passFrame = 0, heldAspect = 0, clearTime = 0, forcedAspect = 0,
-      holdStation = 0, headX = 0, headY = 0, leftImage = 0, leftX = 0, leftY = 0,
-      rightImage = 0, rightX = 0, rightY = 0, subX = 0, subY = 0, extraImage = 0;
+      holdStation = 0, headX = 0, headY = 0, leftImage = 0, leftX = 0, leftY = 0, rightImage = 0,
+      rightX = 0, rightY = 0, subX = 0, subY = 0, extraImage = 0;
   int aspect = 0, image = 0, state26 = 0;  // run-time state of the signal logic
   int leftStopImage = 0, rightStopImage = 0;
 };
@@ -222,7 +222,7 @@ struct RouteData {
   // Sounds and call-outs.
   Table<std::string, 501> routeSoundFiles;
   int signalStopSound = 0;
-  int signalStopFollowUp = 0;  // kept apart from the rows so row 99 cannot replace it
+  int signalStopFollowUp = 0;             // kept apart from the rows so row 99 cannot replace it
   Table<AnnounceRow, 500> announcements;  // row k of the file (from 1) is index k - 1
   Slots<std::string, 22> calloutFiles;
   Table<Kanko, 1000> calloutClips;  // clips 22, 23, ... of the second call-out list
@@ -253,8 +253,8 @@ struct RouteData {
   // Images over the video.
   int signalOffsetX = 0;
   int signalOffsetY = 0;
-  std::vector<std::string> animImageFiles;
-  std::vector<std::string> trafficSignalImageFiles;
+  Table<std::string, 100> animImageFiles;
+  Table<std::string, 100> trafficSignalImageFiles;
 
   int stationCount() const { return stations.count(); }
   int signalCount() const { return signals.count(); }
@@ -263,7 +263,7 @@ struct RouteData {
   int routeSoundCount() const { return routeSoundFiles.count(); }
   int announcementCount() const { return announcements.count(); }
   int calloutClipCount() const { return 22 + calloutClips.count(); }
-  int animImageCount() const { return static_cast<int>(animImageFiles.size()); }
+  int animImageCount() const { return animImageFiles.count(); }
 };
 
 }  // namespace rv

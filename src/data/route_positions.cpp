@@ -66,7 +66,8 @@ void deriveRoutePositions(RouteData& d, int videoFps) {
     auto& u = rows[j];
     const double frames = static_cast<double>(u.toFrame) - u.fromFrame;
     const int64_t length =
-        videoFps == 0 ? 0 : roundHalfEven64((u.fromSpeed + u.toSpeed) * frames / (videoFps * 0.072));
+        videoFps == 0 ? 0
+                      : roundHalfEven64((u.fromSpeed + u.toSpeed) * frames / (videoFps * 0.072));
     start[j + 1] = start[j] + length;
     u.endPosition = start[j + 1];
   }
@@ -154,8 +155,9 @@ void deriveRoutePositions(RouteData& d, int videoFps) {
       d.tunnels.count(), [&](int i) { return d.tunnels[i].endFrame; },
       [&](int i, int64_t p) { d.tunnels[i].tunnelEndCm = toInt(p); });
 
-  std::stable_sort(d.patternTargets.begin(), d.patternTargets.end(),
-                   [](const PatternTarget& a, const PatternTarget& b) { return a.posCm < b.posCm; });
+  std::stable_sort(
+      d.patternTargets.begin(), d.patternTargets.end(),
+      [](const PatternTarget& a, const PatternTarget& b) { return a.posCm < b.posCm; });
 }
 
 std::vector<std::string> speedProfileWarnings(const RouteData& d) {

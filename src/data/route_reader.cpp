@@ -173,7 +173,12 @@ class RouteReader {
           true);
     }
     if (labelled("[Sound2]")) {
-      readRows(d_.sound2Rows, [&] { return Sound2Row{f(1), f(2), f(3)}; }, true);
+      readRows(
+          d_.sound2Rows,
+          [&] {
+            return Sound2Row{f(1), f(2), f(3)};
+          },
+          true);
     }
     if (labelled("[Doppler]")) {
       readRows(d_.dopplerSounds, [&] { return DopplerSound{f(1), f(2), f(3), f(4), f(5), 0}; });
@@ -281,12 +286,11 @@ class RouteReader {
   void readSignals() {
     readRows(d_.signals, [&] {
       SignalRow s;
-      int* fields[] = {&s.holdType,   &s.subImage,     &s.calloutId,  &s.headKind,
-                       &s.showFrom,   &s.showTo,       &s.alarmFrame, &s.passFrame,
-                       &s.heldAspect, &s.clearTime,    &s.forcedAspect, &s.holdStation,
-                       &s.headX,      &s.headY,        &s.leftImage,  &s.leftX,
-                       &s.leftY,      &s.rightImage,   &s.rightX,     &s.rightY,
-                       &s.subX,       &s.subY,         &s.extraImage};
+      int* fields[] = {&s.holdType,     &s.subImage,    &s.calloutId,  &s.headKind,   &s.showFrom,
+                       &s.showTo,       &s.alarmFrame,  &s.passFrame,  &s.heldAspect, &s.clearTime,
+                       &s.forcedAspect, &s.holdStation, &s.headX,      &s.headY,      &s.leftImage,
+                       &s.leftX,        &s.leftY,       &s.rightImage, &s.rightX,     &s.rightY,
+                       &s.subX,         &s.subY,        &s.extraImage};
       for (int k = 0; k < 23; ++k) *fields[k] = f(k + 1);
       s.leftStopImage = f(24);
       s.rightStopImage = f(25);
@@ -322,8 +326,8 @@ class RouteReader {
     b.name = r_.nextText();
     b.sprite = -1;
     if (b.name.empty()) return;
-    int img = t_.scene.addImage(t_.pictures, "img_mon", t_.programFolder + b.name,
-                                b.patternWidth, b.patternHeight, true);
+    int img = t_.scene.addImage(t_.pictures, "img_mon", t_.programFolder + b.name, b.patternWidth,
+                                b.patternHeight, true);
     if (img < 0) throw ConversionError{b.name, "the picture cannot be loaded"};
     const ImageItem* item = t_.scene.image(img);
     b.sprite = t_.scene.addSprite(img, b.x, b.y, 51, item->cellWidth(), item->cellHeight());
@@ -334,8 +338,8 @@ class RouteReader {
   // One line of an image list: loads the picture; failures end the reading with the message.
   int loadImageLine(const char* name, const std::string& file, int pw, int ph, bool transparent,
                     std::optional<Argb> key, const char* message) {
-    int img = t_.scene.addImage(t_.pictures, name, t_.programFolder + file, pw, ph, transparent,
-                                key);
+    int img =
+        t_.scene.addImage(t_.pictures, name, t_.programFolder + file, pw, ph, transparent, key);
     if (img < 0) throw ImageLineError{message, "cannot load \"" + file + "\""};
     return img;
   }
@@ -346,10 +350,14 @@ class RouteReader {
       const char* message;
     };
     static const Line lines[] = {
-        {"img_unten_teimoku", "停目の生成エラー"},     {"img_unten_teimokuS", "停止線Sの生成エラー"},
-        {"img_unten_teimokuM", "停止線Mの生成エラー"}, {"img_unten_teimokuE", "停止線Eの生成エラー"},
-        {"img_unten_slope", "勾配標の生成エラー"},      {"img_unten_limit", "制限標の生成エラー"},
-        {"img_unten_remain", "残り距離表示の生成エラー"}, {"img_unten_cross", "踏切表示灯の生成エラー"},
+        {"img_unten_teimoku", "停目の生成エラー"},
+        {"img_unten_teimokuS", "停止線Sの生成エラー"},
+        {"img_unten_teimokuM", "停止線Mの生成エラー"},
+        {"img_unten_teimokuE", "停止線Eの生成エラー"},
+        {"img_unten_slope", "勾配標の生成エラー"},
+        {"img_unten_limit", "制限標の生成エラー"},
+        {"img_unten_remain", "残り距離表示の生成エラー"},
+        {"img_unten_cross", "踏切表示灯の生成エラー"},
         {"img_unten_other", "その他標識の生成エラー"},
     };
     const int W = t_.videoWidth, H = t_.videoHeight;
@@ -371,17 +379,30 @@ class RouteReader {
       };
       auto line = [&]() {
         int img = loadImageLine(l.name, file, 0, 0, false, std::nullopt, l.message);
-        int id = t_.scene.addSprite(img, 0, 0, 100, W, size > 0 ? size : t_.scene.image(img)->height);
+        int id =
+            t_.scene.addSprite(img, 0, 0, 100, W, size > 0 ? size : t_.scene.image(img)->height);
         t_.scene.setAlpha(id, 64);
         return id;
       };
       switch (i) {
-        case 0: sp.teimoku = square(W - size, 0); break;
-        case 1: sp.teimokuS = line(); break;
-        case 2: sp.teimokuM = line(); break;
-        case 3: sp.teimokuE = line(); break;
-        case 4: sp.slope = square(Round(W * 0.825), Round(H * 0.55)); break;
-        case 5: sp.limit = square(Round(W * 0.825), Round(H * 0.35)); break;
+        case 0:
+          sp.teimoku = square(W - size, 0);
+          break;
+        case 1:
+          sp.teimokuS = line();
+          break;
+        case 2:
+          sp.teimokuM = line();
+          break;
+        case 3:
+          sp.teimokuE = line();
+          break;
+        case 4:
+          sp.slope = square(Round(W * 0.825), Round(H * 0.55));
+          break;
+        case 5:
+          sp.limit = square(Round(W * 0.825), Round(H * 0.35));
+          break;
         case 6: {
           int img = loadImageLine(l.name, file, size, 900, true, Argb{0xFF000000u}, l.message);
           const ImageItem* it = t_.scene.image(img);
@@ -391,13 +412,15 @@ class RouteReader {
         case 7: {
           int img = loadImageLine(l.name, file, size, size, true, std::nullopt, l.message);
           const ImageItem* it = t_.scene.image(img);
-          sp.cross1 = t_.scene.addSprite(img, 0, Round(H * 0.4), 100, it->cellWidth(),
-                                         it->cellHeight());
-          sp.cross2 = t_.scene.addSprite(img, 0, Round(H * 0.4), 100, it->cellWidth(),
-                                         it->cellHeight());
+          sp.cross1 =
+              t_.scene.addSprite(img, 0, Round(H * 0.4), 100, it->cellWidth(), it->cellHeight());
+          sp.cross2 =
+              t_.scene.addSprite(img, 0, Round(H * 0.4), 100, it->cellWidth(), it->cellHeight());
           break;
         }
-        case 8: sp.otherSign = square(0, Round(H * 0.45)); break;
+        case 8:
+          sp.otherSign = square(0, Round(H * 0.45));
+          break;
       }
     }
   }
@@ -440,11 +463,12 @@ class RouteReader {
     }
   }
 
-  void readImageNames(std::vector<std::string>& files, const std::string& prefix) {
+  // A list of pictures of 100 x 75 pixels; lines beyond the list's capacity are read and dropped.
+  void readImageNames(Table<std::string, 100>& files, const std::string& prefix) {
     files.clear();
     while (r_.nextListLine()) {
-      files.push_back(r_.currentLine);
-      std::string name = prefix + std::to_string(files.size() - 1);
+      if (!files.add(r_.currentLine)) continue;
+      std::string name = prefix + std::to_string(files.count() - 1);
       if (t_.scene.addImage(t_.pictures, name, t_.programFolder + r_.currentLine, 100, 75, true) <
           0) {
         throw ConversionError{r_.currentLine, "the picture cannot be loaded"};
@@ -464,7 +488,10 @@ std::optional<LoadError> loadRoute(const std::string& path, RouteLoadTarget targ
   r.errorLabel = "その他";
   if (!r.open(path)) {
     return LoadError{{std::string(kRouteError) + r.errorLabel + ":", "ファイルを開けません"},
-                     path, 0, "", "the file cannot be read"};
+                     path,
+                     0,
+                     "",
+                     "the file cannot be read"};
   }
   try {
     RouteReader(r, target).run();
@@ -472,8 +499,11 @@ std::optional<LoadError> loadRoute(const std::string& path, RouteLoadTarget targ
     std::string line = boundedText(r.currentLine);
     std::string own = "'" + boundedText(e.text) + "' は数値ではありません";
     if (e.what == "the picture cannot be loaded") own = boundedText(e.text) + "が見つかりません";
-    return LoadError{{std::string(kRouteError) + r.errorLabel + ":" + line, own}, path,
-                     r.lineNumber(), r.currentLine, e.what + ": \"" + e.text + "\""};
+    return LoadError{{std::string(kRouteError) + r.errorLabel + ":" + line, own},
+                     path,
+                     r.lineNumber(),
+                     r.currentLine,
+                     e.what + ": \"" + e.text + "\""};
   } catch (const ImageLineError& e) {
     return LoadError{{e.message}, path, r.lineNumber(), r.currentLine, e.detail};
   }

@@ -74,12 +74,15 @@ std::optional<LoadError> loadSettings(const std::string& path, SettingsData& s) 
       if (r.headerMatches("[Save]")) s.menuSave = r.nextText();
     }
   } catch (const ConversionError& e) {
-    return LoadError{{kSettingsError}, path, r.lineNumber(), r.currentLine,
-                     e.what + ": \"" + e.text + "\""};
+    return LoadError{
+        {kSettingsError}, path, r.lineNumber(), r.currentLine, e.what + ": \"" + e.text + "\""};
   }
   // Every frame and position of a run is counted in video frames per second.
   if (s.videoFps <= 0) {
-    return LoadError{{kSettingsError}, path, dispLine, dispText,
+    return LoadError{{kSettingsError},
+                     path,
+                     dispLine,
+                     dispText,
                      dispLine == 0 ? "no [Disp] section: the frame rate of the videos is missing"
                                    : "the frame rate of the videos must be above 0"};
   }

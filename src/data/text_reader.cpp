@@ -36,7 +36,9 @@ std::string csvField(std::string_view line, int k) {
 
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isBlank(char c) {
+  return c == ' ' || c == '\t';
+}
 
 std::string_view trimBlanks(std::string_view t) {
   while (!t.empty() && isBlank(t.front())) t.remove_prefix(1);
@@ -155,8 +157,8 @@ fixed4 toFixed4(std::string_view text) {
       bool restNonZero = false;
       for (size_t k = keep + 1; k < d.digits.size(); ++k) restNonZero |= d.digits[k] != '0';
       cmp = firstDropped > '5' || (firstDropped == '5' && restNonZero) ? 1
-            : firstDropped == '5'                                       ? 0
-                                                                        : -1;
+            : firstDropped == '5'                                      ? 0
+                                                                       : -1;
     }
     if (cmp > 0 || (cmp == 0 && (v % 2) != 0)) v += 1;
   }

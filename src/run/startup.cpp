@@ -8,10 +8,34 @@
 
 namespace rv {
 
+namespace {
+
+// Adds what the picture loader knows about a picture that stopped the loading.
+std::optional<LoadError> withPictureReason(DrivingSession& s, std::optional<LoadError> e) {
+  if (!e) return e;
+  const std::string reason = s.pictures().lastFailure();
+  if (!reason.empty()) {
+    e->messages.push_back(reason);
+    e->detail += e->detail.empty() ? reason : "; " + reason;
+  }
+  return e;
+}
+
+std::optional<LoadError> loadFiles(DrivingSession& s, const ScenarioChoice& c);
+
+}  // namespace
+
 std::optional<LoadError> loadRunData(DrivingSession& s, const ScenarioChoice& c) {
+  return withPictureReason(s, loadFiles(s, c));
+}
+
+namespace {
+
+std::optional<LoadError> loadFiles(DrivingSession& s, const ScenarioChoice& c) {
   // Every run starts from a freshly initialised state: nothing of an earlier run leaks in.
   s.st = DrivingState{};
   s.scene.clear();
+  s.pictures().clear();
   auto& st = s.st;
   static_cast<ScenarioChoice&>(st) = c;
 
@@ -47,5 +71,7 @@ std::optional<LoadError> loadRunData(DrivingSession& s, const ScenarioChoice& c)
   if (auto e = buildCabPanel(s)) return e;
   return std::nullopt;
 }
+
+}  // namespace
 
 }  // namespace rv

@@ -44,9 +44,9 @@ std::string station(const std::string& name, int trntype, int start, int pattern
 TEST(RouteReader, StationsSignalsAndTheirCounts) {
   RouteFixture f;
   ASSERT_FALSE(f.load({"[LineName]", "試験線", "[StartPos]", "120", "[Friction]", "0.25",
-                       "[Station]", station("東駅", 0, 100, 15), "西駅,1", "#",
-                       "[Signal]", "0,0,1,2,10,20,5,18,0,0,0,0,1,2,0,0,0,0,0,0,0,0,0,7,8", "#",
-                       "[Signal2]", "0123401234", "#", "[OneMan]", "1", "1"}));
+                       "[Station]", station("東駅", 0, 100, 15), "西駅,1", "#", "[Signal]",
+                       "0,0,1,2,10,20,5,18,0,0,0,0,1,2,0,0,0,0,0,0,0,0,0,7,8", "#", "[Signal2]",
+                       "0123401234", "#", "[OneMan]", "1", "1"}));
   EXPECT_EQ(f.route.lineName, "試験線");
   EXPECT_EQ(f.route.startPosition, 120);
   EXPECT_EQ(f.route.railFriction.raw(), 2500);
@@ -100,8 +100,8 @@ TEST(RouteReader, ErrorsNameTheSectionAndTheLine) {
 
 TEST(RouteReader, MonitorOnlyForTheCurrentVehicle) {
   RouteFixture f;
-  ASSERT_FALSE(f.load({"[Monitor]", "train_209.dat", "1", "2", "3", "4", "mon209.png",
-                       "[Monitor]", "train_E233.dat", "5", "6", "0", "0", "mon233.png"}));
+  ASSERT_FALSE(f.load({"[Monitor]", "train_209.dat", "1", "2", "3", "4", "mon209.png", "[Monitor]",
+                       "train_E233.dat", "5", "6", "0", "0", "mon233.png"}));
   ASSERT_GE(f.sprites.monitor, 0);
   const Sprite* s = f.scene.sprite(f.sprites.monitor);
   EXPECT_EQ(s->z, 51);
@@ -112,9 +112,13 @@ TEST(RouteReader, MonitorOnlyForTheCurrentVehicle) {
 
 TEST(RouteReader, SoundListsCalloutsAndAnnouncements) {
   RouteFixture f;
-  std::vector<std::string> lines{"[Sound]", "1,2,3,4,5,6,7,8,9", ";skipped", "2,2,3,4,5,6,7,8,9",
-                                 "#", "[KankoSound2]", "a.wav", "b.wav", "c.wav", "#",
-                                 "[Announce]", "11", "1,0,2,300,5"};
+  std::vector<std::string> lines{"[Sound]",    "1,2,3,4,5,6,7,8,9",
+                                 ";skipped",   "2,2,3,4,5,6,7,8,9",
+                                 "#",          "[KankoSound2]",
+                                 "a.wav",      "b.wav",
+                                 "c.wav",      "#",
+                                 "[Announce]", "11",
+                                 "1,0,2,300,5"};
   for (int i = 2; i <= 120; ++i) lines.push_back(std::to_string(i) + ",0,2,300,5");
   lines.push_back("#");
   ASSERT_FALSE(f.load(lines));
@@ -151,16 +155,16 @@ TEST(RouteReader, SignImageListCreatesItsSpritesWithItsOwnMessages) {
   ASSERT_TRUE(err);
   EXPECT_EQ(err->messages, std::vector<std::string>{"勾配標の生成エラー"});
   f.pictures.missing.insert(f.dir.path() + "/bad.png");
-  auto err2 = f.load({"[SignalImageList]", "1,2,10,10,bad.png", "1,1,a.png", "1,1,b.png",
-                      "1,1,c.png"});
+  auto err2 =
+      f.load({"[SignalImageList]", "1,2,10,10,bad.png", "1,1,a.png", "1,1,b.png", "1,1,c.png"});
   ASSERT_TRUE(err2);
   EXPECT_EQ(err2->messages, std::vector<std::string>{"信号機の生成エラー"});
 }
 
 TEST(RouteReader, PrecedingTrainDelaysAccumulate) {
   RouteFixture f;
-  ASSERT_FALSE(f.load({"[Pre_Train]", "100,900", "0,60,1000,0", "1,60,2000,5", "2,60,3000,3",
-                       "#"}));
+  ASSERT_FALSE(
+      f.load({"[Pre_Train]", "100,900", "0,60,1000,0", "1,60,2000,5", "2,60,3000,3", "#"}));
   EXPECT_EQ(f.route.preTrainStartFrame, 100);
   EXPECT_EQ(f.route.preTrainEndFrame, 900);
   ASSERT_EQ(f.route.precedingTrains.count(), 3);
@@ -190,6 +194,23 @@ TEST(RouteReader, ListsBeyondTheirCapacityLeaveNeighboursIntact) {
   EXPECT_EQ(f.route.speedSignalTable.get(11), 0);
   EXPECT_EQ(f.route.videoName, "route");
   EXPECT_EQ(f.route.timeEvents.count(), 100);
+}
+
+TEST(RouteReader, PictureListsStopAtTheirCapacity) {
+  RouteFixture f;
+  // A pack that repeats one line 100 000 times loads 100 pictures of each list and reads on.
+  std::vector<std::string> lines{"[AnimImageList]"};
+  lines.insert(lines.end(), 100000, "image\\anim.png");
+  lines.insert(lines.end(), {"#", "[TrafficSignalImageList]"});
+  lines.insert(lines.end(), 100000, "image\\traffic.png");
+  lines.insert(lines.end(), {"#", "[DataName]", "route"});
+  ASSERT_FALSE(f.load(lines));
+  EXPECT_EQ(f.route.animImageCount(), 100);
+  EXPECT_EQ(f.route.animImageFiles.dropped(), 99900);
+  EXPECT_EQ(f.route.trafficSignalImageFiles.count(), 100);
+  EXPECT_EQ(f.scene.images().size(), 200u);
+  EXPECT_EQ(f.pictures.loaded.size(), 200u);
+  EXPECT_EQ(f.route.videoName, "route");
 }
 
 // The speed profile of the worked example: a 10 s run-up to 36 km/h, then 20 s at 36 km/h.

@@ -49,6 +49,7 @@ bool QtPictureLoader::fail(const std::string& text) {
 }
 
 std::optional<PictureInfo> QtPictureLoader::load(int id, const std::string& path) {
+  lastFailure_.clear();
   if (id < 0) return std::nullopt;
   const std::string resolved = resolveDataPath(path);
   const std::string key = fileIdentity(resolved);
