@@ -68,6 +68,9 @@ struct TrafficSignalRow {
   static constexpr int phaseBase(int p) { return (p - 1) * 4 + 2; }
 };
 
+// The fastest filming speed a speed profile row may give, km/h.
+constexpr double kMaxFilmSpeedKmh = 1000;
+
 struct PrecedingTrain {
   int ptStation = 0;
   int ptSpeed = 0;

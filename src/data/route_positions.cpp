@@ -46,6 +46,12 @@ class RowIndex {
   std::vector<int> maxTo_;
 };
 
+int64_t saturatingAdd(int64_t a, int64_t b) {
+  int64_t sum;
+  if (__builtin_add_overflow(a, b, &sum)) return b > 0 ? INT64_MAX : INT64_MIN;
+  return sum;
+}
+
 }  // namespace
 
 int64_t framePosition(const RouteData& d, int j, int64_t startCm, int f, int videoFps) {
@@ -56,7 +62,7 @@ int64_t framePosition(const RouteData& d, int j, int64_t startCm, int f, int vid
   // A row of zero length: everything on its frame stands at the row's start.
   if (span == 0 || videoFps == 0) return startCm;
   const double v = u->fromSpeed + (u->toSpeed - u->fromSpeed) * into / span;
-  return startCm + roundHalfEven64((v + u->fromSpeed) / 7.2 * into / videoFps * 100);
+  return saturatingAdd(startCm, roundHalfEven64((v + u->fromSpeed) / 7.2 * into / videoFps * 100));
 }
 
 void deriveRoutePositions(RouteData& d, int videoFps) {
@@ -68,7 +74,7 @@ void deriveRoutePositions(RouteData& d, int videoFps) {
     const int64_t length =
         videoFps == 0 ? 0
                       : roundHalfEven64((u.fromSpeed + u.toSpeed) * frames / (videoFps * 0.072));
-    start[j + 1] = start[j] + length;
+    start[j + 1] = saturatingAdd(start[j], length);
     u.endPosition = start[j + 1];
   }
 

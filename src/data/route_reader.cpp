@@ -111,7 +111,7 @@ class RouteReader {
       d_.preTrainStartFrame = f(1);
       d_.preTrainEndFrame = f(2);
       d_.precedingTrains.clear();
-      int delay = 0;
+      int64_t delay = 0;  // the sum of up to 999 draws below 2^31 each
       while (r_.nextListLine()) {
         PrecedingTrain p;
         p.ptStation = f(1);
@@ -119,8 +119,8 @@ class RouteReader {
         int departure = f(3);
         p.ptSpread = f(4);
         delay += p.ptSpread > 0 ? t_.random.next(p.ptSpread) : 0;
-        p.ptDelay = delay;
-        p.ptDeparture = static_cast<int>(static_cast<int64_t>(departure) + delay);
+        p.ptDelay = saturateToInt32(delay);
+        p.ptDeparture = saturateToInt32(static_cast<int64_t>(departure) + delay);
         d_.precedingTrains.add(p);
       }
     }
@@ -254,7 +254,15 @@ class RouteReader {
   static void readSpeedUnits(TextReader& r, RouteData& d) {
     d.speedUnits.clear();
     while (r.nextListLine()) {
-      d.speedUnits.add(SpeedUnit{r.fieldInt(1), r.fieldInt(2), r.fieldReal(3), r.fieldReal(4), 0});
+      SpeedUnit u{r.fieldInt(1), r.fieldInt(2), r.fieldReal(3), r.fieldReal(4), 0};
+      // A filming speed beyond any train's makes no line; it would also run the positions along
+      // the line out of their range.
+      for (extended v : {u.fromSpeed, u.toSpeed}) {
+        if (!(v >= -kMaxFilmSpeedKmh && v <= kMaxFilmSpeedKmh)) {
+          throw ConversionError{r.currentLine, "filming speed outside -1000 ... 1000 km/h"};
+        }
+      }
+      d.speedUnits.add(u);
     }
   }
 
@@ -517,6 +525,17 @@ std::optional<LoadError> checkRoute(const RouteData& route, const std::string& p
     return LoadError{{m}, path, 0, "", "[Signal] and [Signal2] have different row counts"};
   }
   return std::nullopt;
+}
+
+std::optional<LoadError> checkStartStation(const RouteData& route, int start,
+                                           const std::string& path) {
+  const int count = route.stationCount();
+  if (start == 0 || (start > 0 && start < count)) return std::nullopt;
+  const std::string range =
+      count > 0 ? "0 ... " + std::to_string(count - 1) : std::string("only 0: it has no stations");
+  return LoadError{{"開始駅 " + std::to_string(start) + " はこの路線にありません"}, path, 0, "",
+                   "start station " + std::to_string(start) + " is not a station of the route (" +
+                       range + ")"};
 }
 
 }  // namespace rv

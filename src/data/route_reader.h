@@ -34,6 +34,11 @@ std::optional<LoadError> loadRoute(const std::string& path, RouteLoadTarget targ
 // The checks made right after the route file is read: the signal count check.
 std::optional<LoadError> checkRoute(const RouteData& route, const std::string& path);
 
+// The start station must be one of the route's stations (0 is always allowed: the route's own
+// start position).
+std::optional<LoadError> checkStartStation(const RouteData& route, int start,
+                                           const std::string& path);
+
 // Turns the frames of stations, signals and other objects into positions in cm along the line
 // and builds the sorted protection targets.
 void deriveRoutePositions(RouteData& route, int videoFps);

@@ -12,7 +12,7 @@ namespace rv {
 std::string LoadError::where() const {
   std::string s = file;
   if (line > 0) s += ":" + std::to_string(line);
-  if (!lineText.empty()) s += ": " + lineText;
+  if (!lineText.empty()) s += ": " + excerpt(lineText);
   return s;
 }
 

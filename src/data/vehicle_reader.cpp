@@ -34,6 +34,12 @@ class VehicleReader {
 
  private:
   bool is(const char* header) const { return r_.headerMatches(header); }
+  // Like is(), and notes the header's line.
+  bool section(const char* header, int VehicleSectionLines::*line) {
+    if (!is(header)) return false;
+    if (t_.sections) t_.sections->*line = r_.lineNumber();
+    return true;
+  }
   int nextInt() { return r_.nextInt(); }
   void label(const char* text) { r_.errorLabel = text; }
 
@@ -41,8 +47,8 @@ class VehicleReader {
     if (is("[Handle]")) v_.handleType = nextInt();
     if (is("[BrakeType]")) v_.brakeType = nextInt();
     if (is("[BrakeType2]")) v_.brakeType2 = nextInt();
-    if (is("[Brake]")) v_.brakeNotchCount = nextInt();
-    if (is("[Power]")) v_.powerNotchCount = nextInt();
+    if (section("[Brake]", &VehicleSectionLines::brake)) v_.brakeNotchCount = nextInt();
+    if (section("[Power]", &VehicleSectionLines::power)) v_.powerNotchCount = nextInt();
     if (is("[NotchBack]")) v_.notchBackMin = nextInt();
     if (is("[Hold]")) v_.holdMode = nextInt();
     if (is("[Pull]")) v_.pullMode = nextInt();
@@ -100,7 +106,7 @@ class VehicleReader {
     if (is("[Power_Type]")) v_.powerType = nextInt();
     if (is("[Brake_Type]")) v_.elecBrakeType = nextInt();
     if (is("[DoorType]")) v_.doorType = nextInt();
-    if (is("[Tons]")) {
+    if (section("[Tons]", &VehicleSectionLines::tons)) {
       v_.tonsBase = r_.nextFixed4();
       v_.tonsPerLoad = r_.nextFixed4();
     }
@@ -112,10 +118,16 @@ class VehicleReader {
       v_.ttBase = r_.nextFixed4();
       v_.ttPerLoad = r_.nextFixed4();
     }
-    if (is("[Cars]")) v_.carCount = nextInt();
+    if (section("[Cars]", &VehicleSectionLines::cars)) {
+      v_.carCount = nextInt();
+      if (v_.carCount < 1 || v_.carCount > kMaxCars) {
+        throw ConversionError{r_.currentLine,
+                              "a train has 1 to " + std::to_string(kMaxCars) + " cars"};
+      }
+    }
     if (is("[Length]")) v_.trainLength = nextInt();
     if (is("[EB]")) v_.ebValue = nextInt();
-    if (is("[MaxSpeed]")) v_.maxSpeed = nextInt();
+    if (section("[MaxSpeed]", &VehicleSectionLines::maxSpeed)) v_.maxSpeed = nextInt();
     if (is("[Lose_elec]")) {
       v_.elecBrakeLoseSpeed = nextInt();
       r_.readLine();
@@ -506,6 +518,38 @@ std::optional<LoadError> loadVehicle(const std::string& path, VehicleLoadTarget 
     return LoadError{{s.message}, path, r.lineNumber(), r.currentLine, ""};
   }
   return std::nullopt;
+}
+
+std::optional<LoadError> checkVehicleSections(const VehicleSectionLines& lines,
+                                              const std::string& path) {
+  std::string missing;
+  for (auto [line, header] : {std::pair{lines.brake, "[Brake]"}, std::pair{lines.tons, "[Tons]"},
+                              std::pair{lines.cars, "[Cars]"}}) {
+    if (line == 0) missing += std::string(missing.empty() ? "" : ", ") + header;
+  }
+  if (missing.empty()) return std::nullopt;
+  return LoadError{{std::string(kVehicleError) + kBasicLabel}, path, 0, "",
+                   "not a vehicle file: no " + missing + " section"};
+}
+
+std::vector<std::string> vehicleWarnings(const VehicleData& veh, const VehicleSectionLines& lines,
+                                         const std::string& path) {
+  std::vector<std::string> w;
+  // Names the value's line (the one after the header), or the file when the section is missing.
+  auto warn = [&](int headerLine, const std::string& what) {
+    w.push_back(headerLine > 0 ? path + ":" + std::to_string(headerLine + 1) + ": " + what
+                               : path + ": " + what);
+  };
+  if (veh.tonsBase <= 0) {
+    warn(lines.tons, "[Tons] gives the train a mass of 0 or less: it cannot run as a train");
+  }
+  if (veh.maxSpeed <= 0) {
+    warn(lines.maxSpeed, "[MaxSpeed] is 0 or missing: the train never takes power");
+  }
+  if (veh.powerNotchCount <= 0) {
+    warn(lines.power, "[Power] is 0 or missing: the power handle has no notches");
+  }
+  return w;
 }
 
 }  // namespace rv

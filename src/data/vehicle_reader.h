@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "data/load_error.h"
 
@@ -13,16 +14,42 @@ struct PanelSprites;
 class SpriteScene;
 class PictureLoader;
 
+// Where the sections that make a train runnable were read: the line of the section's header,
+// 0 when the file does not have it (the last one counts when a section is repeated).
+struct VehicleSectionLines {
+  int brake = 0;
+  int power = 0;
+  int tons = 0;
+  int cars = 0;
+  int maxSpeed = 0;
+};
+
+// The largest train a vehicle file may describe (the gradient under the train is averaged over
+// at most this many cars).
+constexpr int kMaxCars = 30;
+
 struct VehicleLoadTarget {
   VehicleData& veh;
   SpriteScene& scene;
   PictureLoader& pictures;
   PanelSprites& sprites;
-  std::string vehicleFolder;  // prefix of every image the file names
+  std::string vehicleFolder;                // prefix of every image the file names
+  VehicleSectionLines* sections = nullptr;  // filled when given
 };
 
 // Reads the vehicle file at `path`. Errors carry "車両ファイルに誤りがあります" followed by the
-// label of the part being read, or the message of a consistency check.
+// label of the part being read, or the message of a consistency check. "[Cars]" outside
+// 1 ... kMaxCars is an error of its line.
 std::optional<LoadError> loadVehicle(const std::string& path, VehicleLoadTarget target);
+
+// A file without the sections no run can do without ("[Brake]", "[Tons]", "[Cars]") is not a
+// vehicle file (another data file chosen by mistake): an error naming the file.
+std::optional<LoadError> checkVehicleSections(const VehicleSectionLines& lines,
+                                              const std::string& path);
+
+// Values that load but make a run meaningless ("[Tons]" 0 or less, "[MaxSpeed]" 0 or less,
+// "[Power]" 0 or less), one text per value naming the file and the line.
+std::vector<std::string> vehicleWarnings(const VehicleData& veh, const VehicleSectionLines& lines,
+                                         const std::string& path);
 
 }  // namespace rv

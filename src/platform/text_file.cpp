@@ -156,10 +156,13 @@ std::optional<std::vector<std::string>> readTextFileLines(const std::string& pat
   return decodeTextLines(*bytes);
 }
 
-std::string boundedText(std::string_view utf8, size_t maxChars) {
+namespace {
+
+std::string bounded(std::string_view utf8, size_t maxChars, bool& cut) {
   std::string clean = sanitizeUtf8(utf8);
   std::string out;
   size_t chars = 0;
+  cut = false;
   for (size_t i = 0; i < clean.size();) {
     unsigned char c = clean[i];
     size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
@@ -169,12 +172,27 @@ std::string boundedText(std::string_view utf8, size_t maxChars) {
     }
     if (chars == maxChars) {
       out.append("\xE2\x80\xA6");  // …
+      cut = true;
       break;
     }
     out.append(clean, i, len);
     ++chars;
     i += len;
   }
+  return out;
+}
+
+}  // namespace
+
+std::string boundedText(std::string_view utf8, size_t maxChars) {
+  bool cut;
+  return bounded(utf8, maxChars, cut);
+}
+
+std::string excerpt(std::string_view utf8, size_t maxChars) {
+  bool cut;
+  std::string out = bounded(utf8, maxChars, cut);
+  if (cut) out += " (" + std::to_string(utf8.size()) + " bytes)";
   return out;
 }
 

@@ -35,5 +35,7 @@ std::optional<std::string> readFileBytes(const std::string& path, size_t maxByte
 // Makes a text safe for a message box or a caption: invalid UTF-8 replaced, control characters
 // removed, and at most maxChars characters (an ellipsis marks a cut).
 std::string boundedText(std::string_view utf8, size_t maxChars = 200);
+// Like boundedText, and a text that was cut says how long it was: "start… (52428800 bytes)".
+std::string excerpt(std::string_view utf8, size_t maxChars = 200);
 
 }  // namespace rv

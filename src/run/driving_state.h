@@ -75,6 +75,8 @@ struct DrivingState : ScenarioChoice {
   VehicleData veh;
   RouteData route;
   HelpText help;
+  // Values that loaded but make the run doubtful, one text each naming file and line.
+  std::vector<std::string> loadWarnings;
 
   // Motion and time.
   extended speedKmh = 0;

@@ -56,16 +56,20 @@ std::optional<LoadError> loadFiles(DrivingSession& s, const ScenarioChoice& c) {
   if (!set.menuSave.empty()) s.ui().setMenuCaption(MenuItem::Save, set.menuSave);
 
   const std::string vehiclePath = st.vehicleFolder + st.vehicleFileName;
+  VehicleSectionLines sections;
   if (auto e = loadVehicle(vehiclePath, VehicleLoadTarget{st.veh, s.scene, s.pictures(), st.sprites,
-                                                          st.vehicleFolder})) {
+                                                          st.vehicleFolder, &sections})) {
     return e;
   }
+  if (auto e = checkVehicleSections(sections, vehiclePath)) return e;
+  st.loadWarnings = vehicleWarnings(st.veh, sections, vehiclePath);
   const std::string routePath = st.programFolder + st.routeFileName;
   RouteLoadTarget route{st.route,           s.scene,        s.pictures(),
                         st.sprites,         s.random(),     st.programFolder,
                         st.vehicleFileName, set.videoWidth, set.videoHeight};
   if (auto e = loadRoute(routePath, route)) return e;
   if (auto e = checkRoute(st.route, routePath)) return e;
+  if (auto e = checkStartStation(st.route, st.startStationIndex, routePath)) return e;
 
   s.ui().setStatusText("運転台を描画しています");
   if (auto e = buildCabPanel(s)) return e;

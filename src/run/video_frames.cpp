@@ -21,32 +21,38 @@ std::string sideVideoPath(const DrivingSession& s, const std::string& name) {
   return isAbsolute(folder) ? path : s.st.programFolder + path;
 }
 
-// Opens a video and shows the message of a failed open. Returns the result code.
+// Opens a video and shows the message of a failed open; every message names the file. Returns
+// the result code.
 int openWithMessages(DrivingSession& s, const std::string& path) {
   int result = s.video().open(path);
+  const std::string named = "\n" + path;
   switch (result) {
     case kVideoOk:
+      // A file that opens but holds no frame shows nothing at all.
+      if (s.video().isOpen() && s.video().length() <= 0) {
+        s.ui().showMessage("映像ファイルを開けません" + path + "\n(0 frames)");
+      }
       return result;
     case kVideoBadFormat:
       s.ui().showMessage("映像ファイルを開けません" + path);
       break;
     case kVideoNoMemory:
-      s.ui().showMessage("メモリ不足");
+      s.ui().showMessage("メモリ不足" + named);
       break;
     case kVideoReadError:
-      s.ui().showMessage("読み取りエラー");
+      s.ui().showMessage("読み取りエラー" + named);
       break;
     case kVideoNoFileInfo:
-      s.ui().showMessage("FileInfoエラー");
+      s.ui().showMessage("FileInfoエラー" + named);
       break;
     case kVideoNoStream:
-      s.ui().showMessage("GetStreamエラー");
+      s.ui().showMessage("GetStreamエラー" + named);
       break;
     case kVideoNoDecoder:
-      s.ui().showMessage("GetFrameOpenエラー");
+      s.ui().showMessage("GetFrameOpenエラー" + named);
       break;
     default:
-      s.ui().showMessage("映像オープンエラー");
+      s.ui().showMessage("映像オープンエラー" + named);
       break;  // 4 and anything unexpected
   }
   if (result == kVideoNoStream || result == kVideoNoDecoder) {

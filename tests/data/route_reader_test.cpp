@@ -174,6 +174,41 @@ TEST(RouteReader, PrecedingTrainDelaysAccumulate) {
   EXPECT_EQ(f.route.precedingTrains[2].ptDeparture, 3006);
 }
 
+TEST(RouteReader, PrecedingTrainDelaysOfAWideSpreadDoNotWrap) {
+  RouteFixture f;
+  std::vector<std::string> lines{"[Pre_Train]", "100,900"};
+  for (int i = 0; i < 999; ++i) lines.push_back("0,60,2000000000,2147483647");
+  lines.push_back("#");
+  ASSERT_FALSE(f.load(lines));
+  const auto& trains = f.route.precedingTrains;
+  ASSERT_EQ(trains.count(), 999);
+  EXPECT_EQ(trains[0].ptDelay, 2147483646);
+  EXPECT_EQ(trains[0].ptDeparture, INT32_MAX);
+  EXPECT_EQ(trains[998].ptDelay, INT32_MAX);  // saturated, never negative
+  EXPECT_EQ(trains[998].ptDeparture, INT32_MAX);
+}
+
+TEST(RouteReader, FilmingSpeedsBeyondAnyTrainAreRejectedNamingTheLine) {
+  RouteFixture f;
+  for (const char* row : {"0,300,1e300,36", "0,300,36,-2000", "0,300,1001,0"}) {
+    auto err = f.load({"[SpeedUnit]", "0,300,0,36", row, "#"});
+    ASSERT_TRUE(err) << row;
+    EXPECT_EQ(err->messages[0], std::string("路線ファイルに誤りがあります。[SpeedUnit]:") + row);
+    EXPECT_EQ(err->line, 3) << row;
+  }
+  // The fastest rows over the longest frame spans still give positions without wrapping.
+  std::vector<std::string> lines{"[SpeedUnit]"};
+  for (int i = 0; i < 30000; ++i) lines.push_back("-2147483648,2147483647,1000,1000");
+  lines.push_back("#");
+  ASSERT_FALSE(f.load(lines));
+  deriveRoutePositions(f.route, 1);
+  int64_t previous = 0;
+  for (const auto& u : f.route.speedUnits) {
+    EXPECT_GT(u.endPosition, previous);
+    previous = u.endPosition;
+  }
+}
+
 TEST(RouteReader, ListsBeyondTheirCapacityLeaveNeighboursIntact) {
   RouteFixture f;
   std::vector<std::string> lines{"[MovieStop]"};

@@ -32,8 +32,9 @@ std::vector<std::string> notchRow(const std::string& mode) {
 
 TEST(VehicleReader, RowCountsFollowTheNotchCountsAtTheTimeOfReading) {
   VehicleFixture f;
-  std::vector<std::string> lines = {"[Engine_Type]", "1", "[BrakeRate]", "4.0", "35",  // 2 lines only
-                                    "0.5", "[Brake]", "8", "[BrakeRate]", "4.2", "30"};
+  std::vector<std::string> lines = {
+      "[Engine_Type]", "1",       "[BrakeRate]", "4.0",         "35",  // 2 lines only
+      "0.5",           "[Brake]", "8",           "[BrakeRate]", "4.2", "30"};
   for (int i = 1; i <= 8; ++i) lines.push_back(std::to_string(i) + ".5");
   lines.insert(lines.end(), {"[Sound_BA]"});
   for (int i = 0; i < 9; ++i) lines.push_back(std::to_string(i) + "," + std::to_string(100 + i));
@@ -69,7 +70,7 @@ TEST(VehicleReader, NotchGroupsAndPowerModeFirstRow) {
 TEST(VehicleReader, RunawayGroupCounterAndLongTablesStayWithinTheirCapacity) {
   VehicleFixture f;
   std::vector<std::string> lines = {"[Engine_Type]", "1", "[NotchBack]", "3", "[Hold]", "1",
-                                    "[Pull]", "1", "[Notch]"};
+                                    "[Pull]",        "1", "[Notch]"};
   for (int i = 0; i < 14; ++i) {
     auto r = notchRow(i % 2 ? "1" : "0");  // 0, 1, 0, 1 ...: the group counter keeps rising
     lines.insert(lines.end(), r.begin(), r.end());
@@ -101,9 +102,9 @@ TEST(VehicleReader, RunawayGroupCounterAndLongTablesStayWithinTheirCapacity) {
 
 TEST(VehicleReader, OptionalSemicolonLines) {
   VehicleFixture f;
-  ASSERT_FALSE(f.load({"[EBrakeCurr]", "400", ";", "[Lose_elec]", "5", "; none",
-                       "[Sound_EB]", "3", "9", "[Sound_EB]", "4", ";",
-                       "[Sound_Horn2]", "7", ";", "2", "[Cars]", "4"}));
+  ASSERT_FALSE(
+      f.load({"[EBrakeCurr]", "400", ";", "[Lose_elec]", "5", "; none", "[Sound_EB]", "3", "9",
+              "[Sound_EB]", "4", ";", "[Sound_Horn2]", "7", ";", "2", "[Cars]", "4"}));
   EXPECT_EQ(f.veh.elecBrakeMaxCurrent, 400);
   EXPECT_EQ(f.veh.elecBrakeForceFactor, 0);
   EXPECT_EQ(f.veh.elecBrakeLoseSpeed, 5);
@@ -134,7 +135,8 @@ TEST(VehicleReader, ConsistencyChecksAndErrorLabels) {
       {{"[Engine_Type]", "1", "[Notch]", "1", "2", "x"}, "車両ファイルに誤りがあります[Notch]"},
       {{"[CurrentB]", "1,x,3"}, "車両ファイルに誤りがあります[CurrentB]"},
       {{"[Clock]", "1", "a"}, "車両ファイルに誤りがあります- アナログ時計"},
-      {{"[Needle_BC_L]", "bc.png", "1", "2", "z"}, "車両ファイルに誤りがあります- BC圧力計（リニア）"},
+      {{"[Needle_BC_L]", "bc.png", "1", "2", "z"},
+       "車両ファイルに誤りがあります- BC圧力計（リニア）"},
       {{"[Lamp_G]", "g.png", "1", "x"}, "車両ファイルに誤りがあります- 運転台パネル3"},
       {{"[Digi_Speed]", "1", "2", "3", "x"}, "車両ファイルに誤りがあります[Digi_Speed]"},
   };
@@ -153,8 +155,8 @@ TEST(VehicleReader, ImageBlocksCreateSpritesAtOnce) {
   VehicleFixture f;
   f.pictures.sizes[f.dir.path() + "/notch.png"] = PictureInfo{300, 40, 0xFFFF00FF};
   f.pictures.missing.insert(f.dir.path() + "/gone.png");
-  ASSERT_FALSE(f.load({"[NotchImageP]", "10", "20", "50", "40", "notch.png",
-                       "[NotchImageB]", "1", "2", "3", "4", ""}));
+  ASSERT_FALSE(f.load({"[NotchImageP]", "10", "20", "50", "40", "notch.png", "[NotchImageB]", "1",
+                       "2", "3", "4", ""}));
   const auto& b = f.veh.notchImageP;
   ASSERT_GE(b.sprite, 0);
   const Sprite* s = f.scene.sprite(b.sprite);
@@ -186,10 +188,37 @@ TEST(VehicleReader, CabSignalListKeepsEmptyLinesAsPositions) {
 
 TEST(VehicleReader, MetersTakeTheirFieldSubsets) {
   VehicleFixture f;
-  ASSERT_FALSE(f.load({"[Needle_BC_L]", "bc.png", "100", "30", "0.5",
-                       "[Needle_Speed]", "sp.png", "1", "2", "3", "4", "30", "1.5", "2",
-                       "[Needle_I]", "i.png", "1", "2", "3", "4", "5", "0.25", "2",
-                       "[Others]", "a.png", "1", "2", "b.png", "3", "4", "#"}));
+  ASSERT_FALSE(f.load({"[Needle_BC_L]",
+                       "bc.png",
+                       "100",
+                       "30",
+                       "0.5",
+                       "[Needle_Speed]",
+                       "sp.png",
+                       "1",
+                       "2",
+                       "3",
+                       "4",
+                       "30",
+                       "1.5",
+                       "2",
+                       "[Needle_I]",
+                       "i.png",
+                       "1",
+                       "2",
+                       "3",
+                       "4",
+                       "5",
+                       "0.25",
+                       "2",
+                       "[Others]",
+                       "a.png",
+                       "1",
+                       "2",
+                       "b.png",
+                       "3",
+                       "4",
+                       "#"}));
   EXPECT_EQ(f.veh.needleBCL.Left, 100);
   EXPECT_EQ(f.veh.needleBCL.Top, 0);
   EXPECT_EQ(f.veh.needleBCL.zero, 30);
@@ -203,13 +232,99 @@ TEST(VehicleReader, MetersTakeTheirFieldSubsets) {
 
 TEST(VehicleReader, EngineTablesAndGearType) {
   VehicleFixture f;
-  ASSERT_FALSE(f.load({"[Engine_Type]", "0", "[EngineRate]", "30,2.5", "40,1.5", "#",
-                       "[Gear_Type]", "MT", "[Engine]", "0", "20", "40", "3000", "2500", "1000",
-                       "#", "[Gear_Type]", "xx", "[EngineRate] ; comment", "1,1", "#"}));
+  ASSERT_FALSE(f.load({"[Engine_Type]",
+                       "0",
+                       "[EngineRate]",
+                       "30,2.5",
+                       "40,1.5",
+                       "#",
+                       "[Gear_Type]",
+                       "MT",
+                       "[Engine]",
+                       "0",
+                       "20",
+                       "40",
+                       "3000",
+                       "2500",
+                       "1000",
+                       "#",
+                       "[Gear_Type]",
+                       "xx",
+                       "[EngineRate] ; comment",
+                       "1,1",
+                       "#"}));
   EXPECT_EQ(f.veh.engineRowCount(), 1);
   EXPECT_EQ(f.veh.engineRates.get(1).baseRevolutions, 40);
   EXPECT_EQ(f.veh.gearType, 1);  // "xx" leaves it
   EXPECT_DOUBLE_EQ(f.veh.engineCurves[0].gearForce2, 1000);
+}
+
+}  // namespace
+}  // namespace rv
+
+namespace rv {
+namespace {
+
+TEST(VehicleReader, CarCountsOutsideOneToThirtyAreErrorsOfTheirLine) {
+  VehicleFixture f;
+  for (const char* cars : {"0", "-2147483648", "31", "2147483647"}) {
+    auto err = f.load({"[Engine_Type]", "1", "[Cars]", cars});
+    ASSERT_TRUE(err) << cars;
+    EXPECT_EQ(err->messages[0], "車両ファイルに誤りがあります- 列車の基本設定");
+    EXPECT_EQ(err->line, 4) << cars;
+    EXPECT_NE(err->detail.find("1 to 30 cars"), std::string::npos) << err->detail;
+  }
+  for (const char* cars : {"1", "30"}) EXPECT_FALSE(f.load({"[Cars]", cars})) << cars;
+}
+
+TEST(VehicleReader, AFileWithoutTheSectionsOfATrainIsNoVehicleFile) {
+  struct Case {
+    std::vector<std::string> lines;
+    const char* missing;  // empty: accepted
+  } cases[] = {
+      {{"[Caption]", "運転操作", "Z: 力行", "A: ブレーキ"}, "no [Brake], [Tons], [Cars] section"},
+      {{"[Brake]", "8", "[Cars]", "4"}, "no [Tons] section"},
+      {{"[Brake]", "8", "[Tons]", "120", "0", "[Cars]", "4"}, ""},
+  };
+  for (const Case& c : cases) {
+    VehicleFixture f;
+    VehicleSectionLines lines;
+    test::writeSjisLines(f.dir.file("train.dat"), c.lines);
+    ASSERT_FALSE(loadVehicle(
+        f.dir.file("train.dat"),
+        VehicleLoadTarget{f.veh, f.scene, f.pictures, f.sprites, f.dir.path() + "/", &lines}));
+    auto err = checkVehicleSections(lines, f.dir.file("train.dat"));
+    if (std::string(c.missing).empty()) {
+      EXPECT_FALSE(err);
+      continue;
+    }
+    ASSERT_TRUE(err) << c.missing;
+    EXPECT_EQ(err->file, f.dir.file("train.dat"));
+    EXPECT_EQ(err->detail, std::string("not a vehicle file: ") + c.missing);
+  }
+}
+
+TEST(VehicleReader, ValuesThatMakeARunMeaninglessAreWarnedAboutByLine) {
+  VehicleFixture f;
+  VehicleSectionLines lines;
+  test::writeSjisLines(f.dir.file("train.dat"), {"[Brake]", "8", "[Power]", "0", "[Tons]", "-120",
+                                                 "0", "[Cars]", "4", "[MaxSpeed]", "0"});
+  ASSERT_FALSE(loadVehicle(
+      f.dir.file("train.dat"),
+      VehicleLoadTarget{f.veh, f.scene, f.pictures, f.sprites, f.dir.path() + "/", &lines}));
+  const std::string file = f.dir.file("train.dat");
+  auto w = vehicleWarnings(f.veh, lines, file);
+  ASSERT_EQ(w.size(), 3u);
+  EXPECT_EQ(w[0].rfind(file + ":6: [Tons]", 0), 0u) << w[0];
+  EXPECT_EQ(w[1].rfind(file + ":11: [MaxSpeed]", 0), 0u) << w[1];
+  EXPECT_EQ(w[2].rfind(file + ":4: [Power]", 0), 0u) << w[2];
+
+  test::writeSjisLines(f.dir.file("train.dat"), {"[Brake]", "8", "[Power]", "4", "[Tons]", "120",
+                                                 "0", "[Cars]", "4", "[MaxSpeed]", "100"});
+  ASSERT_FALSE(loadVehicle(
+      f.dir.file("train.dat"),
+      VehicleLoadTarget{f.veh, f.scene, f.pictures, f.sprites, f.dir.path() + "/", &lines}));
+  EXPECT_TRUE(vehicleWarnings(f.veh, lines, file).empty());
 }
 
 }  // namespace

@@ -64,8 +64,9 @@ TEST(Environment, BrakePositionCountCheck) {
     bool refused;
   } cases[] = {{1, true}, {0, false}};
   for (const Case& c : cases) {
-    writeSjisLines(dir.file("t.dat"), {"[Engine_Type]", "1", "[BrakeType]",
-                                       std::to_string(c.brakeType), "[Brake]", "2"});
+    writeSjisLines(dir.file("t.dat"),
+                   {"[Engine_Type]", "1", "[BrakeType]", std::to_string(c.brakeType), "[Brake]",
+                    "2", "[Tons]", "300", "0", "[Cars]", "10"});
     SessionFixture f;
     ScenarioChoice choice{dir.path() + "/", "t.dat", dir.path() + "/", "line_long.dat", 0, 999};
     ASSERT_FALSE(loadRunData(f.session, choice));

@@ -200,19 +200,20 @@ TEST(VideoFrames, ForcedStopsBackwardsOnlyWhenTheDirectionSaysSo) {
 
 TEST(VideoFrames, OpenMessagesAndStartFrame) {
   const std::string codec = "DivXビデオコーデックがインストールされていない可能性があります。";
+  const std::string named = "\n/pack/movie\\line.avi";  // every message names the file
   struct Case {
     int result;
     std::vector<std::string> messages;
   } cases[] = {
       {kVideoOk, {}},
       {kVideoBadFormat, {"映像ファイルを開けません/pack/movie\\line.avi"}},
-      {kVideoNoMemory, {"メモリ不足"}},
-      {kVideoReadError, {"読み取りエラー"}},
-      {kVideoCannotOpen, {"映像オープンエラー"}},
-      {kVideoNoFileInfo, {"FileInfoエラー"}},
-      {kVideoNoStream, {"GetStreamエラー", codec}},
-      {kVideoNoDecoder, {"GetFrameOpenエラー", codec}},
-      {-12, {"映像オープンエラー"}},  // any other failure
+      {kVideoNoMemory, {"メモリ不足" + named}},
+      {kVideoReadError, {"読み取りエラー" + named}},
+      {kVideoCannotOpen, {"映像オープンエラー" + named}},
+      {kVideoNoFileInfo, {"FileInfoエラー" + named}},
+      {kVideoNoStream, {"GetStreamエラー" + named, codec}},
+      {kVideoNoDecoder, {"GetFrameOpenエラー" + named, codec}},
+      {-12, {"映像オープンエラー" + named}},  // any other failure
   };
   for (const Case& c : cases) {
     VideoFixture f;
@@ -226,6 +227,16 @@ TEST(VideoFrames, OpenMessagesAndStartFrame) {
     EXPECT_EQ(f.st.videoFrame, 77);
     EXPECT_EQ(f.st.decodedFrame, 1);
   }
+}
+
+TEST(VideoFrames, AVideoWithoutFramesIsReportedNamingIt) {
+  VideoFixture f;
+  f.video.results[f.mainPath] = kVideoOk;
+  f.video.lengths[f.mainPath] = 0;
+  openRouteVideo(f.session);
+  EXPECT_EQ(f.ui.messages,
+            std::vector<std::string>{"映像ファイルを開けません/pack/movie\\line.avi\n(0 frames)"});
+  EXPECT_EQ(f.st.videoFrameCount, 0);
 }
 
 TEST(VideoFrames, StartStationSetsTheStartFrame) {
@@ -375,7 +386,8 @@ TEST(VideoFrames, SideVideoThatCannotBeOpenedReturnsToTheRouteVideoOnce) {
   f.st.videoFrame = 104;
   EXPECT_TRUE(updateMovieSwitches(f.session));
   EXPECT_TRUE(updateMovieSwitches(f.session));
-  EXPECT_EQ(f.ui.messages, std::vector<std::string>{"映像オープンエラー"});
+  EXPECT_EQ(f.ui.messages,
+            std::vector<std::string>{"映像オープンエラー\n/pack/movie\\missing.avi"});
   EXPECT_EQ(f.st.movieMode, 0);
   EXPECT_EQ(f.st.movieReady, 1);
   EXPECT_EQ(f.st.videoFrame, 104);

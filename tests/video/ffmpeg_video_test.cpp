@@ -1,6 +1,8 @@
 #include "platform/ffmpeg/ffmpeg_video.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cstdio>
@@ -274,6 +276,13 @@ const OpenFailure kOpenFailures[] = {
     {"missing file", [] { return (VideoFolder::path() / "nothing_here.avi").string(); },
      kVideoCannotOpen},
     {"folder", [] { return VideoFolder::path().string(); }, kVideoCannotOpen},
+    {"fifo",  // refused at once, never waiting for a writer
+     [] {
+       std::string path = (VideoFolder::path() / "pipe.avi").string();
+       ::unlink(path.c_str());
+       return ::mkfifo(path.c_str(), 0600) == 0 ? path : std::string();
+     },
+     kVideoCannotOpen},
     {"text file", [] { return writeFile("notes.avi", "[Route]\r\nThis is not a video.\r\n"); },
      kVideoBadFormat},
     {"random bytes",

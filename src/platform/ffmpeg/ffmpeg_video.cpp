@@ -1,5 +1,7 @@
 #include "platform/ffmpeg/ffmpeg_video.h"
 
+#include <filesystem>
+
 #include <algorithm>
 #include <cerrno>
 
@@ -88,7 +90,11 @@ void FfmpegVideoSource::close() {
 
 int FfmpegVideoSource::open(const std::string& path) {
   close();
-  int result = openResolved(resolveDataPath(path));
+  const std::string resolved = resolveDataPath(path);
+  // Only regular files: opening a FIFO would wait for a writer, a folder is no video.
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(resolved, ec)) return kVideoCannotOpen;
+  int result = openResolved(resolved);
   // A demuxer chosen on a weak guess from the content (a text file can pass for subtitles)
   // that then yields no usable video means the file was never a video to begin with.
   bool weakGuess = format_ && format_->probe_score <= AVPROBE_SCORE_MAX / 4;
