@@ -1,10 +1,13 @@
 #include "script.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <sstream>
 
 #include "controls/key_names.h"
 #include "dynamics/handles.h"
+#include "platform/text_file.h"
 #include "run/session.h"
 
 namespace rv {
@@ -28,6 +31,23 @@ int argumentCount(const std::string& c) {
 
 }  // namespace
 
+bool parsePlainDecimal(const std::string& text, double& out) {
+  size_t i = 0;
+  auto digits = [&] {
+    const size_t from = i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+    return i > from;
+  };
+  if (!digits()) return false;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    if (!digits()) return false;
+  }
+  if (i != text.size() || text.size() > 30) return false;
+  out = std::strtod(text.c_str(), nullptr);
+  return std::isfinite(out);
+}
+
 bool parseScript(const std::string& text, std::vector<ScriptEvent>& out, std::string& error) {
   std::istringstream in(text);
   std::string raw;
@@ -42,17 +62,15 @@ bool parseScript(const std::string& text, std::vector<ScriptEvent>& out, std::st
     e.line = lineNo;
     std::string time;
     words >> time >> e.command;
-    try {
-      size_t used = 0;
-      e.timeMs = std::stod(time, &used);
-      if (used != time.size() || e.timeMs < 0) throw std::invalid_argument(time);
-    } catch (const std::exception&) {
-      error = "script line " + std::to_string(lineNo) + ": bad time \"" + time + "\"";
+    if (!parsePlainDecimal(time, e.timeMs)) {
+      error = "script line " + std::to_string(lineNo) + ": bad time \"" + excerpt(time, 40) +
+              "\" (milliseconds: digits with an optional decimal point)";
       return false;
     }
     const int wanted = argumentCount(e.command);
     if (wanted == -2) {
-      error = "script line " + std::to_string(lineNo) + ": unknown command \"" + e.command + "\"";
+      error = "script line " + std::to_string(lineNo) + ": unknown command \"" +
+              excerpt(e.command, 40) + "\"";
       return false;
     }
     if (wanted == -1) {
@@ -74,11 +92,13 @@ bool parseScript(const std::string& text, std::vector<ScriptEvent>& out, std::st
       return false;
     }
     if ((e.command == "key" || e.command == "keyup") && !parseKeyName(e.args[0])) {
-      error = "script line " + std::to_string(lineNo) + ": unknown key \"" + e.args[0] + "\"";
+      error = "script line " + std::to_string(lineNo) + ": unknown key \"" + excerpt(e.args[0], 40) +
+              "\"";
       return false;
     }
     if (e.command == "char" && !parseCharName(e.args[0])) {
-      error = "script line " + std::to_string(lineNo) + ": unknown character \"" + e.args[0] + "\"";
+      error = "script line " + std::to_string(lineNo) + ": unknown character \"" +
+              excerpt(e.args[0], 40) + "\"";
       return false;
     }
     if (e.command == "notch") {

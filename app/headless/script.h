@@ -17,6 +17,10 @@ struct ScriptEvent {
   int line = 0;
 };
 
+// A non-negative decimal number as people write it: digits, optionally a point and more digits
+// ("1500", "16.667"). No sign, exponent, hexadecimal, "inf" or "nan".
+bool parsePlainDecimal(const std::string& text, double& out);
+
 // Parses the script text; returns false with `error` naming the line of the first bad event.
 bool parseScript(const std::string& text, std::vector<ScriptEvent>& out, std::string& error);
 
