@@ -80,7 +80,8 @@ std::vector<VehicleFile> vehicleFiles() {
   v[2].art.brakeNotches = 4;
   v[2].art.speedScale = 120;
   v[2].art.layout.speed.maxValue = 120;
-  v[2].art.layout.third = Gauge{390, 302, 46, 0, 1000};
+  v[2].art.layout.third.minValue = 0;  // brake pipe and equalising reservoir, kPa
+  v[2].art.layout.third.maxValue = 1000;
   for (VehicleFile& f : v) addStandardLamps(f.art);
   return v;
 }
@@ -298,8 +299,14 @@ std::vector<std::string> vehicleLines(const VehicleFile& vf) {
   section(o, "[Sound_Horn4]", {"0", "0", "0", "0", "0", "0"});
   section(o, "[Sound_DoorOpen]", {num(kDoorOpen)});
   section(o, "[Sound_DoorClose]", {num(kDoorClose)});
-  section(o, "[Signal_Suppress]",
-          {img + "lamp_suppress.png", "165", "304", num(kSuppressOn), num(kSuppressOff)});
+  {
+    std::vector<std::string> r;
+    for (const LampArt& l : vf.art.layout.lamps) {
+      if (l.section == "[Signal_Suppress]") r = {img + l.file, num(l.x), num(l.y)};
+    }
+    r.insert(r.end(), {num(kSuppressOn), num(kSuppressOff)});
+    section(o, "[Signal_Suppress]", r, false);
+  }
   section(o, "[Sound_Hasten]", {num(kHasten1), num(kHasten2)});
   section(o, "[KEY4]", {"B"});
   section(o, "[Sound_EBring]", {num(kEbRing)});
@@ -376,7 +383,8 @@ std::vector<std::string> vehicleLines(const VehicleFile& vf) {
 
   // Cab panel.
   const PanelLayout& L = vf.art.layout;
-  section(o, "[Clock]", {num(L.clockX), num(L.clockY), num(L.clockR)});
+  // No analog clock: the program works out the hands but shows the time only as text.
+  section(o, "[Clock]", {"0", "0", "0"});
   section(o, "[Panel]", {img + "panel.png", "0", "0"});
   section(o, "[Panel2]", {img + "panel_tunnel.png", "0", "0"});
   for (const LampArt& l : L.lamps) {
@@ -417,18 +425,17 @@ std::vector<std::string> vehicleLines(const VehicleFile& vf) {
   section(o, "[NotchImageB]",
           {num(L.notchX), num(L.notchBY), num(L.notchW), num(L.notchH), img + "notch_b.png"});
   if (kind == Kind::kKiha) {
-    section(o, "[GearImageList]", {num(540), num(252), "90", num(L.notchH), img + "gear.png"});
+    section(o, "[GearImageList]",
+            {num(L.gearX), num(L.gearY), num(L.gearW), num(L.notchH), img + "gear.png"});
   }
   section(o, "[Digi_Speed]",
           {num(L.digiX), num(L.digiY), num(L.digiW), num(L.digiH), img + "digi_speed.png"});
   {
-    // Door side lamps (0: left, 1: right), two spares, the stop request lamp (4).
-    const char* files[5] = {"lamp_left.png", "lamp_right.png", "lamp_spare.png", "lamp_spare2.png",
-                            "lamp_request.png"};
-    const int xs[5] = {165, 165, 590, 590, 70};
-    const int ys[5] = {322, 340, 250, 268, 250};
+    // The layout lists the rows in order.
     std::vector<std::string> r;
-    for (int k = 0; k < 5; ++k) r.insert(r.end(), {img + files[k], num(xs[k]), num(ys[k])});
+    for (const LampArt& l : L.lamps) {
+      if (l.section == "[Others]") r.insert(r.end(), {img + l.file, num(l.x), num(l.y)});
+    }
     section(o, "[Others]", r, true);
   }
   return o;
