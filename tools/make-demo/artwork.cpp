@@ -680,11 +680,16 @@ void writeRouteStaffArt(const Pack& pack, const Line& line, const RouteInfo& rou
     p.setFont(font(26));
     shadowText(p, QRectF(0, 90, kVideoWidth, 40), Qt::AlignCenter,
                QString::fromStdString(route.lineName), Qt::white);
+    // Shown while the run is paused.
     p.setFont(font(16, false));
-    shadowText(p, QRectF(0, 150, kVideoWidth, 30), Qt::AlignCenter,
-               "メニューの「開始」で運転を始めます", Qt::white);
-    shadowText(p, QRectF(0, 180, kVideoWidth, 30), Qt::AlignCenter, "Start the run from the menu",
-               QColor(220, 220, 220));
+    shadowText(
+        p, QRectF(0, 150, kVideoWidth, 30), Qt::AlignCenter,
+        QString("一時停止中 — メニューの「%1」か画面のクリックで再開します").arg(kResumeCaption),
+        Qt::white);
+    shadowText(
+        p, QRectF(0, 180, kVideoWidth, 30), Qt::AlignCenter,
+        QString("Paused: choose 「%1」 in the menu bar or click the view").arg(kResumeCaption),
+        QColor(220, 220, 220));
     p.end();
     pack.writeImage(dir + "surface_" + route.id + ".jpg", img, 85);
   }

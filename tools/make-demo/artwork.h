@@ -12,6 +12,12 @@
 
 namespace demo {
 
+// The caption of the driving window's first menu item while the run goes on, and while it is
+// paused (the program writes them over the settings file's "[Start]" caption when the run
+// starts), without their accelerators.
+constexpr const char* kPauseCaption = "一時停止";
+constexpr const char* kResumeCaption = "運転再開";
+
 // The colour every transparent picture uses for its see-through parts (and as its bottom-left
 // pixel, which names the transparent colour).
 constexpr unsigned kKeyColor = 0xffff00ff;
