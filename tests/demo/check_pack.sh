@@ -7,7 +7,15 @@ make_demo=$1
 checker=$2
 out=$3
 rm -rf "$out"
-"$make_demo" "$out"
+log="$out.log"
+"$make_demo" "$out" >"$log"
+cat "$log"
+# The generator reports its progress while it works (a tenth of the route video at a time), not
+# only at the end.
+if [ "$(grep -c '^\[ *[0-9.]* s\] route video .*%' "$log")" -lt 10 ]; then
+  echo "FAIL make-demo printed no progress while making the route video"
+  exit 1
+fi
 "$make_demo" --verify "$out"
 status=0
 for train in train_E233.dat train_209.dat dc/train_kiha.dat; do

@@ -1,12 +1,19 @@
 // Tests of the demo pack generator: the frame-to-position arithmetic the route files rely on, the
-// layout of the Lumen line, the WAV header, and the ordering rules of the data files.
+// layout of the Lumen line, the WAV header, the ordering rules of the data files, and the read-me
+// document against the program it describes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "artwork.h"
 #include "cp932.h"
 #include "data_files.h"
 #include "line_layout.h"
@@ -204,6 +211,85 @@ TEST(NamedFiles, FieldsWithMediaExtensionsAreFileNames) {
       {"2,100,110,lumen_hoshikawa,239,2,0,150,7", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(namedFiles(c.line), c.files) << c.line;
+}
+
+// "表示(&V)" -> "表示"
+std::string withoutAccelerator(std::string caption) {
+  static const std::regex accelerator(R"(\(&.\)$)");
+  return std::regex_replace(caption, accelerator, "");
+}
+
+// Every caption the driving window can show: the texts in the program's sources, and the menu
+// captions of the pack's settings file. The settings file's "[Start]" caption is not among them:
+// the run starts while the window is made, and the program then writes its pause caption over
+// it.
+std::set<std::string> captionsTheProgramShows() {
+  std::set<std::string> out;
+  // A string literal: "…", with backslash escapes inside.
+  static const std::regex literal(R"re("((?:[^"\\]|\\.)*)")re");
+  for (const auto& e :
+       std::filesystem::recursive_directory_iterator(std::string(RV_SOURCE_DIR) + "/src")) {
+    if (e.path().extension() != ".cpp" && e.path().extension() != ".h") continue;
+    std::ifstream f(e.path());
+    std::stringstream text;
+    text << f.rdbuf();
+    const std::string code = text.str();
+    for (std::sregex_iterator m(code.begin(), code.end(), literal), end; m != end; ++m) {
+      out.insert(withoutAccelerator((*m)[1]));
+    }
+  }
+  const std::vector<std::string> settings = settingsLines();
+  for (const char* header : {"[Move]", "[Display]", "[Control]", "[Save]"}) {
+    const int at = indexOf(settings, header);
+    if (at >= 0) out.insert(withoutAccelerator(settings[at + 1]));
+  }
+  return out;
+}
+
+// The texts the read-me puts in 「」.
+std::vector<std::string> quoted(const std::string& html) {
+  std::vector<std::string> out;
+  const std::string open = "「", close = "」";
+  for (size_t a = html.find(open); a != std::string::npos; a = html.find(open, a + 1)) {
+    const size_t b = html.find(close, a);
+    if (b == std::string::npos) break;
+    out.push_back(html.substr(a + open.size(), b - a - open.size()));
+  }
+  return out;
+}
+
+TEST(Readme, NamesOnlyMenuItemsAndButtonsTheProgramShows) {
+  const Line line = buildLumenLine();
+  const std::string html = readmeHtml(line, buildRoutes(line));
+  const std::set<std::string> shown = captionsTheProgramShows();
+  // The pause and resume captions are found where the program sets them.
+  ASSERT_TRUE(shown.count(kPauseCaption)) << "no " << kPauseCaption << " in src";
+  ASSERT_TRUE(shown.count(kResumeCaption)) << "no " << kResumeCaption << " in src";
+  const std::vector<std::string> names = quoted(html);
+  EXPECT_FALSE(names.empty());
+  for (const std::string& name : names) {
+    EXPECT_TRUE(shown.count(name))
+        << "the read-me names 「" << name << "」, which the driving window never shows";
+  }
+  // How to pause and resume is explained.
+  for (const char* caption : {kPauseCaption, kResumeCaption}) {
+    EXPECT_TRUE(std::find(names.begin(), names.end(), caption) != names.end())
+        << "the read-me does not name 「" << caption << "」";
+  }
+}
+
+TEST(Readme, NamesRouteFilesThatThePackHolds) {
+  const Line line = buildLumenLine();
+  const std::vector<RouteInfo> routes = buildRoutes(line);
+  const std::string html = readmeHtml(line, routes);
+  std::set<std::string> files;
+  for (const RouteInfo& r : routes) files.insert(r.file);
+  static const std::regex routeName(R"(\bline[_0-9][A-Za-z0-9_.]*[A-Za-z0-9])");
+  int named = 0;
+  for (std::sregex_iterator m(html.begin(), html.end(), routeName), end; m != end; ++m, ++named) {
+    EXPECT_TRUE(files.count(m->str())) << m->str() << " is not a route file of the pack";
+  }
+  EXPECT_GE(named, static_cast<int>(routes.size()));
 }
 
 }  // namespace

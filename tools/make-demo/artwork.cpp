@@ -1,6 +1,7 @@
 #include "artwork.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -72,9 +73,10 @@ void drawDial(QPainter& p, const Gauge& g, const QString& unit, double major, do
                  QString::number(static_cast<int>(v)));
     }
   }
+  // The unit sits low, in the gap between the ends of the scale, clear of their figures.
   p.setFont(font(std::max(7, g.radius / 6), false));
   p.setPen(QColor(60, 60, 60));
-  p.drawText(QRectF(g.cx - 30, g.cy + g.radius * 0.22, 60, 12), Qt::AlignCenter, unit);
+  p.drawText(QRectF(g.cx - 30, g.cy + g.radius * 0.6, 60, 12), Qt::AlignCenter, unit);
 }
 
 QImage needle(int radius, QColor color, int width) {
@@ -96,14 +98,19 @@ QImage needle(int radius, QColor color, int width) {
 }
 
 QImage lampImage(const QString& label, QColor bg, bool lit) {
-  QImage img = keyed(44, 16);
+  QImage img = keyed(kLampWidth, kLampHeight);
   QPainter p(&img);
   p.setPen(QPen(QColor(15, 15, 15), 1));
   p.setBrush(lit ? bg : bg.darker(420));
-  p.drawRect(0, 0, 43, 15);
+  p.drawRect(0, 0, kLampWidth - 1, kLampHeight - 1);
   p.setPen(lit ? QColor(20, 20, 20) : QColor(110, 110, 110));
-  p.setFont(font(11));
-  p.drawText(QRect(0, 0, 44, 16), Qt::AlignCenter, label);
+  // The label fits the lamp: long ones get a smaller type.
+  QFont f = font(11);
+  while (f.pixelSize() > 7 && QFontMetrics(f).horizontalAdvance(label) > kLampWidth - 4) {
+    f.setPixelSize(f.pixelSize() - 1);
+  }
+  p.setFont(f);
+  p.drawText(QRect(0, 0, kLampWidth, kLampHeight), Qt::AlignCenter, label);
   p.end();
   if (lit) pinKey(img);
   return img;
@@ -209,90 +216,143 @@ std::string signalImageAspect(int image) {
   return image >= 0 && image < 43 ? kAspects[image] : "";
 }
 
+std::string LampArt::name() const {
+  return section == "[Others]" ? section + " " + std::to_string(row) : section;
+}
+
 void addStandardLamps(VehicleArt& v) {
+  const PanelLayout& lay = v.layout;
   auto& L = v.layout.lamps;
-  const int x0 = 440, dx = 48;
-  L = {
-      {"[Lamp_Door]", "lamp_door.png", "戸閉", 0xffffd060, x0, 296},
-      {"[Lamp_Power]", "lamp_power.png", v.diesel ? "機関" : "力行", 0xff80ff80, x0 + dx, 296},
-      {"[Lamp_Gen]", "lamp_gen.png", v.diesel ? "発電" : "回生", 0xffffc040, x0 + 2 * dx, 296},
-      {"[Lamp_EB]", "lamp_eb.png", "EB", 0xffff5050, x0 + 3 * dx, 296},
-      {"[Lamp_Ats1]", "lamp_ats1.png", "ATS", 0xfff0f0f0, x0, 316},
-      {"[Lamp_Ats2]", "lamp_ats2.png", "ATS動", 0xffff4040, x0 + dx, 316},
-      {"[Lamp_Ats3]", "lamp_ats3.png", "確認", 0xffffe060, x0 + 2 * dx, 316},
-      {"[Lamp_Stop]", "lamp_stop.png", "停車", 0xffff9040, x0 + 3 * dx, 316},
-      {"[Lamp_Fwd]", "lamp_fwd.png", "前", 0xff60c0ff, x0, 336},
-      {"[Lamp_Neut]", "lamp_neut.png", "中", 0xff60c0ff, x0 + dx, 336},
-      {"[Lamp_Back]", "lamp_back.png", "後", 0xff60c0ff, x0 + 2 * dx, 336},
-      {"[Lamp_Air]", "lamp_air.png", "空制", 0xffffa0a0, x0 + 3 * dx, 336},
+  // The grid under the notch strips: five columns, three rows.
+  auto grid = [&](int col, int row) {
+    return std::pair{lay.notchX + col * (kLampWidth + 1), 298 + row * 18};
+  };
+  // The column under the digital speed, and the column under the cab signal.
+  const int middleX = lay.digiX + (lay.digiW - kLampWidth) / 2;
+  const int leftX = lay.cabSigX + (lay.cabSigW - kLampWidth) / 2;
+  auto add = [&](const char* section, int row, const char* file, const char* label, unsigned color,
+                 std::pair<int, int> at) {
+    L.push_back({section, row, file, label, color, at.first, at.second});
+  };
+  L.clear();
+  add("[Lamp_Door]", 0, "lamp_door.png", "戸閉", 0xffffd060, grid(0, 0));
+  add("[Lamp_Power]", 0, "lamp_power.png", "力行", 0xff80ff80, grid(1, 0));
+  add("[Lamp_Gen]", 0, "lamp_gen.png", v.diesel ? "発電" : "回生", 0xffffc040, grid(2, 0));
+  add("[Lamp_EB]", 0, "lamp_eb.png", "EB", 0xffff5050, grid(3, 0));
+  add("[Lamp_Air]", 0, "lamp_air.png", "空制", 0xffffa0a0, grid(4, 0));
+  add("[Lamp_Ats1]", 0, "lamp_ats1.png", "ATS", 0xfff0f0f0, grid(0, 1));
+  add("[Lamp_Ats2]", 0, "lamp_ats2.png", "ATS動", 0xffff4040, grid(1, 1));
+  add("[Lamp_Ats3]", 0, "lamp_ats3.png", "確認", 0xffffe060, grid(2, 1));
+  add("[Lamp_Stop]", 0, "lamp_stop.png", "停車", 0xffff9040, grid(3, 1));
+  add("[Lamp_Fwd]", 0, "lamp_fwd.png", "前", 0xff60c0ff, grid(0, 2));
+  add("[Lamp_Neut]", 0, "lamp_neut.png", "中", 0xff60c0ff, grid(1, 2));
+  add("[Lamp_Back]", 0, "lamp_back.png", "後", 0xff60c0ff, grid(2, 2));
+  // The protection lamps under the digital speed; the railcar has its gear strip there.
+  int middleY = v.diesel ? lay.gearY + lay.notchH + 4 : lay.digiY + lay.digiH + 4;
+  auto middle = [&] {
+    const std::pair at{middleX, middleY};
+    middleY += 18;
+    return at;
   };
   if (!v.diesel) {
-    L.push_back({"[Lamp_ATSP1]", "lamp_atsp1.png", "ATS-P", 0xff60ff60, 165, 250});
-    L.push_back({"[Lamp_ATSP2]", "lamp_atsp2.png", "パタン", 0xffffc040, 165, 268});
-    L.push_back({"[Lamp_Const]", "lamp_const.png", "定速", 0xff80e0ff, 165, 286});
+    add("[Lamp_ATSP1]", 0, "lamp_atsp1.png", "ATS-P", 0xff60ff60, middle());
+    add("[Lamp_ATSP2]", 0, "lamp_atsp2.png", "パタン", 0xffffc040, middle());
+    add("[Lamp_Const]", 0, "lamp_const.png", "定速", 0xff80e0ff, middle());
   }
+  add("[Signal_Suppress]", 0, "lamp_suppress.png", "抑止", 0xffffdc78, middle());
+  // "[Others]" rows, in list order: 0 and 1 the door sides, 2 the door side chosen with
+  // Page Down, 3 lit while the engine runs (always on an electric car), 4 the stop request.
+  add("[Others]", 0, "lamp_left.png", "左戸", 0xffffdc78, grid(3, 2));
+  add("[Others]", 1, "lamp_right.png", "右戸", 0xffffdc78, grid(4, 2));
+  add("[Others]", 2, "lamp_side.png", "右扱", 0xffffdc78, grid(4, 1));
+  add("[Others]", 3, "lamp_run.png", v.diesel ? "機関" : "運転", 0xff80ff80,
+      {leftX, lay.cabSigY + lay.cabSigH + 6});
+  add("[Others]", 4, "lamp_request.png", "次停車", 0xffffdc78,
+      {leftX, lay.cabSigY + lay.cabSigH + 24});
+}
+
+QImage panelPicture(const VehicleArt& v, std::vector<PanelArea>* painted) {
+  const PanelLayout& lay = v.layout;
+  auto note = [&](const std::string& what, const QRect& r) {
+    if (painted) painted->push_back({what, r});
+  };
+  // Panel: the windscreen (key colour) above, the desk below.
+  QImage panel = keyed(kVideoWidth, kVideoHeight);
+  QPainter p(&panel);
+  // Edges against the see-through area are drawn without antialiasing: a blended pixel would
+  // be neither the key colour nor the desk's and show as a fringe.
+  QLinearGradient desk(0, 240, 0, kVideoHeight);
+  desk.setColorAt(0, v.diesel ? QColor(96, 110, 100) : QColor(78, 84, 92));
+  desk.setColorAt(1, v.diesel ? QColor(58, 68, 60) : QColor(40, 44, 50));
+  QPainterPath shape;
+  shape.moveTo(0, 250);
+  shape.quadTo(kVideoWidth / 2.0, 232, kVideoWidth, 250);
+  shape.lineTo(kVideoWidth, kVideoHeight);
+  shape.lineTo(0, kVideoHeight);
+  shape.closeSubpath();
+  p.fillPath(shape, desk);
+  p.setPen(QPen(QColor(20, 20, 24), 3));
+  p.drawPath(shape);
+  // Windscreen pillars.
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(34, 36, 40));
+  p.drawPolygon(QPolygon() << QPoint(0, 0) << QPoint(18, 0) << QPoint(8, 250) << QPoint(0, 252));
+  p.drawPolygon(QPolygon() << QPoint(kVideoWidth, 0) << QPoint(kVideoWidth - 18, 0)
+                           << QPoint(kVideoWidth - 8, 250) << QPoint(kVideoWidth, 252));
+  p.fillRect(0, 0, kVideoWidth, 8, QColor(34, 36, 40));
+  p.setRenderHint(QPainter::Antialiasing);
+  auto dial = [&](const char* what, const Gauge& g, const QString& unit, double major, double minor,
+                  double labelEvery, const QList<std::pair<double, QColor>>& bands) {
+    drawDial(p, g, unit, major, minor, labelEvery, bands);
+    const int rim = g.radius + 6;
+    note(what, QRect(g.cx - rim, g.cy - rim, 2 * rim, 2 * rim));
+  };
+  dial("speed dial", lay.speed, "km/h", 10, 5, 20, {{v.speedScale - 20, QColor(220, 40, 40)}});
+  dial("pressure dial", lay.pressure, "MR/BC kPa", 100, 50, 200, {});
+  if (v.diesel) {
+    dial("third dial", lay.third, "BP/ER kPa", 100, 50, 200, {});
+  } else {
+    dial("third dial", lay.third, "A", 100, 50, 250, {});
+  }
+  p.setRenderHint(QPainter::Antialiasing, false);
+  // Unlit lamps: the lit picture is drawn over its cell.
+  for (const LampArt& l : lay.lamps) {
+    p.drawImage(l.x, l.y,
+                lampImage(QString::fromStdString(l.label), QColor::fromRgb(l.litColor), false));
+    note("cell " + l.name(), QRect(l.x, l.y, kLampWidth, kLampHeight));
+  }
+  // Frames behind the indicators.
+  const QRect cabSignal(lay.cabSigX, lay.cabSigY, lay.cabSigW, lay.cabSigH);
+  p.fillRect(cabSignal, QColor(10, 10, 10));
+  note("cab signal window", cabSignal);
+  const QRect strips(lay.notchX - 2, lay.notchPY - 2, lay.notchW + 4,
+                     lay.notchBY + lay.notchH + 2 - (lay.notchPY - 2));
+  p.fillRect(strips, QColor(24, 26, 24));
+  note("notch strip frame", strips);
+  if (v.diesel) {
+    const QRect gear(lay.gearX, lay.gearY, lay.gearW, lay.notchH);
+    p.fillRect(gear, QColor(24, 26, 24));
+    note("gear strip frame", gear);
+  }
+  // Name plate.
+  const QString title = QString::fromStdString(v.title);
+  const QFont plateFont = font(10, false);
+  const QRect plate(lay.titleX, lay.titleY, QFontMetrics(plateFont).horizontalAdvance(title) + 10,
+                    14);
+  p.fillRect(plate, QColor(28, 30, 34));
+  p.setPen(QColor(210, 210, 200));
+  p.setFont(plateFont);
+  p.drawText(plate, Qt::AlignCenter, title);
+  note("name plate", plate);
+  p.end();
+  pinKey(panel);
+  return panel;
 }
 
 void writeVehicleArt(const Pack& pack, const std::string& folder, const VehicleArt& v) {
   const std::string dir = folder + v.imageDir;
   const PanelLayout& lay = v.layout;
-  // Panel: the windscreen (key colour) above, the desk below.
-  QImage panel = keyed(kVideoWidth, kVideoHeight);
-  {
-    QPainter p(&panel);
-    // Edges against the see-through area are drawn without antialiasing: a blended pixel would
-    // be neither the key colour nor the desk's and show as a fringe.
-    QLinearGradient desk(0, 240, 0, kVideoHeight);
-    desk.setColorAt(0, v.diesel ? QColor(96, 110, 100) : QColor(78, 84, 92));
-    desk.setColorAt(1, v.diesel ? QColor(58, 68, 60) : QColor(40, 44, 50));
-    QPainterPath shape;
-    shape.moveTo(0, 250);
-    shape.quadTo(kVideoWidth / 2.0, 232, kVideoWidth, 250);
-    shape.lineTo(kVideoWidth, kVideoHeight);
-    shape.lineTo(0, kVideoHeight);
-    shape.closeSubpath();
-    p.fillPath(shape, desk);
-    p.setPen(QPen(QColor(20, 20, 24), 3));
-    p.drawPath(shape);
-    // Windscreen pillars.
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(34, 36, 40));
-    p.drawPolygon(QPolygon() << QPoint(0, 0) << QPoint(18, 0) << QPoint(8, 250) << QPoint(0, 252));
-    p.drawPolygon(QPolygon() << QPoint(kVideoWidth, 0) << QPoint(kVideoWidth - 18, 0)
-                             << QPoint(kVideoWidth - 8, 250) << QPoint(kVideoWidth, 252));
-    p.fillRect(0, 0, kVideoWidth, 8, QColor(34, 36, 40));
-    p.setRenderHint(QPainter::Antialiasing);
-    drawDial(p, lay.speed, "km/h", 10, 5, 20, {{v.speedScale - 20, QColor(220, 40, 40)}});
-    drawDial(p, lay.pressure, v.diesel ? "MR/BC kPa" : "MR/BC kPa", 100, 50, 200);
-    if (v.diesel) {
-      drawDial(p, lay.third, "BP/ER kPa", 100, 50, 200);
-    } else {
-      drawDial(p, lay.third, "A", 100, 50, 250);
-    }
-    // Clock face.
-    p.setBrush(QColor(240, 240, 232));
-    p.setPen(QPen(QColor(20, 20, 20), 2));
-    p.drawEllipse(QPointF(lay.clockX, lay.clockY), lay.clockR, lay.clockR);
-    for (int k = 0; k < 12; ++k) {
-      const double a = k * M_PI / 6;
-      p.drawLine(
-          QPointF(lay.clockX + (lay.clockR - 4) * std::sin(a),
-                  lay.clockY - (lay.clockR - 4) * std::cos(a)),
-          QPointF(lay.clockX + lay.clockR * std::sin(a), lay.clockY - lay.clockR * std::cos(a)));
-    }
-    // Unlit lamps and the title plate.
-    for (const LampArt& l : lay.lamps)
-      p.drawImage(l.x, l.y,
-                  lampImage(QString::fromStdString(l.label), QColor::fromRgb(l.litColor), false));
-    p.setPen(QColor(200, 200, 200));
-    p.setFont(font(11));
-    p.drawText(QRect(150, 340, 200, 16), Qt::AlignLeft, QString::fromStdString(v.title));
-    p.fillRect(lay.cabSigX, lay.cabSigY, lay.cabSigW, lay.cabSigH, QColor(10, 10, 10));
-    p.fillRect(lay.notchX - 2, lay.notchPY - 2, lay.notchW + 4, 2 * lay.notchH + 8,
-               QColor(24, 26, 24));
-  }
-  pinKey(panel);
-  pack.writeImage(dir + "panel.png", panel);
+  pack.writeImage(dir + "panel.png", panelPicture(v));
   // Tunnel overlay: the cab lights catch the windscreen frame.
   QImage overlay = keyed(kVideoWidth, kVideoHeight);
   {
@@ -307,8 +367,7 @@ void writeVehicleArt(const Pack& pack, const std::string& folder, const VehicleA
   pinKey(overlay);
   pack.writeImage(dir + "panel_tunnel.png", overlay);
   // Needles.
-  pack.writeImage(dir + "needle_speed.png",
-                  needle(lay.speed.radius, QColor(250, 250, 250).darker(110), 3));
+  pack.writeImage(dir + "needle_speed.png", needle(lay.speed.radius, QColor(235, 100, 20), 3));
   pack.writeImage(dir + "needle_bc.png", needle(lay.pressure.radius, QColor(30, 30, 30), 3));
   pack.writeImage(dir + "needle_mr.png", needle(lay.pressure.radius, QColor(210, 30, 30), 2));
   pack.writeImage(dir + "needle_third.png", needle(lay.third.radius, QColor(30, 30, 30), 3));
@@ -317,15 +376,6 @@ void writeVehicleArt(const Pack& pack, const std::string& folder, const VehicleA
   for (const LampArt& l : lay.lamps) {
     pack.writeImage(dir + l.file,
                     lampImage(QString::fromStdString(l.label), QColor::fromRgb(l.litColor), true));
-  }
-  for (const auto& [file, label] :
-       std::vector<std::pair<std::string, QString>>{{"lamp_left.png", "左扉"},
-                                                    {"lamp_right.png", "右扉"},
-                                                    {"lamp_spare.png", "予備"},
-                                                    {"lamp_spare2.png", "予備"},
-                                                    {"lamp_request.png", "とまります"},
-                                                    {"lamp_suppress.png", "抑止"}}) {
-    pack.writeImage(dir + file, lampImage(label, QColor(255, 220, 120), true));
   }
   // Indicator strips.
   QStringList p, b;
@@ -346,7 +396,7 @@ void writeVehicleArt(const Pack& pack, const std::string& folder, const VehicleA
   pack.writeImage(dir + "notch_b.png", positionStrip(b, lay.notchW, lay.notchH,
                                                      QColor(255, 190, 60), QColor(255, 70, 60)));
   if (v.diesel) {
-    pack.writeImage(dir + "gear.png", positionStrip({"中立", "変速", "直結"}, 90, lay.notchH,
+    pack.writeImage(dir + "gear.png", positionStrip({"中", "変", "直"}, lay.gearW, lay.notchH,
                                                     QColor(120, 200, 255), {}));
   }
   pack.writeImage(dir + "digi_speed.png", digitalSpeed(lay.digiW, lay.digiH));
@@ -630,11 +680,16 @@ void writeRouteStaffArt(const Pack& pack, const Line& line, const RouteInfo& rou
     p.setFont(font(26));
     shadowText(p, QRectF(0, 90, kVideoWidth, 40), Qt::AlignCenter,
                QString::fromStdString(route.lineName), Qt::white);
+    // Shown while the run is paused.
     p.setFont(font(16, false));
-    shadowText(p, QRectF(0, 150, kVideoWidth, 30), Qt::AlignCenter,
-               "メニューの「開始」で運転を始めます", Qt::white);
-    shadowText(p, QRectF(0, 180, kVideoWidth, 30), Qt::AlignCenter, "Start the run from the menu",
-               QColor(220, 220, 220));
+    shadowText(
+        p, QRectF(0, 150, kVideoWidth, 30), Qt::AlignCenter,
+        QString("一時停止中 — メニューの「%1」か画面のクリックで再開します").arg(kResumeCaption),
+        Qt::white);
+    shadowText(
+        p, QRectF(0, 180, kVideoWidth, 30), Qt::AlignCenter,
+        QString("Paused: choose 「%1」 in the menu bar or click the view").arg(kResumeCaption),
+        QColor(220, 220, 220));
     p.end();
     pack.writeImage(dir + "surface_" + route.id + ".jpg", img, 85);
   }

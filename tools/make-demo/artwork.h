@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
 
 #include <string>
 #include <vector>
@@ -10,6 +11,12 @@
 #include "line_layout.h"
 
 namespace demo {
+
+// The caption of the driving window's first menu item while the run goes on, and while it is
+// paused (the program writes them over the settings file's "[Start]" caption when the run
+// starts), without their accelerators.
+constexpr const char* kPauseCaption = "一時停止";
+constexpr const char* kResumeCaption = "運転再開";
 
 // The colour every transparent picture uses for its see-through parts (and as its bottom-left
 // pixel, which names the transparent colour).
@@ -24,22 +31,36 @@ struct Gauge {
   double degreesPerUnit() const { return 270.0 / (maxValue - minValue); }
 };
 
+// Every lamp of the panel, lit picture and the dark cell painted under it, has this size.
+constexpr int kLampWidth = 38;
+constexpr int kLampHeight = 16;
+
 struct LampArt {
-  std::string section;  // vehicle file section, e.g. "[Lamp_Door]"
+  std::string section;  // vehicle file section: "[Lamp_Door]", "[Signal_Suppress]", "[Others]"
+  int row = 0;          // row of an "[Others]" lamp in its list
   std::string file;     // picture name inside the vehicle's image folder
   std::string label;
   unsigned litColor;
   int x, y;
+  // "[Lamp_Door]", or "[Others] 4" for a row of the list.
+  std::string name() const;
 };
 
+// Where everything sits on the 640 × 360 cab view. The desk starts at y 250 at the sides (242 in
+// the middle); left to right: the cab signal and two lamps, the brake gauge (MR/BC) with the
+// vehicle's name under it, the speedometer, the ammeter (brake pipe gauge on the railcar), a
+// column with the digital speed and the protection lamps, and the notch strips above the lamp
+// grid. Nothing overlaps but a needle over its dial, a lamp over its own dark cell and an
+// indicator over its frame (tests/demo checks it).
 struct PanelLayout {
-  Gauge pressure{110, 302, 50, 0, 1000};
-  Gauge speed{250, 300, 54, 0, 140};
-  Gauge third{390, 302, 46, -500, 500};  // ammeter, or brake pipe gauge on the railcar
-  int notchX = 440, notchPY = 250, notchBY = 272, notchW = 190, notchH = 18;
-  int digiX = 222, digiY = 320, digiW = 56, digiH = 22;
-  int cabSigX = 8, cabSigY = 300, cabSigW = 48, cabSigH = 24;
-  int clockX = 32, clockY = 268, clockR = 20;
+  Gauge pressure{112, 297, 40, 0, 1000};
+  Gauge speed{218, 302, 50, 0, 140};
+  Gauge third{324, 297, 40, -500, 500};  // ammeter, or brake pipe gauge on the railcar
+  int notchX = 436, notchPY = 254, notchBY = 274, notchW = 192, notchH = 18;
+  int digiX = 374, digiY = 252, digiW = 56, digiH = 22;
+  int gearX = 374, gearY = 278, gearW = 56;  // gear strip of the railcar, notchH high
+  int cabSigX = 13, cabSigY = 256, cabSigW = 48, cabSigH = 24;
+  int titleX = 12, titleY = 344;  // name plate of the vehicle
   std::vector<LampArt> lamps;
 };
 
@@ -57,6 +78,16 @@ struct VehicleArt {
 
 // Fills the lamp list of the layout for a vehicle.
 void addStandardLamps(VehicleArt& v);
+
+// A feature painted into a vehicle's panel picture and the rectangle it covers.
+struct PanelArea {
+  std::string what;  // "speed dial", "cell [Lamp_Door]", "notch strip frame", "name plate" ...
+  QRect rect;
+};
+// The panel picture ([Panel]): the desk with its dials, the dark lamp cells, the frames of the
+// indicators and the vehicle's name plate. Every feature drawn on the desk is added to painted
+// when it is given.
+QImage panelPicture(const VehicleArt& v, std::vector<PanelArea>* painted = nullptr);
 
 class Pack;
 // Writes the panel picture, the tunnel overlay, the needles, lamps, strips, digital speed and

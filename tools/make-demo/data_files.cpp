@@ -80,7 +80,8 @@ std::vector<VehicleFile> vehicleFiles() {
   v[2].art.brakeNotches = 4;
   v[2].art.speedScale = 120;
   v[2].art.layout.speed.maxValue = 120;
-  v[2].art.layout.third = Gauge{390, 302, 46, 0, 1000};
+  v[2].art.layout.third.minValue = 0;  // brake pipe and equalising reservoir, kPa
+  v[2].art.layout.third.maxValue = 1000;
   for (VehicleFile& f : v) addStandardLamps(f.art);
   return v;
 }
@@ -298,8 +299,14 @@ std::vector<std::string> vehicleLines(const VehicleFile& vf) {
   section(o, "[Sound_Horn4]", {"0", "0", "0", "0", "0", "0"});
   section(o, "[Sound_DoorOpen]", {num(kDoorOpen)});
   section(o, "[Sound_DoorClose]", {num(kDoorClose)});
-  section(o, "[Signal_Suppress]",
-          {img + "lamp_suppress.png", "165", "304", num(kSuppressOn), num(kSuppressOff)});
+  {
+    std::vector<std::string> r;
+    for (const LampArt& l : vf.art.layout.lamps) {
+      if (l.section == "[Signal_Suppress]") r = {img + l.file, num(l.x), num(l.y)};
+    }
+    r.insert(r.end(), {num(kSuppressOn), num(kSuppressOff)});
+    section(o, "[Signal_Suppress]", r, false);
+  }
   section(o, "[Sound_Hasten]", {num(kHasten1), num(kHasten2)});
   section(o, "[KEY4]", {"B"});
   section(o, "[Sound_EBring]", {num(kEbRing)});
@@ -376,7 +383,8 @@ std::vector<std::string> vehicleLines(const VehicleFile& vf) {
 
   // Cab panel.
   const PanelLayout& L = vf.art.layout;
-  section(o, "[Clock]", {num(L.clockX), num(L.clockY), num(L.clockR)});
+  // No analog clock: the program works out the hands but shows the time only as text.
+  section(o, "[Clock]", {"0", "0", "0"});
   section(o, "[Panel]", {img + "panel.png", "0", "0"});
   section(o, "[Panel2]", {img + "panel_tunnel.png", "0", "0"});
   for (const LampArt& l : L.lamps) {
@@ -417,18 +425,17 @@ std::vector<std::string> vehicleLines(const VehicleFile& vf) {
   section(o, "[NotchImageB]",
           {num(L.notchX), num(L.notchBY), num(L.notchW), num(L.notchH), img + "notch_b.png"});
   if (kind == Kind::kKiha) {
-    section(o, "[GearImageList]", {num(540), num(252), "90", num(L.notchH), img + "gear.png"});
+    section(o, "[GearImageList]",
+            {num(L.gearX), num(L.gearY), num(L.gearW), num(L.notchH), img + "gear.png"});
   }
   section(o, "[Digi_Speed]",
           {num(L.digiX), num(L.digiY), num(L.digiW), num(L.digiH), img + "digi_speed.png"});
   {
-    // Door side lamps (0: left, 1: right), two spares, the stop request lamp (4).
-    const char* files[5] = {"lamp_left.png", "lamp_right.png", "lamp_spare.png", "lamp_spare2.png",
-                            "lamp_request.png"};
-    const int xs[5] = {165, 165, 590, 590, 70};
-    const int ys[5] = {322, 340, 250, 268, 250};
+    // The layout lists the rows in order.
     std::vector<std::string> r;
-    for (int k = 0; k < 5; ++k) r.insert(r.end(), {img + files[k], num(xs[k]), num(ys[k])});
+    for (const LampArt& l : L.lamps) {
+      if (l.section == "[Others]") r.insert(r.end(), {img + l.file, num(l.x), num(l.y)});
+    }
     section(o, "[Others]", r, true);
   }
   return o;
@@ -660,6 +667,15 @@ std::vector<std::string> routeLines(const Line& line, const RouteInfo& route,
 }
 
 std::string readmeHtml(const Line& line, const std::vector<RouteInfo>& routes) {
+  // Menu items and buttons are named in 「」 exactly as the driving window shows them.
+  const std::string pause = std::string("「") + kPauseCaption + "」";
+  const std::string resume = std::string("「") + kResumeCaption + "」";
+  std::string evening;
+  for (const RouteInfo& r : routes) {
+    if (r.id.rfind("down", 0) != 0) continue;
+    if (!evening.empty()) evening += ", ";
+    evening += r.file;
+  }
   std::string h =
       "<!DOCTYPE html>\n<html lang=\"ja\">\n<head>\n<meta charset=\"utf-8\">\n"
       "<title>Railvane デモ路線 ルーメン線</title>\n"
@@ -669,20 +685,24 @@ std::string readmeHtml(const Line& line, const std::vector<RouteInfo>& routes) {
       "<p>このシナリオは Railvane "
       "に付属するデモです。映像・画像・音声はすべてプログラムで合成したものです。</p>\n"
       "<h2>運転のしかた</h2>\n<ol>\n"
-      "<li>"
-      "タイトル画面をクリックし、路線を選んでから列車を選びます。右クリックで任意の車両ファイル "
-      "(例: dc\\train_kiha.dat) を選べます。</li>\n"
-      "<li>"
-      "メニューの「運転開始」で運転が始まります。最初はブレーキが非常位置、逆転ハンドルは前進です。"
-      "</li>\n"
-      "<li>"
-      "発車時刻になると発車メロディが鳴り、車掌がドアを閉めます。出発信号が進行を示したら、ブレーキ"
-      "を緩めて力行します。</li>\n"
-      "<li>信号と制限速度 (トンネル手前から 60 km/h) "
-      "を守り、停車駅では「停止位置」目標に合わせて止めます。</li>\n"
+      "<li>オープニング映像とタイトル画面をクリックし、路線を選んでから列車を選びます。"
+      "路線や列車のボタンを右クリックすると、任意の車両ファイル (例: dc\\train_kiha.dat) "
+      "を選べます。</li>\n"
+      "<li>運転画面が開くと運転が始まります。列車は最初の駅に停車中で、ドアは開いており、"
+      "ブレーキは非常位置、逆転ハンドルは前進です。</li>\n"
+      "<li>メニューバーの先頭の" +
+      pause + "で運転を一時停止します。一時停止中はその項目が" + resume +
+      "になり、それを選ぶか運転画面をクリックすると再開します。</li>\n"
+      "<li>発車時刻になると発車メロディが鳴り、車掌がドアを閉めます。出発信号が進行を示したら、"
+      "ブレーキを緩めて力行します。</li>\n"
+      "<li>信号と制限速度 (トンネル手前から 60 km/h) を守り、停車駅では停止位置目標に合わせて"
+      "止めます。</li>\n"
+      "<li>「表示」メニューで「喚呼なし」「解説なし」「停止位置ラインを表示しない」「視覚効果OFF」"
+      "「文字表示モード切り替え」を切り替えられます。</li>\n"
+      "<li>運転画面の下の「Back」ボタンで運転を終えてタイトル画面に戻ります。</li>\n"
       "</ol>\n<h2>主なキー</h2>\n<table>\n"
       "<tr><th>キー</th><th>操作</th></tr>\n"
-      "<tr><td>f / n / b</td><td>逆転ハンドル 前進 / 中立 / 後退</td></tr>\n"
+      "<tr><td>f / n / b</td><td>逆転ハンドル 前進 / 中立 / 後退 (停車中)</td></tr>\n"
       "<tr><td>z / a</td><td>ワンハンドル: 力行側 / ブレーキ側。ツーハンドル: 力行ノッチ 上げ / "
       "下げ</td></tr>\n"
       "<tr><td>, / . / /</td><td>ツーハンドル: ブレーキ 緩め / 込め / 非常</td></tr>\n"
@@ -698,27 +718,34 @@ std::string readmeHtml(const Line& line, const std::vector<RouteInfo>& routes) {
   }
   h += "</ul>\n<h2>シナリオ</h2>\n<ul>\n";
   for (const RouteInfo& r : routes) h += "<li>" + r.file + ": " + r.lineName + "</li>\n";
-  h +=
-      "</ul>\n<hr>\n<h2>English</h2>\n"
-      "<p>This is the demo scenario that ships with Railvane: the Lumen line, five stations over "
-      "about 5 km with a level crossing and a tunnel. Every picture, video and sound of it was "
-      "synthesised by the pack generator.</p>\n<ol>\n"
-      "<li>Click the title picture, choose a route, then a train (right-click a button to pick any "
-      "vehicle file, for example the diesel railcar dc\\train_kiha.dat).</li>\n"
-      "<li>Start the run from the menu. The brake starts in emergency and the reverser "
-      "forward.</li>\n"
-      "<li>At departure time the melody plays and the conductor closes the doors. When the "
-      "starting "
-      "signal clears, release the brake and apply power.</li>\n"
-      "<li>Obey the signals and the 60 km/h limit around the tunnel, and stop at the stop marker "
-      "of "
-      "each station.</li>\n</ol>\n"
-      "<p>Keys: f/n/b reverser; z/a power and brake (one handle) or power up/down (two handles); "
-      ", . / brake release, apply, emergency (two handles); q or 0 emergency brake; numeric pad "
-      "8/2/5 power, brake, neutral; 3/6/9 horns; space confirms the train protection bell and r "
-      "resets it; Enter makes the driver's call-out.</p>\n"
-      "<p>The two evening scenarios (line04, line05) run over the same film of the line as the "
-      "morning ones.</p>\n</body>\n</html>\n";
+  h += "</ul>\n<hr>\n<h2>English</h2>\n"
+       "<p>This is the demo scenario that ships with Railvane: the Lumen line, five stations over "
+       "about 5 km with a level crossing and a tunnel. Every picture, video and sound of it was "
+       "synthesised by the pack generator.</p>\n<ol>\n"
+       "<li>Click the opening movie and the title picture, choose a route, then a train "
+       "(right-click a route or train button to pick any vehicle file, for example the diesel "
+       "railcar dc\\train_kiha.dat).</li>\n"
+       "<li>The run starts as soon as the driving window opens, at the first station with the "
+       "doors open, the brake in emergency and the reverser forward.</li>\n"
+       "<li>The first item of the menu bar, " +
+       pause + " (pause), pauses the run; while paused it reads " + resume +
+       " (resume): choose it, or click the view, to drive on.</li>\n"
+       "<li>At departure time the melody plays and the conductor closes the doors. When the "
+       "starting signal clears, release the brake and apply power.</li>\n"
+       "<li>Obey the signals and the 60 km/h limit around the tunnel, and stop at the stop "
+       "marker of each station.</li>\n"
+       "<li>The 「表示」 (display) menu switches the call-outs, the explanations, the stop "
+       "lines, the visual effects and the text labels.</li>\n"
+       "<li>The 「Back」 button under the view ends the run and returns to the title "
+       "window.</li>\n</ol>\n"
+       "<p>Keys: f/n/b reverser (standing only); z/a power and brake (one handle) or power "
+       "up/down (two handles); , . / brake release, apply, emergency (two handles); q or 0 "
+       "emergency brake; numeric pad 8/2/5 power, brake, neutral; 3/6/9 horns; space confirms "
+       "the train protection bell and r resets it; Enter makes the driver's call-out.</p>\n"
+       "<p>The two evening scenarios (" +
+       evening +
+       ") run over the same film of the line as the morning ones.</p>\n"
+       "</body>\n</html>\n";
   return h;
 }
 

@@ -7,10 +7,12 @@
 #include <QPainter>
 
 #include <chrono>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -35,6 +37,22 @@ double since(Clock::time_point t) {
   return std::chrono::duration<double>(Clock::now() - t).count();
 }
 
+// Progress lines, from both threads, each with the seconds since the start; flushed at once so
+// that a terminal or a log shows them while the work goes on.
+const Clock::time_point gStart = Clock::now();
+std::mutex gSayMutex;
+
+[[gnu::format(printf, 1, 2)]] void say(const char* format, ...) {
+  std::lock_guard<std::mutex> lock(gSayMutex);
+  std::printf("[%5.1f s] ", since(gStart));
+  va_list args;
+  va_start(args, format);
+  std::vprintf(format, args);
+  va_end(args);
+  std::printf("\n");
+  std::fflush(stdout);
+}
+
 constexpr int kStationMovieFrames = 8 * kFps;
 constexpr int kOpeningFrames = 5 * kFps;
 
@@ -43,10 +61,17 @@ int renderRouteVideo(const Pack& pack, const Line& line) {
   VideoEncoder enc(pack.prepare(std::string("movie/") + kVideoName + ".avi").string(), kVideoWidth,
                    kVideoHeight, kFps);
   QImage img(kVideoWidth, kVideoHeight, QImage::Format_RGB32);
-  for (int f = 0; f < line.frameCount(); ++f) {
-    const double step = f + 1 < line.frameCount() ? line.frameM[f + 1] - line.frameM[f] : 0;
+  const int n = line.frameCount();
+  int shown = 0;
+  for (int f = 0; f < n; ++f) {
+    const double step = f + 1 < n ? line.frameM[f + 1] - line.frameM[f] : 0;
     scenery.render(img, line.frameM[f], f, step);
     enc.add(img);
+    // Every tenth of the film.
+    if (const int tenth = (f + 1) * 10 / n; tenth > shown) {
+      shown = tenth;
+      say("route video %3d %% (%d of %d frames)", tenth * 10, f + 1, n);
+    }
   }
   enc.finish();
   return enc.frames();
@@ -143,6 +168,7 @@ int main(int argc, char** argv) {
     }
     const fs::path out = argc >= 2 ? fs::path(argv[1]) : fs::path("build/demo");
     const Clock::time_point t0 = Clock::now();
+    say("writing the demo pack to %s (about half a minute)", out.string().c_str());
     fs::create_directories(out);
     const Pack pack(out);
     const Line line = buildLumenLine();
@@ -154,9 +180,11 @@ int main(int argc, char** argv) {
     std::thread soundThread([&] {
       try {
         writeRouteSounds(pack, line);
+        say("route sounds, announcements and call-outs written");
         writeVehicleSounds(pack, "", Family::kE233);
         writeVehicleSounds(pack, "", Family::k209);
         writeVehicleSounds(pack, "dc/", Family::kKiha);
+        say("vehicle sounds written");
       } catch (...) {
         soundError = std::current_exception();
       }
@@ -164,15 +192,17 @@ int main(int argc, char** argv) {
     const int routeFrames = renderRouteVideo(pack, line);
     const double tVideo = since(t0);
     const int movieFrames = renderStationMovie(pack, line);
+    say("station video written (%d frames)", movieFrames);
     const int openingFrames = renderOpening(pack, line);
+    say("opening movie written (%d frames)", openingFrames);
 
-    pack.writeText("railvane.dat", settingsLines());
     pack.writeText("mascon.dat", masconLines());
     pack.writeText("operation.dat", operationLines());
     for (const VehicleFile& v : vehicles) {
       pack.writeText(v.folder + v.file, vehicleLines(v));
       writeVehicleArt(pack, v.folder, v.art);
     }
+    say("vehicle files and cab panels written");
     for (const RouteInfo& r : routes) {
       pack.writeText(r.file, routeLines(line, r, r.stationMovie ? movieFrames : 0));
       writeRouteStaffArt(pack, line, r);
@@ -180,8 +210,11 @@ int main(int argc, char** argv) {
     writeRouteSignArt(pack, line);
     writeTitleArt(pack, line, routes);
     pack.writeBytes("readme.html", readmeHtml(line, routes));
+    say("route files, pictures and readme.html written");
     soundThread.join();
     if (soundError) std::rethrow_exception(soundError);
+    // The settings file comes last: a pack whose making was cut short has none.
+    pack.writeText("railvane.dat", settingsLines());
 
     uintmax_t bytes = 0;
     for (const auto& e : fs::recursive_directory_iterator(out)) {
