@@ -25,6 +25,8 @@ class HeadlessView {
   bool takeOptions(int& argc, char** argv, std::string& error);
   static const char* usage();
 
+  // Decode the real route video (as --video asks); before videoSource() is first called.
+  void decodeVideo(bool on) { decodeVideo_ = on; }
   // The video source the session is built with.
   VideoSource& videoSource();
   // After the run's files are loaded: opens the route video (printing its messages) and, for a

@@ -2,13 +2,14 @@
 #include <unistd.h>
 #include <QGuiApplication>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <sstream>
+#include <set>
 #include <string>
 
 #include "data/route_reader.h"
@@ -18,16 +19,23 @@
 #include "platform/memory/memory_store.h"
 #include "platform/memory/recording_ui.h"
 #include "platform/qt/qt_picture_loader.h"
+#include "platform/text_file.h"
+#include "platform/wave_file.h"
 #include "run/environment.h"
 #include "run/form_create.h"
 #include "run/session.h"
 #include "run/startup.h"
+#include "run/trace.h"
+#include "run/video_frames.h"
 #include "run_loop.h"
 #include "script.h"
+#include "sound/mixer_kernel.h"
 
 namespace {
 
 enum class Mode { Run, Check, Bench };
+
+constexpr double kMaxSeconds = 864000;  // ten days of simulated time
 
 // Every option of the program, parsed in one place.
 struct Args {
@@ -40,22 +48,101 @@ struct Args {
   bool secondsGiven = false;
 };
 
+const char* kUsage =
+    "usage: railvane-headless --root DIR --train FILE --route FILE [--start K] [--end K]\n"
+    "                         [--script FILE] [--frame-ms MS] [--seconds S]\n"
+    "                         [--trace FILE.csv] [--video] [--snapshot T FILE.png]\n"
+    "       railvane-headless --check --root DIR --train FILE --route FILE\n"
+    "       railvane-headless --bench --root DIR --train FILE --route FILE [--seconds S]\n"
+    "                         [--script FILE]\n"
+    "       railvane-headless --help\n";
+
 void usage() {
-  std::cerr
-      << "usage: railvane-headless --root DIR --train FILE --route FILE [--start K] [--end K]\n"
-         "                         [--script FILE] [--frame-ms 16.667] [--seconds N]\n"
-         "                         [--trace FILE.csv] [--video] [--snapshot T FILE.png]\n"
-         "       railvane-headless --check --root DIR --train FILE --route FILE\n"
-         "       railvane-headless --bench --root DIR --train FILE --route FILE [--seconds N]\n"
-         "                         [--script FILE]   (one hour by default, no trace)\n";
+  std::cerr << kUsage << "(--help describes every option)\n";
 }
 
-double positiveNumber(const std::string& option, const std::string& text) {
-  size_t used = 0;
-  double v = std::stod(text, &used);
-  if (used != text.size() || !(v > 0))
-    throw std::runtime_error(option + " needs a positive number");
+void help() {
+  std::cout
+      << "railvane-headless runs or checks a Railvane scenario without a display or sound card,\n"
+         "on a simulated clock: an idle pass (the displayed frame and one dynamics step) every\n"
+         "frame time, a tick every 100 ms, script events delivered before the tick and the pass\n"
+         "of their instant.\n\n"
+      << kUsage
+      << "\nOptions:\n"
+         "  --root DIR         the program folder: railvane.dat, mascon.dat and the pack's files\n"
+         "                     (default: the current folder)\n"
+         "  --train FILE       the vehicle file, as the title window names it (a path with a\n"
+         "                     folder names the vehicle folder too)\n"
+         "  --route FILE       the route file in the program folder\n"
+         "  --start K          start at station K of the route (0 = the route's start; default 0)\n"
+         "  --end K            the run ends at station K (default: the route's last station)\n"
+         "  --script FILE      input events, one per line (below)\n"
+         "  --frame-ms MS      milliseconds of simulated time per idle pass, 1 ... 1000\n"
+         "                     (default 16.667, 60 passes per second)\n"
+         "  --seconds S        seconds of simulated time to run, above 0 and at most 864000\n"
+         "                     (default 60; --bench: 3600)\n"
+         "  --trace FILE.csv   one CSV row of the driving state after every tick (below)\n"
+         "  --video            decode the route video as the desktop does (default: no decoding)\n"
+         "  --snapshot T FILE.png\n"
+         "                     write the composed cab view of the first idle pass at or after\n"
+         "                     T ms of simulated time\n"
+         "  --check            load every file of the run as the driving window does, open the\n"
+         "                     video and decode its first frame, decode every sound; report\n"
+         "                     what was checked and every fault, then exit\n"
+         "  --bench            run without trace and report how many times faster than real\n"
+         "                     time the simulation ran\n"
+         "  --help             this text\n"
+         "\nScript: one event per line, TIME_MS COMMAND [ARGUMENTS]; TIME_MS is simulated time in\n"
+         "milliseconds (digits, optionally a decimal point); '#' starts a comment line.\n"
+         "  power+ power- brake+ brake-   handle steps (one handle: towards power / brake)\n"
+         "  eb                            emergency brake\n"
+         "  neutral                       both handles to neutral\n"
+         "  reverser f|n|b                the reverser, with its interlock\n"
+         "  notch P B                     absolute positions as a controller gives them\n"
+         "  key NAME, keyup NAME          a key going down or up (z, a, Shift+F2, space, ...)\n"
+         "  char C                        a typed character (a letter, a digit, space, ...)\n"
+         "\nTrace columns (real units; forces in N, pressures in kPa, speeds in km/h, positions\n"
+         "in cm; fixed-point values printed with four decimals):\n  ";
+  std::string header = rv::traceHeader();
+  if (!header.empty() && header.back() == '\n') header.pop_back();
+  size_t column = 2;
+  for (size_t at = 0; at < header.size();) {
+    size_t comma = header.find(',', at);
+    std::string name =
+        header.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+    at = comma == std::string::npos ? header.size() : comma + 1;
+    if (column + name.size() + 1 > 90) {
+      std::cout << "\n  ";
+      column = 2;
+    }
+    std::cout << name << (at < header.size() ? "," : "\n");
+    column += name.size() + 1;
+  }
+  std::cout << "\nExit status: 0 a completed run or check; 1 a run or check that found a fault\n"
+               "(a file that cannot be written, a video or sound that cannot be used); 2 a data\n"
+               "error that stops the run (the message the desktop shows is printed); 64 a wrong\n"
+               "argument or script.\n";
+}
+
+// A plain decimal number within [min, max], for options measured in time.
+double rangedNumber(const std::string& option, const std::string& text, double min, double max,
+                    const char* range) {
+  double v = 0;
+  if (!rv::parsePlainDecimal(text, v) || v < min || v > max) {
+    throw std::runtime_error(option + " takes " + range + ", not \"" + rv::excerpt(text, 40) +
+                             "\"");
+  }
   return v;
+}
+
+int wholeNumber(const std::string& option, const std::string& text) {
+  try {
+    size_t used = 0;
+    const int v = std::stoi(text, &used);
+    if (used == text.size()) return v;
+  } catch (const std::exception&) {
+  }
+  throw std::runtime_error(option + " takes a whole number, not \"" + rv::excerpt(text, 40) + "\"");
 }
 
 bool parseArgs(int argc, char** argv, Args& a) {
@@ -86,17 +173,18 @@ bool parseArgs(int argc, char** argv, Args& a) {
     } else if (k == "--route") {
       a.choice.routeFileName = value();
     } else if (k == "--start") {
-      a.choice.startStationIndex = std::stoi(value());
+      a.choice.startStationIndex = wholeNumber(k, value());
     } else if (k == "--end") {
-      a.choice.endStationIndex = std::stoi(value());
+      a.choice.endStationIndex = wholeNumber(k, value());
     } else if (k == "--script") {
       a.scriptPath = std::filesystem::absolute(value()).string();
     } else if (k == "--trace") {
       a.tracePath = std::filesystem::absolute(value()).string();
     } else if (k == "--frame-ms") {
-      a.frameMs = positiveNumber(k, value());
+      a.frameMs = rangedNumber(k, value(), 1, 1000, "milliseconds from 1 to 1000");
     } else if (k == "--seconds") {
-      a.seconds = positiveNumber(k, value());
+      a.seconds = rangedNumber(k, value(), 1e-3, kMaxSeconds, "seconds above 0, at most 864000");
+      if (a.seconds <= 0) throw std::runtime_error("--seconds takes seconds above 0");
       a.secondsGiven = true;
     } else {
       return false;
@@ -106,35 +194,127 @@ bool parseArgs(int argc, char** argv, Args& a) {
   return !a.choice.routeFileName.empty() && !a.choice.vehicleFileName.empty();
 }
 
-bool readFile(const std::string& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  out = ss.str();
-  return true;
-}
-
 void printError(const rv::LoadError& err) {
-  for (const auto& m : err.messages) std::cout << m << "\n";
+  for (const auto& m : err.messages) std::cout << rv::excerpt(m, 400) << "\n";
   std::cout << err.where() << "\n";
-  if (!err.detail.empty()) std::cout << err.detail << "\n";
+  if (!err.detail.empty()) std::cout << rv::excerpt(err.detail, 400) << "\n";
 }
 
-int check(rv::DrivingSession& session) {
+// Decodes every sound the run would play; returns the number of sounds checked and adds a line
+// per fault.
+int checkSounds(rv::DrivingSession& session, const rv::MemoryMixer& mixer,
+                std::vector<std::string>& faults) {
+  auto& st = session.st;
+  std::set<std::string> files;
+  for (int c = 0; c < rv::Mixer::kChannelCount; ++c) {
+    if (mixer.channel(c).wave) files.insert(mixer.channel(c).path);
+  }
+  auto clip = [&](const std::string& name) {
+    if (!name.empty()) files.insert(rv::resolveDataPath(st.programFolder + name));
+  };
+  for (int i = 0; i < 22; ++i) clip(st.route.calloutFiles.get(i));
+  for (const auto& c : st.route.calloutClips) clip(c.filename);
+  for (const auto& f : st.route.otherCalloutFiles) clip(f);
+  for (const auto& f : st.route.limitCalloutFiles) clip(f);
+  for (const std::string& path : files) {
+    auto bytes = rv::readFileBytes(path, rv::kMaxWaveFileBytes);
+    if (!bytes) {
+      faults.push_back("sound " + path + ": the file cannot be read");
+    } else if (!rv::decodeWav(*bytes)) {
+      const std::string why = rv::waveProblem(path);
+      faults.push_back("sound " + path + ": " + (why.empty() ? "cannot be decoded" : why));
+    }
+  }
+  return static_cast<int>(files.size());
+}
+
+// Opens the route video and decodes its first frame; returns the frame count and adds a line per
+// fault.
+int checkVideo(rv::DrivingSession& session, std::vector<std::string>& faults,
+               std::string& described) {
+  const std::string path = rv::resolveDataPath(rv::routeVideoPath(session));
+  rv::VideoSource& video = session.video();
+  described = path;
+  if (!video.isOpen()) {
+    faults.push_back("video " + path + ": cannot be opened");
+    return 0;
+  }
+  const int frames = video.length();
+  if (frames <= 0) {
+    faults.push_back("video " + path + ": no frames");
+    return 0;
+  }
+  rv::FrameBuffer first;
+  if (!video.decodeFrame(0, first) || first.empty()) {
+    faults.push_back("video " + path + ": the first frame cannot be decoded");
+    return frames;
+  }
+  described += ", " + std::to_string(first.width) + "x" + std::to_string(first.height);
+  return frames;
+}
+
+int check(rv::DrivingSession& session, const rv::MemoryMixer& mixer) {
   auto& st = session.st;
   for (const auto& w : rv::speedProfileWarnings(st.route)) std::cout << "warning: " << w << "\n";
+  for (const auto& w : st.loadWarnings) std::cout << "warning: " << rv::excerpt(w, 400) << "\n";
+  std::vector<std::string> faults;
+  std::string video;
+  const int frames = checkVideo(session, faults, video);
+  const int sounds = checkSounds(session, mixer, faults);
   const auto& units = st.route.speedUnits;
   double lengthM = units.empty() ? 0 : units[units.count() - 1].endPosition / 100.0;
-  std::string videoFile = st.settings.videoFolder + st.route.videoName + ".avi";
-  bool videoThere = rv::dataFileExists(st.programFolder + videoFile);
-  std::printf("OK: %s, %d stations, %d signals, speed profile %.0f m, video %s%s\n",
-              st.route.lineName.c_str(), st.route.stationCount(), st.route.signalCount(), lengthM,
-              videoFile.c_str(), videoThere ? "" : " (missing)");
-  return 0;
+  for (const auto& f : faults) std::cout << "fault: " << rv::excerpt(f, 400) << "\n";
+  std::printf("%s: %s, %d stations, %d signals, speed profile %.0f m, video %s\n",
+              faults.empty() ? "OK" : "FAULTS", rv::boundedText(st.route.lineName).c_str(),
+              st.route.stationCount(), st.route.signalCount(), lengthM, video.c_str());
+  std::printf("checked %zu pictures, %d sounds and a video of %d frames\n",
+              session.scene.images().size(), sounds, frames);
+  return faults.empty() ? 0 : 1;
 }
 
+// Opens a file the runner writes; closes it with every write checked.
+class OutputFile {
+ public:
+  explicit OutputFile(const std::string& path) : path_(path) {
+    if (!path.empty()) file_ = std::fopen(path.c_str(), "w");
+  }
+  ~OutputFile() {
+    if (file_) std::fclose(file_);
+  }
+  bool wanted() const { return !path_.empty(); }
+  std::FILE* get() const { return file_; }
+  // False with a message when anything written was lost.
+  bool close(std::string& error) {
+    if (!file_) {
+      error = "cannot write " + path_ + ": " + std::strerror(errno);
+      return !wanted();
+    }
+    const bool failed = std::ferror(file_) != 0;
+    const int closed = std::fclose(file_);
+    file_ = nullptr;
+    if (failed || closed != 0) {
+      error = "cannot write " + path_ +
+              (closed != 0 ? std::string(": ") + std::strerror(errno)
+                           : std::string(": a write failed"));
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  std::string path_;
+  std::FILE* file_ = nullptr;
+};
+
 int run(rv::DrivingSession& session, const Args& args, const std::vector<rv::ScriptEvent>& script) {
+  for (const auto& w : session.st.loadWarnings) {
+    std::cerr << "warning: " << rv::excerpt(w, 400) << "\n";
+  }
+  OutputFile trace(args.mode == Mode::Run ? args.tracePath : std::string());
+  if (trace.wanted() && !trace.get()) {
+    std::cerr << "cannot write " << args.tracePath << ": " << std::strerror(errno) << "\n";
+    return 1;
+  }
   // The run starts at once, as the driving window starts it after its set-up.
   session.start1Click();
 
@@ -142,20 +322,15 @@ int run(rv::DrivingSession& session, const Args& args, const std::vector<rv::Scr
   options.frameMs = args.frameMs;
   options.seconds = args.seconds;
   options.warnings = stderr;
-  std::FILE* trace = nullptr;
-  if (args.mode == Mode::Run && !args.tracePath.empty()) {
-    trace = std::fopen(args.tracePath.c_str(), "w");
-    if (!trace) {
-      std::cout << "cannot write " << args.tracePath << "\n";
-      return 2;
-    }
-    options.trace = trace;
-  }
+  options.trace = trace.get();
   const auto began = std::chrono::steady_clock::now();
   rv::RunResult result = rv::runSimulated(session, script, options);
   const double wallS =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-  if (trace) std::fclose(trace);
+  if (std::string error; !trace.close(error)) {
+    std::cerr << error << "\n";
+    return 1;
+  }
   if (args.mode == Mode::Bench) {
     const double simS = result.simulatedMs / 1000.0;
     std::printf("simulated %.0f s (%ld ticks, %ld passes of %.3f ms) in %.3f s: %.0f x real time\n",
@@ -165,9 +340,22 @@ int run(rv::DrivingSession& session, const Args& args, const std::vector<rv::Scr
   return 0;
 }
 
-}  // namespace
+// Everything printed on standard output reaches its file, or the exit status says so.
+int flushedStatus(int status) {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::cerr << "cannot write the standard output: " << std::strerror(errno) << "\n";
+    return status == 0 ? 1 : status;
+  }
+  return status;
+}
 
-int main(int argc, char** argv) {
+int runMain(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      help();
+      return 0;
+    }
+  }
   rv::HeadlessView headlessView;
   if (std::string error; !headlessView.takeOptions(argc, argv, error)) {
     std::cerr << error << "\n";
@@ -187,12 +375,13 @@ int main(int argc, char** argv) {
   }
   std::vector<rv::ScriptEvent> script;
   if (!args.scriptPath.empty()) {
-    std::string text, error;
-    if (!readFile(args.scriptPath, text)) {
+    auto text = rv::readFileBytes(args.scriptPath, rv::kMaxTextFileBytes);
+    if (!text) {
       std::cerr << "cannot read " << args.scriptPath << "\n";
       return 64;
     }
-    if (!rv::parseScript(text, script, error)) {
+    std::string error;
+    if (!rv::parseScript(*text, script, error)) {
       std::cerr << error << "\n";
       return 64;
     }
@@ -200,8 +389,11 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
 
+  // The check opens the video as a run with --video does.
+  if (args.mode == Mode::Check) headlessView.decodeVideo(true);
   rv::RecordingUi ui;
   rv::MemoryMixer mixer;
+  mixer.acceptAllFiles = false;  // a sound the sound output would refuse stops the start here too
   rv::MemoryStore store;
   rv::QtPictureLoader pictures;
   rv::VideoSource& video = headlessView.videoSource();
@@ -227,13 +419,21 @@ int main(int argc, char** argv) {
   } catch (const std::exception& e) {
     err = rv::LoadError{{e.what()}, "", 0, "", ""};
   }
-  for (size_t i = messagesBefore; i < ui.messages.size(); ++i) std::cout << ui.messages[i] << "\n";
+  for (size_t i = messagesBefore; i < ui.messages.size(); ++i) {
+    std::cout << rv::excerpt(ui.messages[i], 400) << "\n";
+  }
   if (err) {
     printError(*err);
     return 2;
   }
-  if (args.mode == Mode::Check) return check(session);
+  if (args.mode == Mode::Check) return check(session, mixer);
   headlessView.attach(session, pictures, ui);
   int status = run(session, args, script);
   return headlessView.finish() || status != 0 ? status : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return flushedStatus(runMain(argc, argv));
 }

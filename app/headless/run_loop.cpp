@@ -5,8 +5,8 @@
 #include <cstdlib>
 
 #include "run/idle_step.h"
-#include "run/trace.h"
 #include "run/session.h"
+#include "run/trace.h"
 
 namespace rv {
 namespace {
@@ -17,7 +17,6 @@ constexpr double kTickMs = 100;
 constexpr double kSameInstantMs = 1e-6;
 
 }  // namespace
-
 
 RunResult runSimulated(DrivingSession& s, const std::vector<ScriptEvent>& script,
                        const RunOptions& o) {

@@ -27,7 +27,6 @@ struct RunResult {
   double simulatedMs = 0;
 };
 
-
 // Runs until `seconds` of simulated time have passed or the run has ended.
 RunResult runSimulated(DrivingSession& s, const std::vector<ScriptEvent>& script,
                        const RunOptions& options);

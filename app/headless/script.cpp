@@ -92,8 +92,8 @@ bool parseScript(const std::string& text, std::vector<ScriptEvent>& out, std::st
       return false;
     }
     if ((e.command == "key" || e.command == "keyup") && !parseKeyName(e.args[0])) {
-      error = "script line " + std::to_string(lineNo) + ": unknown key \"" + excerpt(e.args[0], 40) +
-              "\"";
+      error = "script line " + std::to_string(lineNo) + ": unknown key \"" +
+              excerpt(e.args[0], 40) + "\"";
       return false;
     }
     if (e.command == "char" && !parseCharName(e.args[0])) {

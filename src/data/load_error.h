@@ -20,8 +20,9 @@ struct LoadError {
 
 // Thrown inside the readers when a value is not a number; caught at the reader's top level.
 struct ConversionError {
-  std::string text;  // the offending value
-  std::string what;  // the reader's own description
+  std::string text;         // the offending value
+  std::string what;         // the reader's own description
+  bool outOfRange = false;  // a number, but not one the value may take
 };
 
 }  // namespace rv

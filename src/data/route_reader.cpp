@@ -259,7 +259,7 @@ class RouteReader {
       // the line out of their range.
       for (extended v : {u.fromSpeed, u.toSpeed}) {
         if (!(v >= -kMaxFilmSpeedKmh && v <= kMaxFilmSpeedKmh)) {
-          throw ConversionError{r.currentLine, "filming speed outside -1000 ... 1000 km/h"};
+          throw ConversionError{r.currentLine, "filming speed outside -1000 ... 1000 km/h", true};
         }
       }
       d.speedUnits.add(u);
@@ -507,6 +507,7 @@ std::optional<LoadError> loadRoute(const std::string& path, RouteLoadTarget targ
     std::string line = boundedText(r.currentLine);
     std::string own = "'" + boundedText(e.text) + "' は数値ではありません";
     if (e.what == "the picture cannot be loaded") own = boundedText(e.text) + "が見つかりません";
+    if (e.outOfRange) own = "'" + boundedText(e.text) + "' は範囲外です";
     return LoadError{{std::string(kRouteError) + r.errorLabel + ":" + line, own},
                      path,
                      r.lineNumber(),
@@ -533,9 +534,12 @@ std::optional<LoadError> checkStartStation(const RouteData& route, int start,
   if (start == 0 || (start > 0 && start < count)) return std::nullopt;
   const std::string range =
       count > 0 ? "0 ... " + std::to_string(count - 1) : std::string("only 0: it has no stations");
-  return LoadError{{"開始駅 " + std::to_string(start) + " はこの路線にありません"}, path, 0, "",
-                   "start station " + std::to_string(start) + " is not a station of the route (" +
-                       range + ")"};
+  return LoadError{
+      {"開始駅 " + std::to_string(start) + " はこの路線にありません"},
+      path,
+      0,
+      "",
+      "start station " + std::to_string(start) + " is not a station of the route (" + range + ")"};
 }
 
 }  // namespace rv

@@ -122,7 +122,7 @@ class VehicleReader {
       v_.carCount = nextInt();
       if (v_.carCount < 1 || v_.carCount > kMaxCars) {
         throw ConversionError{r_.currentLine,
-                              "a train has 1 to " + std::to_string(kMaxCars) + " cars"};
+                              "a train has 1 to " + std::to_string(kMaxCars) + " cars", true};
       }
     }
     if (is("[Length]")) v_.trainLength = nextInt();
@@ -528,7 +528,10 @@ std::optional<LoadError> checkVehicleSections(const VehicleSectionLines& lines,
     if (line == 0) missing += std::string(missing.empty() ? "" : ", ") + header;
   }
   if (missing.empty()) return std::nullopt;
-  return LoadError{{std::string(kVehicleError) + kBasicLabel}, path, 0, "",
+  return LoadError{{std::string(kVehicleError) + kBasicLabel},
+                   path,
+                   0,
+                   "",
                    "not a vehicle file: no " + missing + " section"};
 }
 

@@ -25,12 +25,12 @@ std::string sideVideoPath(const DrivingSession& s, const std::string& name) {
 // the result code.
 int openWithMessages(DrivingSession& s, const std::string& path) {
   int result = s.video().open(path);
-  const std::string named = "\n" + path;
+  const std::string named = " " + path;
   switch (result) {
     case kVideoOk:
       // A file that opens but holds no frame shows nothing at all.
       if (s.video().isOpen() && s.video().length() <= 0) {
-        s.ui().showMessage("映像ファイルを開けません" + path + "\n(0 frames)");
+        s.ui().showMessage("映像ファイルを開けません" + path + " (0 frames)");
       }
       return result;
     case kVideoBadFormat:

@@ -8,9 +8,46 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
-out="$("$headless" --check --root "$fixture" --train train_fixture.dat --route line_fixture.dat 2>/dev/null)"
+# The fixture has no video of its own: the good pack gets one of 60 frames.
+cp -r "$fixture" "$work/good"
+mkdir -p "$work/good/movie"
+ffmpeg -v error -y -f lavfi -i testsrc=size=320x180:rate=30 -frames:v 60 -c:v mjpeg \
+  "$work/good/movie/fixture.avi"
+fixture="$work/good"
+
+check() {  # runs the check on a pack; sets out and status
+  set +e
+  out="$("$headless" --check --root "$1" --train train_fixture.dat --route line_fixture.dat 2>/dev/null)"
+  status=$?
+  set -e
+}
+
+check "$fixture"
 echo "$out"
-[[ "$out" == OK:*"2 stations, 1 signals, speed profile 300 m"* ]] || fail "good pack not OK"
+[ "$status" -eq 0 ] || fail "good pack: exit status $status"
+[[ "$out" == OK:*"2 stations, 1 signals, speed profile 300 m"*"320x180"* ]] || fail "good pack not OK"
+[[ "$out" == *"checked 23 pictures, 1 sounds and a video of 60 frames"* ]] || fail "counts"
+
+# A video that the run cannot show: the check names the file and exits 1.
+expect_video_fault() {  # name, how to make the video, expected text
+  local name="$1" make="$2" expected="$3"
+  rm -rf "$work/pack" && cp -r "$fixture" "$work/pack"
+  rm -rf "$work/pack/movie/fixture.avi"
+  eval "$make"
+  check "$work/pack"
+  echo "$name: $out"
+  [ "$status" -eq 1 ] || fail "$name: exit status $status"
+  [[ "$out" == *"$expected"*"pack/movie"*"fixture.avi"* ]] || fail "$name: message"
+  [[ "$out" == *"FAULTS:"* ]] || fail "$name: not reported as a fault"
+}
+expect_video_fault missing-video ":" "映像オープンエラー"
+expect_video_fault folder-video "mkdir '$work/pack/movie/fixture.avi'" "映像オープンエラー"
+expect_video_fault audio-only \
+  "ffmpeg -v error -f lavfi -i sine=duration=1 -f avi '$work/pack/movie/fixture.avi'" \
+  "GetStreamエラー"
+expect_video_fault no-frames \
+  "ffmpeg -v error -f lavfi -i testsrc=size=320x180 -frames:v 0 -c:v mjpeg '$work/pack/movie/fixture.avi'" \
+  "映像ファイルを開けません"
 
 expect_error() {  # name, file to damage, sed expression, expected message, expected file:line
   local name="$1" file="$2" expr="$3" message="$4" where="$5"
@@ -35,6 +72,21 @@ expect_error signal-count line_fixture.dat '/^\[Signal2\]/{n;s/.*/1234512345\r\n
   "信号機数不一致:1:2" "line_fixture.dat"
 expect_error sign-image line_fixture.dat 's/image\\sign.png,32/image\\gone.png,32/' \
   "停目の生成エラー" "line_fixture.dat:"
+expect_error not-a-vehicle train_fixture.dat '/^\[Brake\]/,+1d;/^\[Tons\]/,+2d;/^\[Cars\]/,+1d' \
+  "車両ファイルに誤りがあります- 列車の基本設定" "train_fixture.dat"
+expect_error too-many-cars train_fixture.dat '/^\[Cars\]/{n;s/10/31/}' \
+  "車両ファイルに誤りがあります- 列車の基本設定" "train_fixture.dat:"
+expect_error film-speed line_fixture.dat '/^\[SpeedUnit\]/{n;s/^\([0-9]*,[0-9]*\),[^,]*/\1,1e300/}' \
+  "路線ファイルに誤りがあります。[SpeedUnit]" "line_fixture.dat:"
+
+# A sound that is there but is not a WAV file stops the start, naming it.
+rm -rf "$work/pack" && cp -r "$fixture" "$work/pack"
+echo "not a sound" > "$work/pack/sound/a.wav"
+check "$work/pack"
+echo "bad-sound: $out"
+[ "$status" -eq 2 ] || fail "bad sound: exit status $status"
+[[ "$out" == *"sound\a.wavを読み込めません"* ]] || fail "bad sound: message"
+
 rm -f "$work/none"
 set +e
 "$headless" --check --root "$work/none" --train t.dat --route l.dat >/dev/null 2>&1

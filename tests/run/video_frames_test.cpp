@@ -200,7 +200,7 @@ TEST(VideoFrames, ForcedStopsBackwardsOnlyWhenTheDirectionSaysSo) {
 
 TEST(VideoFrames, OpenMessagesAndStartFrame) {
   const std::string codec = "DivXビデオコーデックがインストールされていない可能性があります。";
-  const std::string named = "\n/pack/movie\\line.avi";  // every message names the file
+  const std::string named = " /pack/movie\\line.avi";  // every message names the file
   struct Case {
     int result;
     std::vector<std::string> messages;
@@ -235,7 +235,7 @@ TEST(VideoFrames, AVideoWithoutFramesIsReportedNamingIt) {
   f.video.lengths[f.mainPath] = 0;
   openRouteVideo(f.session);
   EXPECT_EQ(f.ui.messages,
-            std::vector<std::string>{"映像ファイルを開けません/pack/movie\\line.avi\n(0 frames)"});
+            std::vector<std::string>{"映像ファイルを開けません/pack/movie\\line.avi (0 frames)"});
   EXPECT_EQ(f.st.videoFrameCount, 0);
 }
 
@@ -387,7 +387,7 @@ TEST(VideoFrames, SideVideoThatCannotBeOpenedReturnsToTheRouteVideoOnce) {
   EXPECT_TRUE(updateMovieSwitches(f.session));
   EXPECT_TRUE(updateMovieSwitches(f.session));
   EXPECT_EQ(f.ui.messages,
-            std::vector<std::string>{"映像オープンエラー\n/pack/movie\\missing.avi"});
+            std::vector<std::string>{"映像オープンエラー /pack/movie\\missing.avi"});
   EXPECT_EQ(f.st.movieMode, 0);
   EXPECT_EQ(f.st.movieReady, 1);
   EXPECT_EQ(f.st.videoFrame, 104);

@@ -10,6 +10,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/log.h>
 #include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
@@ -89,6 +90,10 @@ void FfmpegVideoSource::close() {
 }
 
 int FfmpegVideoSource::open(const std::string& path) {
+  // Failures reach the user as this program's own messages; FFmpeg's log would only repeat them
+  // on the terminal.
+  static const bool quiet = (av_log_set_level(AV_LOG_FATAL), true);
+  (void)quiet;
   close();
   const std::string resolved = resolveDataPath(path);
   // Only regular files: opening a FIFO would wait for a writer, a folder is no video.

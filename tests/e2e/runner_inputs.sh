@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# The headless runner given what it should refuse: wrong arguments and scripts (exit 64), files
+# that are folders, FIFOs, empty or huge (exit 2, at once, with short messages), and files it
+# cannot write (exit 1). Every refusal must come within seconds.
+set -euo pipefail
+headless="$1"
+fixture="$2"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+cp -r "$fixture" "$work/pack"
+pack="$work/pack"
+base=(--root "$pack" --train train_fixture.dat --route line_fixture.dat)
+
+run() {  # expected status, name, arguments...; sets out (stdout and stderr)
+  local expected="$1" name="$2"
+  shift 2
+  set +e
+  out="$(timeout 20 "$headless" "$@" 2>&1)"
+  status=$?
+  set -e
+  echo "$name: status $status: $(echo "$out" | grep -v QStandardPaths | head -3 | tr '\n' '|')"
+  [ "$status" -eq "$expected" ] || fail "$name: exit status $status, expected $expected"
+}
+
+# Help on standard output.
+set +e
+help="$("$headless" --help 2>/dev/null)"
+status=$?
+set -e
+[ "$status" -eq 0 ] || fail "--help: exit status $status"
+for word in --frame-ms --seconds --snapshot --check "Trace columns" sapNotch headGradient \
+    "Exit status"; do
+  [[ "$help" == *"$word"* ]] || fail "--help does not describe $word"
+done
+
+# Numbers of the options and of the script.
+for bad in inf nan 1e308 1e-300 0x10 0 -1 864001; do
+  run 64 "--seconds $bad" "${base[@]}" --seconds "$bad"
+done
+for bad in inf 0.5 1001 0x10; do run 64 "--frame-ms $bad" "${base[@]}" --frame-ms "$bad"; done
+for time in nan inf 0x10 -5 1e3 +5; do
+  printf '100 power+\n%s power+\n' "$time" > "$work/script.txt"
+  run 64 "script time $time" "${base[@]}" --script "$work/script.txt"
+  [[ "$out" == *"script line 2"* ]] || fail "script time $time: the line is not named"
+done
+run 2 "start 2147483647" "${base[@]}" --start 2147483647
+[[ "$out" == *"start station 2147483647"* ]] || fail "start station message"
+run 64 "start too big for a number" "${base[@]}" --start 99999999999
+
+# Files that are no files.
+mkfifo "$work/fifo"
+run 64 "script is a FIFO" "${base[@]}" --script "$work/fifo"
+run 64 "script is a folder" "${base[@]}" --script "$work"
+for file in train_fixture.dat line_fixture.dat railvane.dat; do
+  mv "$pack/$file" "$pack/$file.good"
+  mkfifo "$pack/$file"
+  run 2 "$file is a FIFO" "${base[@]}" --seconds 1
+  rm "$pack/$file"
+  mkdir "$pack/$file"
+  run 2 "$file is a folder" "${base[@]}" --seconds 1
+  [[ "$out" == *"$file"* ]] || fail "$file: not named"
+  rmdir "$pack/$file"
+  mv "$pack/$file.good" "$pack/$file"
+done
+cp "$pack/railvane.dat" "$work/railvane.good"
+: > "$pack/railvane.dat"
+run 2 "empty settings" "${base[@]}" --seconds 1
+[[ "$out" == *"the file is empty"* ]] || fail "empty settings: reason"
+cp "$work/railvane.good" "$pack/railvane.dat"
+
+# A 50 MB line at fault is shown by its start and its length.
+cp "$pack/line_fixture.dat" "$work/line.good"
+{ printf '[StartPos]\r\n'; head -c 50000000 /dev/zero | tr '\0' 'x'; printf '\r\n'; } \
+  > "$pack/line_fixture.dat"
+run 2 "50 MB line" "${base[@]}" --seconds 1
+[ "${#out}" -lt 20000 ] || fail "50 MB line: ${#out} bytes of messages"
+[[ "$out" == *"(50000000 bytes)"* ]] || fail "50 MB line: length not given"
+cp "$work/line.good" "$pack/line_fixture.dat"
+
+# Files the runner writes.
+run 1 "trace to /dev/full" "${base[@]}" --seconds 1 --trace /dev/full
+[[ "$out" == *"cannot write /dev/full"* ]] || fail "trace: no message"
+run 1 "trace into a missing folder" "${base[@]}" --seconds 1 --trace "$work/no/such/trace.csv"
+run 1 "snapshot to /dev/full" "${base[@]}" --seconds 1 --snapshot 100 /dev/full
+run 0 "a good run" "${base[@]}" --seconds 1 --trace "$work/trace.csv"
+[ "$(wc -l < "$work/trace.csv")" -eq 11 ] || fail "trace rows"
+echo "all runner input checks passed"
