@@ -428,7 +428,12 @@ int runMain(int argc, char** argv) {
   }
   if (args.mode == Mode::Check) return check(session, mixer);
   headlessView.attach(session, pictures, ui);
+  const size_t messagesBeforeRun = ui.messages.size();
   int status = run(session, args, script);
+  // What the desktop would show in message boxes during the run.
+  for (size_t i = messagesBeforeRun; i < ui.messages.size(); ++i) {
+    std::cerr << rv::excerpt(ui.messages[i], 400) << "\n";
+  }
   return headlessView.finish() || status != 0 ? status : 1;
 }
 

@@ -99,15 +99,20 @@ HelpText loadHelpText(const std::string& path) {
 }
 
 void loadOptions(KeyValueStore& store, Options& o) {
-  const char* names[] = {"Kanko", "Information", "ATS", "Tunnel", "Moji"};
-  int* targets[] = {&o.optKanko, &o.optInformation, &o.optAts, &o.optTunnel, &o.optMoji};
-  for (int i = 0; i < 5; ++i) {
-    auto v = store.readInt(kOptionsKey, names[i]);
-    if (!v) {
-      o = Options{0, 0, 0, 0, 1};
-      return;
-    }
-    *targets[i] = *v;
+  // Each option is a switch of its own: a value that is absent, not an integer or neither 0 nor
+  // 1 takes that option's default and leaves the others as the user set them.
+  const struct {
+    const char* name;
+    int Options::*target;
+    int fallback;
+  } options[] = {{"Kanko", &Options::optKanko, 0},
+                 {"Information", &Options::optInformation, 0},
+                 {"ATS", &Options::optAts, 0},
+                 {"Tunnel", &Options::optTunnel, 0},
+                 {"Moji", &Options::optMoji, 1}};
+  for (const auto& option : options) {
+    auto v = store.readInt(kOptionsKey, option.name);
+    o.*option.target = v && (*v == 0 || *v == 1) ? *v : option.fallback;
   }
 }
 

@@ -21,9 +21,23 @@ class KeyValueStore {
   // A text value; nullopt when it is absent.
   virtual std::optional<std::string> readText(const std::string& key, const std::string& name) = 0;
   // Writes all values of one key as one transaction: either all of them land or none, and the
-  // store on disk is never left truncated. Returns false when the write failed.
+  // store on disk is never left truncated. Returns false when the write failed (the store cannot
+  // be read, is no store, or its folder cannot be written); lastWriteError() then says why.
   virtual bool write(const std::string& key,
                      const std::vector<std::pair<std::string, StoreValue>>& values) = 0;
+  // Why the last failed write failed, in words for the user.
+  virtual std::string lastWriteError() const { return "the settings could not be written"; }
+
+  // Failures are shown to the user once per store: true the first time it is asked, false
+  // after.
+  bool takeFailureReport() {
+    if (failureReported_) return false;
+    failureReported_ = true;
+    return true;
+  }
+
+ private:
+  bool failureReported_ = false;
 };
 
 // The two keys the program uses.

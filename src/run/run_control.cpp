@@ -51,7 +51,10 @@ bool DrivingSession::FormCloseQuery() {
   m.freeAll();
   bool mixerOk = m.forceInitialize();
   if (!mixerOk) ui().showMessage("DirectSoundを初期化できませんでした。");
-  saveOptions(store(), st.options);
+  // A store that cannot be written is said once; the run ends all the same.
+  if (!saveOptions(store(), st.options) && store().takeFailureReport()) {
+    ui().showMessage("設定を保存できませんでした。\n" + store().lastWriteError());
+  }
   st.fadeOutStep = 0;
   return mixerOk;
 }

@@ -175,27 +175,39 @@ TEST(Settings, InfoLabelListIsBoundedAndEndsWithTheFile) {
   EXPECT_EQ(s.infoLabels.get(100), "");
 }
 
-TEST(Options, AllOrNothingDefaults) {
+TEST(Options, ABadValueResetsOnlyItsOwnOption) {
   MemoryStore store;
   Options o;
-  loadOptions(store, o);  // nothing stored
+  loadOptions(store, o);  // nothing stored: the defaults
   EXPECT_EQ(o.optMoji, 1);
   EXPECT_EQ(o.optKanko, 0);
 
-  store.set(kOptionsKey, "Kanko", 1);
-  store.set(kOptionsKey, "Information", 1);
-  store.set(kOptionsKey, "ATS", 1);
-  store.set(kOptionsKey, "Tunnel", 1);
-  Options partial;
-  loadOptions(store, partial);  // Moji missing: all five take their defaults
-  EXPECT_EQ(partial.optKanko, 0);
-  EXPECT_EQ(partial.optAts, 0);
-  EXPECT_EQ(partial.optMoji, 1);
-
-  store.set(kOptionsKey, "Moji", std::string("x"));  // not an integer
-  Options bad;
-  loadOptions(store, bad);
-  EXPECT_EQ(bad.optKanko, 0);
+  struct Case {
+    const char* what;
+    std::optional<StoreValue> moji;  // nullopt: absent
+  } cases[] = {{"absent", std::nullopt},
+               {"not an integer", std::string("x")},
+               {"out of range", 7},
+               {"negative", -1}};
+  for (const Case& c : cases) {
+    store.set(kOptionsKey, "Kanko", 1);
+    store.set(kOptionsKey, "Information", 1);
+    store.set(kOptionsKey, "ATS", 1);
+    store.set(kOptionsKey, "Tunnel", 1);
+    if (c.moji) {
+      store.set(kOptionsKey, "Moji", *c.moji);
+    } else {
+      store.erase(kOptionsKey, "Moji");
+    }
+    Options back;
+    loadOptions(store, back);
+    EXPECT_EQ(back.optMoji, 1) << c.what;  // Moji's default
+    // The user's other choices stand, so that writing the options back keeps them.
+    EXPECT_EQ(back.optKanko, 1) << c.what;
+    EXPECT_EQ(back.optInformation, 1) << c.what;
+    EXPECT_EQ(back.optAts, 1) << c.what;
+    EXPECT_EQ(back.optTunnel, 1) << c.what;
+  }
 
   store.set(kOptionsKey, "Moji", 0);
   Options all;

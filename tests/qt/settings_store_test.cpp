@@ -77,3 +77,69 @@ TEST(QtSettingsStore, AHalfWrittenTemporaryFileIsNeverRead) {
 
 }  // namespace
 }  // namespace rv
+
+namespace rv {
+namespace {
+
+TEST(QtSettingsStore, TheFileIsParsedOnceWhileItIsUnchanged) {
+  test::TempDir home;
+  QtSettingsStore store(home.file("railvane.ini"));
+  ASSERT_TRUE(saveOptions(store, Options{1, 0, 1, 0, 1}));
+  std::vector<std::pair<std::string, StoreValue>> map;
+  for (int i = 0; i < 6; ++i) map.emplace_back("P" + std::to_string(i), 10 + i);
+  ASSERT_TRUE(store.write(kControllerKey, map));
+  const int before = store.parseCount();
+  Options o;
+  ControllerMap m;
+  loadOptions(store, o);
+  loadControllerMap(store, m);  // 21 reads in all
+  EXPECT_EQ(store.parseCount(), before + 1);
+  EXPECT_EQ(o.optKanko, 1);
+  EXPECT_EQ(m.ctrlPowerCodes[5], 15);
+  // A write changes the file: the next read sees the new values.
+  ASSERT_TRUE(saveOptions(store, Options{0, 0, 1, 0, 1}));
+  loadOptions(store, o);
+  EXPECT_EQ(o.optKanko, 0);
+  EXPECT_EQ(store.parseCount(), before + 2);
+}
+
+TEST(QtSettingsStore, AWriteThatCannotLandSaysWhyAndTouchesNothing) {
+  struct Case {
+    const char* what;
+    void (*make)(const std::string& path);
+    const char* why;
+  } cases[] = {
+      {"damaged store",
+       [](const std::string& p) { test::writeBytes(p, std::string("\x00\xff[[[=\n\x01", 9)); },
+       "damaged"},
+      {"a folder in its place",
+       [](const std::string& p) { std::filesystem::create_directories(p); }, "not a file"},
+      {"a file in place of its folder",
+       [](const std::string& p) {
+         test::writeBytes(std::filesystem::path(p).parent_path().string(), "x");
+       },
+       "folder cannot be made"},
+  };
+  for (const Case& c : cases) {
+    test::TempDir home;
+    const std::string path = home.file("cfg/railvane.ini");
+    std::filesystem::create_directories(home.file("cfg"));
+    if (std::string(c.what) == "a file in place of its folder")
+      std::filesystem::remove(home.file("cfg"));
+    c.make(path);
+    const std::string before = std::filesystem::is_regular_file(path) ? readAll(path) : "";
+    QtSettingsStore store(path);
+    EXPECT_FALSE(saveOptions(store, Options{1, 1, 1, 1, 1})) << c.what;
+    EXPECT_NE(store.lastWriteError().find(c.why), std::string::npos)
+        << c.what << ": " << store.lastWriteError();
+    EXPECT_NE(store.lastWriteError().find(path), std::string::npos) << c.what;
+    if (std::filesystem::is_regular_file(path)) {
+      EXPECT_EQ(readAll(path), before) << c.what;
+    }
+    EXPECT_TRUE(store.takeFailureReport());
+    EXPECT_FALSE(store.takeFailureReport());  // said once
+  }
+}
+
+}  // namespace
+}  // namespace rv

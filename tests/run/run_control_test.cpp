@@ -70,5 +70,16 @@ TEST(RunControl, ClosingStopsEveryChannelBeforeFreeingAndWritesTheOptions) {
   EXPECT_EQ(back.optKanko, 0);  // the options are never lost
 }
 
+TEST(RunControl, OptionsThatCannotBeWrittenAreReportedOncePerStore) {
+  test::SessionFixture f;
+  f.store.failWrites = true;
+  for (int run = 0; run < 3; ++run) {
+    f.session.start1Click();
+    f.session.FormCloseQuery();
+  }
+  ASSERT_EQ(f.ui.messages.size(), 1u);
+  EXPECT_EQ(f.ui.messages[0].rfind("設定を保存できませんでした。", 0), 0u) << f.ui.messages[0];
+}
+
 }  // namespace
 }  // namespace rv
