@@ -42,7 +42,6 @@ void announcementKey(DrivingSession& s) {
   st.manualAnnounceIndex = k + 1;
 }
 
-
 void handleSounds(DrivingSession& s) {
   auto& st = s.st;
   const auto& v = st.veh;
@@ -237,7 +236,8 @@ void keydowns(DrivingSession& s, Key key, bool shift) {
   const auto& v = st.veh;
   switch (key) {
     case Key::Backspace:
-      if (st.remainingCm > 20000) st.stopGuideRefCm = st.remainingCm;
+      // The mark from which the remaining-distance bar counts the train length down.
+      if (st.remainingCm > 20000) st.stopMarkCm = st.remainingCm;
       break;
     case Key::ScrollLock:
       st.swapKeys28 = !st.swapKeys28;

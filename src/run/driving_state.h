@@ -213,7 +213,8 @@ struct DrivingState : ScenarioChoice {
   flag horn4Held = 0, horn2Held = 0, hornButtonHeld = 0;
   int32_t hornPartTicks = 0;
   flag key4Held = 0, buzzerHeld = 0;
-  extended stopGuideRefCm = 0;
+  // Remaining distance marked by Backspace: the remaining-distance bar counts the train length
+  // down from it (0: no mark).
   extended stopMarkCm = 0;
   flag visualEffectsOff = 0;
 

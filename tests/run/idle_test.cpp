@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "controls/keyboard.h"
+
 #include "run/cab_panel.h"
 #include "session_fixture.h"
 
@@ -289,6 +291,25 @@ TEST(Idle, RemainingDistanceBar) {
     }
     EXPECT_EQ(f.st.stopMarkCm, c.markAfter) << c.r;
   }
+}
+
+TEST(Idle, BackspaceMarksTheDistanceTheBarCountsTheTrainLengthFrom) {
+  IdleFixture f;
+  f.st.sprites.remain = f.addSprite();
+  f.st.veh.carCount = 2;
+  f.st.veh.trainLength = 20;
+  f.st.remainingCm = 15000;
+  keydowns(f.session, Key::Backspace, false);  // too close to the stop: no mark
+  f.pass();
+  EXPECT_FALSE(f.session.scene.sprite(f.st.sprites.remain)->visible);
+  f.st.remainingCm = 25000;
+  keydowns(f.session, Key::Backspace, false);
+  f.pass();
+  const Sprite* bar = f.session.scene.sprite(f.st.sprites.remain);
+  EXPECT_TRUE(bar->visible);
+  EXPECT_EQ(bar->pattern, 2);
+  // d = L right at the mark: the bar stands at the top of its travel, H - H - 870.
+  EXPECT_EQ(bar->y, 480 - 480 - 870);
 }
 
 TEST(Idle, StopLinesInPerspective) {
