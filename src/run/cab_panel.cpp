@@ -114,8 +114,8 @@ std::optional<LoadError> buildCabPanel(DrivingSession& s) {
   if (clock[0] > 0 && clock[1] > 0) {
     ClockFaceSize size;
     const int img = s.scene.addImage(size, "img_clock", "", 0, 0, false);
-    sp.clock =
-        s.scene.addSprite(img, clock[0], clock[1], kClockFaceZ, kClockFaceSize, kClockFaceSize);
+    sp.clock = s.scene.addSprite(img, clock[0] - kClockFaceSize / 2, clock[1] - kClockFaceSize / 2,
+                                 kClockFaceZ, kClockFaceSize, kClockFaceSize);
   }
   return std::nullopt;
 }
@@ -156,7 +156,7 @@ void shiftPanel(DrivingSession& s, int dy) {
   place(sp.needleBC, v.needleBC.Top);
   place(sp.needleV, v.needleV.Top);
   place(sp.needleI, v.needleI.Top);
-  place(sp.clock, v.clockGeometry[1]);
+  place(sp.clock, v.clockGeometry[1] - kClockFaceSize / 2);
   // Linear gauges: the bar position the idle loop set (the layout Top until it has run).
   const auto& st = s.st;
   auto bar = [&](int32_t y, const Meter& m) { return st.gaugeBarsSet ? y : m.Top; };

@@ -10,8 +10,9 @@ namespace rv {
 
 class DrivingSession;
 
-// The analog clock's picture: 50 x 50 pixels with the hands drawn from its centre, at the first
-// two "[Clock]" values (left, top), just above the panel picture.
+// The analog clock's picture: 50 x 50 pixels with the hands drawn from its centre. "[Clock]"
+// gives the clock's centre (its first two values) and the hand length, so the picture's top left
+// is the centre less half its size. It lies just above the panel picture.
 constexpr int kClockFaceSize = 50;
 constexpr int kClockFaceZ = 1;
 

@@ -184,11 +184,12 @@ TEST(FormCreate, LampsStartDarkUnlessARuleLightsThem) {
 
 TEST(FormCreate, TheAnalogClockLiesOverThePanelAndMovesWithIt) {
   PackFixture f;
-  f.edit("train_fixture.dat", "[Clock]\r\n10\r\n10", "[Clock]\r\n12\r\n305");
+  // "[Clock]" names the clock's centre: the 50 x 50 picture is centred there.
+  f.edit("train_fixture.dat", "[Clock]\r\n10\r\n10", "[Clock]\r\n40\r\n330");
   ASSERT_FALSE(f.create());
   const Sprite* clock = f.session.scene.sprite(f.st.sprites.clock);
   ASSERT_NE(clock, nullptr);
-  EXPECT_EQ(clock->x, 12);
+  EXPECT_EQ(clock->x, 15);
   EXPECT_EQ(clock->y, 305);
   EXPECT_EQ(clock->width, 50);
   EXPECT_EQ(clock->height, 50);
