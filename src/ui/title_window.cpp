@@ -326,8 +326,12 @@ void TitleWindow::Imageclick() {
     // The picture goes; the movie's sound plays on until it ends or a train is chosen.
     movieTimer_.stop();
     movie_->hide();
-    if (noSoundNotice_) setStatus(kNoSoundNotice);
-    centre(900, 600 + statusLineShown());
+    centre(900, 600);
+    if (noSoundNotice_) {
+      // The status line grows the window downwards, as while a run loads.
+      setStatus(kNoSoundNotice);
+      setFixedSize(900, 600 + statusLineShown());
+    }
     titleState_ = 2;
     cts_->show();
     cts_->raise();
@@ -344,7 +348,10 @@ void TitleWindow::Imageclick() {
 }
 
 bool TitleWindow::eventFilter(QObject* watched, QEvent* e) {
-  if (watched == movie_ && e->type() == QEvent::MouseButtonRelease) Imageclick();
+  if (watched == movie_ && e->type() == QEvent::MouseButtonRelease) {
+    Imageclick();
+    return true;  // taken here: the window under the movie must not count the same click again
+  }
   return QWidget::eventFilter(watched, e);
 }
 
@@ -435,6 +442,7 @@ void TitleWindow::Trainclick(QObject* sender) {
     QApplication::exit(2);
     return;
   }
+  if (ending_) return;  // told to end while the run was loading
   hide();
   QEventLoop loop;
   connect(qApp, &QApplication::lastWindowClosed, &loop, &QEventLoop::quit);
@@ -446,6 +454,7 @@ void TitleWindow::Trainclick(QObject* sender) {
   drivingWindow_->activateWindow();
   watch.start(50);
   loop.exec();
+  if (ending_) return;
   drivingWindow_->hide();
   if (aux_) aux_->driving = nullptr;
   loading_->hide();
@@ -477,7 +486,17 @@ void TitleWindow::quitClick() {
   close();
 }
 
+void TitleWindow::endProgram() {
+  ending_ = true;
+  if (drivingWindow_ && drivingWindow_->isVisible()) drivingWindow_->close();
+  QApplication::exit(0);
+}
+
 void TitleWindow::closeEvent(QCloseEvent* e) {
+  if (ending_) {
+    e->accept();
+    return;
+  }
   const bool ok =
       confirm ? confirm("終了しますか？")
               : QMessageBox::question(this, QApplication::applicationName(), "終了しますか？",

@@ -62,6 +62,9 @@ class TitleWindow : public QWidget {
   void backclick();
   void helpclick();
   void quitClick();
+  // Ends the program without asking (Ctrl+C, kill): a run closes as its window's close does,
+  // writing the options, and the event loops end.
+  void endProgram();
 
   // When set, these replace the open dialog, the message boxes and the quit confirmation.
   std::function<std::string()> openDialog;
@@ -72,6 +75,7 @@ class TitleWindow : public QWidget {
   bool trainShown(int k) const { return (k == 0 ? train1_ : train2_)->isVisibleTo(this); }
   bool startPromptShown() const { return cts_->isVisibleTo(this); }
   QWidget* lineButton(int k) const { return k >= 0 && k < 5 ? lines_[k] : nullptr; }
+  QWidget* movieSurface() const { return movie_; }
   // The status line (Label1) and whether it is seen inside the window.
   std::string statusText() const;
   bool statusShown() const;
@@ -119,10 +123,12 @@ class TitleWindow : public QWidget {
   FrameBuffer movieFrame_;
   QElapsedTimer movieClock_;  // since the movie started
   double movieFps_ = 30;
-  int movieShown_ = 0;          // the frame on screen
-  bool movieFailed_ = false;    // there was a movie, and it could not be shown
-  std::string movieFile_;       // the media player's file name; empty when no movie was opened
-  bool noSoundNotice_ = false;  // the status line still has to say that there is no sound
+  int movieShown_ = 0;        // the frame on screen
+  bool movieFailed_ = false;  // there was a movie, and it could not be shown
+  std::string movieFile_;     // the media player's file name; empty when no movie was opened
+  bool noSoundNotice_ = false;
+  bool ending_ =
+      false;  // endProgram was called  // the status line still has to say that there is no sound
 
   int titleState_ = 0;
   int introTicks_ = 0;

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QTimer>
 #include <cstdlib>
 #include <filesystem>
@@ -147,6 +148,22 @@ TEST(TitleWindow, TheOpeningMoviePlaysItsSoundAndTheSkipLeavesItPlaying) {
   f.title.Imageclick();  // skipping the picture leaves the sound playing
   EXPECT_EQ(f.title.titleState(), 2);
   EXPECT_EQ(f.title.sounds().status(1), Mixer::kPlaying);
+}
+
+TEST(TitleWindow, OneClickOnTheMovieShowsTheTitlePicture) {
+  TitleFixture f;
+  ASSERT_TRUE(writeMovie(f.dir.file("move/opening.avi"), 1, 0));
+  ASSERT_TRUE(f.title.FormCreate());
+  f.title.show();
+  const QPointF at(100, 100);
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent click(type, at, f.title.movieSurface()->mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(f.title.movieSurface(), &click);
+  }
+  EXPECT_EQ(f.title.titleState(), 2);  // not on to the route menu as well
+  EXPECT_TRUE(f.title.startPromptShown());
 }
 
 TEST(TitleWindow, AMovieThatCannotBeOpenedIsSkippedAtOnce) {
