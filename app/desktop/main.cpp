@@ -1,45 +1,89 @@
 // railvane: the desktop program.
-#include <unistd.h>
-
 #include <QApplication>
-#include <QDir>
-#include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <vector>
 
 #include "platform/sdl/sdl_audio.h"
 #include "ui/aux_windows.h"
+#include "ui/command_line.h"
+#include "ui/quit_signals.h"
+#include "ui/runtime_dir.h"
 #include "ui/title_window.h"
+#include "ui/translations.h"
 
-int main(int argc, char** argv) {
-  // The program folder holds the scenario pack ("railvane.dat", pictures, routes); --root names
-  // it, otherwise the current folder is used.
-  for (int i = 1; i + 1 < argc; ++i) {
-    if (std::strcmp(argv[i], "--root") == 0) {
-      std::error_code ec;
-      std::filesystem::current_path(argv[i + 1], ec);
-      if (ec) {
-        std::cerr << "cannot enter " << argv[i + 1] << "\n";
-        return 2;
-      }
-    }
-  }
-  QApplication app(argc, argv);
+namespace {
+
+// Runs the program until the title window ends it. `quitSignal` receives a Ctrl+C or kill.
+int run(const rv::DesktopArgs& args, int& quitSignal) {
+  std::vector<std::string> qtArgs = args.qtArgs;
+  std::vector<char*> qtArgv;
+  for (auto& a : qtArgs) qtArgv.push_back(a.data());
+  qtArgv.push_back(nullptr);
+  int qtArgc = static_cast<int>(qtArgs.size());
+  QApplication app(qtArgc, qtArgv.data());
   QApplication::setApplicationName("鉄道運転シミュレータ");
   QApplication::setApplicationDisplayName("鉄道運転シミュレータ");
   QApplication::setQuitOnLastWindowClosed(false);
+  rv::installQtTranslations(app);
 
-  // The title window first, then the auxiliary windows (help, value display, overrun, train
-  // settings, simplified controls).
+  // Before the sound output: the audio library leaves handlers that it finds in place.
+  rv::TitleWindow* titleWindow = nullptr;
+  rv::QuitSignals quit([&](int signal) {
+    quitSignal = signal;
+    if (titleWindow) {
+      titleWindow->endProgram();
+    } else {
+      QApplication::exit(0);
+    }
+  });
   // One sound output for the whole program; without a device the program runs silent.
   rv::SdlAudioOutput audio;
   audio.open();
+  // The title window first, then the auxiliary windows (help, value display, overrun, train
+  // settings, simplified controls).
   rv::TitleWindow title;
+  titleWindow = &title;
   rv::AuxWindows aux;
   title.setAux(&aux);
   title.setAudio(&audio);
   aux.loadHelp();
   if (!title.FormCreate()) return 1;
+  if (quitSignal != 0) return 0;  // it came while a message waited
   title.show();
   return app.exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const rv::DesktopArgs args = rv::parseDesktopArgs(argc, argv);
+  switch (args.action) {
+    case rv::DesktopArgs::Action::Help:
+      std::cout << rv::desktopUsage();
+      return 0;
+    case rv::DesktopArgs::Action::Version:
+      std::cout << "railvane " << RAILVANE_VERSION << "\n";
+      return 0;
+    case rv::DesktopArgs::Action::Wrong:
+      std::cerr << "railvane: " << args.error << "\nTry 'railvane --help'.\n";
+      return rv::kExitWrongArgument;
+    case rv::DesktopArgs::Action::Run:
+      break;
+  }
+  // The program folder holds the scenario pack ("railvane.dat", pictures, routes).
+  if (!args.root.empty()) {
+    std::error_code ec;
+    std::filesystem::current_path(args.root, ec);
+    if (ec) {
+      std::cerr << "railvane: cannot enter " << args.root << "\n";
+      return 2;
+    }
+  }
+  rv::ensureRuntimeDir();
+  int quitSignal = 0;
+  const int status = run(args, quitSignal);
+  // Closed as Quit closes; now end as the signal ends any program.
+  if (quitSignal != 0) rv::QuitSignals::endBy(quitSignal);
+  return status;
 }

@@ -66,6 +66,7 @@ void HeadlessView::attach(DrivingSession& session, const QtPictureLoader& pictur
   const auto& set = session.st.settings;
   view_ = std::make_unique<QtCabView>(pictures, set.videoWidth, set.videoHeight);
   view_->sleeps = false;
+  view_->showClock(session.st.sprites.clock, &session.st.clockHands);
   view_->onPresent = [this, &session] {
     if (attempted_ || session.st.lastStepMs + 1e-6 < snapshotMs_) return;
     attempted_ = true;

@@ -11,6 +11,19 @@ struct Element {
   const char* image;
   int z;
   int* sprite;
+  // A lamp is dark until a rule lights it (a lamp lit from the start would report a protection
+  // fault that nobody caused); the panel and the needles are always shown.
+  bool startsDark = false;
+};
+
+// The clock face is not a file: the view draws it with the hands of the tick. Its image item
+// only carries the 50 x 50 size.
+class ClockFaceSize : public PictureLoader {
+ public:
+  std::optional<PictureInfo> load(int, const std::string&) override {
+    return PictureInfo{kClockFaceSize, kClockFaceSize, 0};
+  }
+  bool setTransparentColor(int, std::optional<Argb>) override { return true; }
 };
 
 }  // namespace
@@ -30,26 +43,28 @@ std::optional<LoadError> buildCabPanel(DrivingSession& s) {
   const Element elements[] = {
       {&v.panelImage, "img_Panel", 0, &sp.panel},
       {&v.panelImage2, "img_Panel2", 50, &sp.panel2},
+      // The door pilot lamp shows the doors closed, as they are before the run begins; the door
+      // rules darken it when the doors open.
       {&v.lampDoor, "img_Lamp_Door", 30, &sp.lampDoor},
-      {&v.lampPower, "img_Lamp_Power", 52, &sp.lampPower},
-      {&v.lampEB, "img_Lamp_EB", 53, &sp.lampEB},
-      {&v.lampGen, "img_Lamp_Gen", 54, &sp.lampGen},
-      {&v.lampAir, "img_Lamp_Air", 54, &sp.lampAir},
-      {&v.lampFin, "img_Lamp_fin", 55, &sp.lampFin},
-      {&v.lampEle, "img_Lamp_Ele", 26, &sp.lampEle},
-      {&v.lampAts1, "img_Lamp_Ats1", 57, &sp.lampAts1},
-      {&v.lampAts2, "img_Lamp_Ats2", 58, &sp.lampAts2},
-      {&v.lampAts3, "img_Lamp_Ats3", 58, &sp.lampAts3},
-      {&v.lampTasc1, "img_Lamp_tasc1", 58, &sp.lampTasc1},
-      {&v.lampTasc2, "img_Lamp_tasc2", 58, &sp.lampTasc2},
-      {&v.lampTasc3, "img_Lamp_tasc3", 58, &sp.lampTasc3},
-      {&v.lampAtsp1, "img_Lamp_Atsp1", 59, &sp.lampAtsp1},
-      {&v.lampAtsp2, "img_Lamp_Atsp2", 60, &sp.lampAtsp2},
-      {&v.lampFwd, "img_Lamp_Fwd", 40, &sp.lampFwd},
-      {&v.lampNeut, "img_Lamp_Neu", 40, &sp.lampNeut},
-      {&v.signalSuppressLamp, "img_Lamp_suppress", 60, &sp.lampSuppress},
-      {&v.lampBack, "img_Lamp_Bck", 40, &sp.lampBack},
-      {&v.lampStop, "img_Lamp_stopalert", 63, &sp.lampStop},
+      {&v.lampPower, "img_Lamp_Power", 52, &sp.lampPower, true},
+      {&v.lampEB, "img_Lamp_EB", 53, &sp.lampEB, true},
+      {&v.lampGen, "img_Lamp_Gen", 54, &sp.lampGen, true},
+      {&v.lampAir, "img_Lamp_Air", 54, &sp.lampAir, true},
+      {&v.lampFin, "img_Lamp_fin", 55, &sp.lampFin, true},
+      {&v.lampEle, "img_Lamp_Ele", 26, &sp.lampEle, true},
+      {&v.lampAts1, "img_Lamp_Ats1", 57, &sp.lampAts1, true},
+      {&v.lampAts2, "img_Lamp_Ats2", 58, &sp.lampAts2, true},
+      {&v.lampAts3, "img_Lamp_Ats3", 58, &sp.lampAts3, true},
+      {&v.lampTasc1, "img_Lamp_tasc1", 58, &sp.lampTasc1, true},
+      {&v.lampTasc2, "img_Lamp_tasc2", 58, &sp.lampTasc2, true},
+      {&v.lampTasc3, "img_Lamp_tasc3", 58, &sp.lampTasc3, true},
+      {&v.lampAtsp1, "img_Lamp_Atsp1", 59, &sp.lampAtsp1, true},
+      {&v.lampAtsp2, "img_Lamp_Atsp2", 60, &sp.lampAtsp2, true},
+      {&v.lampFwd, "img_Lamp_Fwd", 40, &sp.lampFwd, true},
+      {&v.lampNeut, "img_Lamp_Neu", 40, &sp.lampNeut, true},
+      {&v.signalSuppressLamp, "img_Lamp_suppress", 60, &sp.lampSuppress, true},
+      {&v.lampBack, "img_Lamp_Bck", 40, &sp.lampBack, true},
+      {&v.lampStop, "img_Lamp_stopalert", 63, &sp.lampStop, true},
       {&needleSpeed, "img_Needle_speed", 64, &sp.needleSpeed},
       {&needleBrake, "img_Needle_brake", 64, &sp.needleBrake},
       {&needleER, "img_Needle_ER", 66, &sp.needleER},
@@ -59,7 +74,7 @@ std::optional<LoadError> buildCabPanel(DrivingSession& s) {
       {&needleBC, "img_Needle_BC", 67, &sp.needleBC},
       {&needleV, "img_Needle_V", 70, &sp.needleV},
       {&needleI, "img_Needle_I", 21, &sp.needleI},
-      {&v.lampConst, "img_Lamp_const", 72, &sp.lampConst},
+      {&v.lampConst, "img_Lamp_const", 72, &sp.lampConst, true},
       {&needleBCL, "img_Needle_BC_L", 23, &sp.needleBCL},
       {&needleMRL, "img_Needle_MR_L", 24, &sp.needleMRL},
       {&needleIpL, "img_Needle_Ip_L", 23, &sp.needleIpL},
@@ -84,6 +99,7 @@ std::optional<LoadError> buildCabPanel(DrivingSession& s) {
     auto id = create(*e.lamp, e.image, e.z);
     if (!id) return fail(e.lamp->name);
     *e.sprite = *id;
+    if (e.startsDark) s.scene.setVisible(*id, false);
   }
   for (int i = 0; i < v.otherLamps.count(); ++i) {
     const Lamp& lamp = v.otherLamps[i];
@@ -92,22 +108,15 @@ std::optional<LoadError> buildCabPanel(DrivingSession& s) {
     s.scene.setVisible(*id, false);
     sp.others[i] = *id;
   }
-  // The route's timetable and side display pictures.
-  const std::string routeFile = st.programFolder + st.routeFileName;
-  auto routePicture = [&](const std::string& name, const char* image) -> std::optional<LoadError> {
-    if (s.scene.addImage(s.pictures(), image, st.programFolder + name, 0, 0, false) < 0) {
-      return LoadError{{boundedText(name) + "が見つかりません"},
-                       routeFile,
-                       0,
-                       name,
-                       "cannot load \"" + st.programFolder + name + "\""};
-    }
-    return std::nullopt;
-  };
-  if (!st.route.staffImage.empty()) {
-    if (auto e = routePicture(st.route.staffImage, "img_staff")) return e;
+  // The analog clock (a vehicle whose first two "[Clock]" values are above 0): its picture lies
+  // over the panel and under every other panel element, and moves with the panel.
+  const auto& clock = v.clockGeometry;
+  if (clock[0] > 0 && clock[1] > 0) {
+    ClockFaceSize size;
+    const int img = s.scene.addImage(size, "img_clock", "", 0, 0, false);
+    sp.clock = s.scene.addSprite(img, clock[0] - kClockFaceSize / 2, clock[1] - kClockFaceSize / 2,
+                                 kClockFaceZ, kClockFaceSize, kClockFaceSize);
   }
-  if (auto e = routePicture(st.route.subDisplayImage, "img_sub_disp")) return e;
   return std::nullopt;
 }
 
@@ -147,6 +156,7 @@ void shiftPanel(DrivingSession& s, int dy) {
   place(sp.needleBC, v.needleBC.Top);
   place(sp.needleV, v.needleV.Top);
   place(sp.needleI, v.needleI.Top);
+  place(sp.clock, v.clockGeometry[1] - kClockFaceSize / 2);
   // Linear gauges: the bar position the idle loop set (the layout Top until it has run).
   const auto& st = s.st;
   auto bar = [&](int32_t y, const Meter& m) { return st.gaugeBarsSet ? y : m.Top; };

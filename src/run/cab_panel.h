@@ -1,5 +1,5 @@
 // Building the cab panel: one sprite per panel element of the vehicle file, the "[Others]"
-// lamps, and the timetable and side display pictures of the route.
+// lamps and the analog clock.
 #pragma once
 
 #include <optional>
@@ -10,8 +10,15 @@ namespace rv {
 
 class DrivingSession;
 
-// Creates the panel sprites in their fixed order. A picture that cannot be loaded ends the
-// building with "<file>の生成エラー" (or "<file>が見つかりません" for the route's pictures).
+// The analog clock's picture: 50 x 50 pixels with the hands drawn from its centre. "[Clock]"
+// gives the clock's centre (its first two values) and the hand length, so the picture's top left
+// is the centre less half its size. It lies just above the panel picture.
+constexpr int kClockFaceSize = 50;
+constexpr int kClockFaceZ = 1;
+
+// Creates the panel sprites in their fixed order. Lamps start dark, except the door pilot lamp
+// (the doors are closed until the run opens them). A picture that cannot be loaded ends the
+// building with "<file>の生成エラー".
 std::optional<LoadError> buildCabPanel(DrivingSession& s);
 
 // Every vehicle panel sprite gets Y := its layout Top + dy.

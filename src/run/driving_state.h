@@ -51,6 +51,7 @@ struct PanelSprites {
   int needleSpeed = -1, needleBrake = -1, needleER = -1, needleBP = -1, needleMR = -1,
       needleSAP = -1, needleBC = -1, needleV = -1, needleI = -1, needleBCL = -1, needleMRL = -1,
       needleIpL = -1, needleIbL = -1;
+  int clock = -1;  // the analog clock's face, drawn by the view
   std::array<int, 11> others{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
   // Route images.
   int teimoku = -1, teimokuS = -1, teimokuM = -1, teimokuE = -1, slope = -1, limit = -1,

@@ -1,14 +1,40 @@
 #include "run/form_create.h"
 
+#include "platform/text_file.h"
 #include "run/environment.h"
 #include "run/session.h"
 #include "run/video_frames.h"
 #include "sound/loading.h"
 
 namespace rv {
+namespace {
+
+// The route's timetable picture ("[Staf]" line 1, shown by the driving window at the settings'
+// left edge, top 0) and side display picture (line 3). An empty line means no picture; a named
+// file that cannot be loaded ends the start with "<file>が見つかりません".
+std::optional<LoadError> loadStaffPictures(DrivingSession& s) {
+  const auto& st = s.st;
+  const std::string routeFile = st.programFolder + st.routeFileName;
+  auto load = [&](const std::string& name, const char* image) -> std::optional<LoadError> {
+    if (name.empty()) return std::nullopt;
+    if (s.scene.addImage(s.pictures(), image, st.programFolder + name, 0, 0, false) < 0) {
+      return LoadError{{boundedText(name) + "が見つかりません"},
+                       routeFile,
+                       0,
+                       name,
+                       "cannot load \"" + st.programFolder + name + "\""};
+    }
+    return std::nullopt;
+  };
+  if (auto e = load(st.route.staffImage, "img_staff")) return e;
+  return load(st.route.subDisplayImage, "img_sub_disp");
+}
+
+}  // namespace
 
 std::optional<LoadError> FormCreate(DrivingSession& s, const ScenarioChoice& choice) {
   if (auto e = loadRunData(s, choice)) return e;
+  if (auto e = loadStaffPictures(s)) return e;
   openRouteVideo(s);
   if (auto e = loadSounds(s)) return e;
   s.ui().setStatusText("環境をセットアップしています");

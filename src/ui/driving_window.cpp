@@ -18,6 +18,7 @@
 #include "run/form_create.h"
 #include "run/trace.h"
 #include "ui/key_mapping.h"
+#include "ui/menu_mnemonics.h"
 #include "view/qt_cab_view.h"
 
 namespace rv {
@@ -56,16 +57,35 @@ class CabWidget : public QWidget {
 
 namespace {
 
-// Where the sixteen labels sit below the cab view (Label5 does not exist).
+// Where the sixteen labels sit below the cab view, in rows of 20 pixels that fit the narrowest
+// window (640 pixels); Label5 does not exist.
 struct LabelPlace {
   int x, y, w;
 };
+constexpr int kLabelRowsWidth = 640;
 constexpr LabelPlace kLabelPlaces[16] = {
-    {8, 0, 90},    {100, 0, 90},   {190, 0, 110},  {300, 0, 120},  {8, 20, 300}, {0, 0, 0},
-    {310, 20, 90}, {420, 0, 90},   {8, 40, 300},   {310, 40, 300}, {8, 60, 420}, {510, 0, 120},
-    {630, 0, 120}, {430, 20, 150}, {430, 60, 150}, {580, 20, 160},
+    {8, 0, 70},      // 0 reverser
+    {80, 0, 90},     // 1 power handle
+    {172, 0, 100},   // 2 brake handle
+    {274, 0, 100},   // 3 mode
+    {8, 20, 300},    // 4 station
+    {0, 0, 0},       // (5)
+    {310, 20, 120},  // 6 door side
+    {376, 0, 80},    // 7 clock
+    {312, 40, 320},  // 8 traffic signal
+    {8, 60, 560},    // 9 boarding or traffic wait
+    {8, 80, 624},    // 10 guidance
+    {458, 0, 90},    // 11 speed
+    {432, 20, 120},  // 12 distance to the stop
+    {8, 40, 150},    // 13 from station
+    {160, 40, 150},  // 14 to station
+    {550, 0, 90},    // 15 maximum speed
 };
-constexpr int kLabelAreaHeight = 84;
+constexpr int kLabelAreaHeight = 104;
+// The Back button, at the right end of the fourth label row.
+constexpr int kBackWidth = 50, kBackHeight = 19, kBackRowY = 60;
+// A timetable picture is placed at most this far right (the settings file is not trusted).
+constexpr int kStaffLeftLimit = 4096;
 
 }  // namespace
 
@@ -94,6 +114,8 @@ DrivingWindow::DrivingWindow(std::function<void(const std::string&)> status, Sdl
     if (!session_->timer1Enabled) session_->start1Click();
   });
   buildLabels();
+  staff_ = new QLabel(central);
+  staff_->hide();
   // The "back" picture: ends the run (the window fades out and closes).
   back_ = new QPushButton("Back", central);
   back_->setFocusPolicy(Qt::NoFocus);
@@ -154,6 +176,9 @@ void DrivingWindow::buildMenus() {
   ui_.actions[MenuItem::Control] = control->menuAction();
   QMenu* save = bar->addMenu("Save(&S)");
   ui_.actions[MenuItem::Save] = save->menuAction();
+  // The pause toggle answers Alt+S ("一時停止(&S)"): a later menu with the same letter moves on.
+  ui_.onMenuCaption = [bar] { makeMnemonicsUnique(bar->actions()); };
+  ui_.onMenuCaption();
 }
 
 void DrivingWindow::toggleOption(MenuItem item, int& option) {
@@ -187,18 +212,13 @@ bool DrivingWindow::create(const ScenarioChoice& choice) {
   const auto& set = session_->st.settings;
   const int w = std::max(set.videoWidth, 64), h = std::max(set.videoHeight, 48);
   view_ = std::make_unique<QtCabView>(pictures_, w, h);
+  view_->showClock(session_->st.sprites.clock, &session_->st.clockHands);
   view_->onPresent = [this] { cab_->show(&view_->presented()); };
   view_->onWindowAlpha = [this](int alpha) { setWindowOpacity(alpha / 255.0); };
   view_->onClose = [this] { QTimer::singleShot(0, this, [this] { close(); }); };
   session_->setCabView(view_.get());
   session_->st.visualEffectsOff = session_->st.options.optTunnel == 1;
-  cab_->setGeometry(0, 0, w, h);
-  for (int i = 0; i < 16; ++i) {
-    if (!ui_.labels[i]) continue;
-    ui_.labels[i]->setGeometry(kLabelPlaces[i].x, h + kLabelPlaces[i].y, kLabelPlaces[i].w, 20);
-  }
-  back_->setGeometry(w - 60, h + 60, 50, 19);
-  centralWidget()->setFixedSize(w, h + kLabelAreaHeight);
+  layOut(w, h);
   move(0, 0);
   if (const char* path = std::getenv("RAILVANE_TRACE"); path && *path) {
     trace_ = std::fopen(path, "w");
@@ -209,6 +229,33 @@ bool DrivingWindow::create(const ScenarioChoice& choice) {
   timer1_.start();
   idle_.start();
   return true;
+}
+
+// The cab view at the top left with the labels below it, and the route's timetable picture at
+// the settings' left edge, top 0 (beside a 640-pixel view when the data place it at 640). The
+// window grows to hold all of them.
+void DrivingWindow::layOut(int w, int h) {
+  const auto& st = session_->st;
+  cab_->setGeometry(0, 0, w, h);
+  for (int i = 0; i < 16; ++i) {
+    if (!ui_.labels[i]) continue;
+    ui_.labels[i]->setGeometry(kLabelPlaces[i].x, h + kLabelPlaces[i].y, kLabelPlaces[i].w, 20);
+  }
+  int width = std::max(w, kLabelRowsWidth), height = h + kLabelAreaHeight;
+  const QImage& staff = pictures_.picture(session_->scene.findImage("img_staff"));
+  if (!staff.isNull()) {
+    const int left = std::clamp(st.settings.staffImageLeft, 0, kStaffLeftLimit);
+    staff_->setPixmap(QPixmap::fromImage(staff));
+    staff_->setGeometry(left, 0, staff.width(), staff.height());
+    staff_->raise();
+    staff_->show();
+    width = std::max(width, left + staff.width());
+    height = std::max(height, staff.height());
+  } else {
+    staff_->hide();
+  }
+  back_->setGeometry(width - kBackWidth - 10, h + kBackRowY, kBackWidth, kBackHeight);
+  centralWidget()->setFixedSize(width, height);
 }
 
 void DrivingWindow::tick() {

@@ -41,6 +41,8 @@ class DrivingWindow : public QMainWindow {
   bool create(const ScenarioChoice& choice);
 
   DrivingSession& session() { return *session_; }
+  QtUiPort& uiPort() { return ui_; }
+  const QtCabView* view() const { return view_.get(); }
 
   // Key events of the auxiliary windows arrive here as well.
   void forwardKeyPress(QKeyEvent* e);
@@ -55,6 +57,7 @@ class DrivingWindow : public QMainWindow {
  private:
   void buildMenus();
   void buildLabels();
+  void layOut(int viewWidth, int viewHeight);
   void tick();
   void idlePass();
   void FormActivate();
@@ -72,6 +75,7 @@ class DrivingWindow : public QMainWindow {
   std::unique_ptr<QtCabView> view_;
   CabWidget* cab_ = nullptr;
   QPushButton* back_ = nullptr;
+  QLabel* staff_ = nullptr;  // the route's timetable picture
   QTimer timer1_;
   QTimer idle_;
   QElapsedTimer clock_;

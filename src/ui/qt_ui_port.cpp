@@ -6,6 +6,10 @@
 namespace rv {
 
 void QtUiPort::showMessage(const std::string& text) {
+  if (onMessage) {
+    onMessage(text);
+    return;
+  }
   QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(),
                   QString::fromStdString(text), QMessageBox::Ok, window_);
   box.exec();
@@ -32,6 +36,7 @@ void QtUiPort::setCaption(const std::string& text) {
 void QtUiPort::setMenuCaption(MenuItem item, const std::string& text) {
   if (auto it = actions.find(item); it != actions.end() && it->second) {
     it->second->setText(QString::fromStdString(text));
+    if (onMenuCaption) onMenuCaption();
   }
 }
 

@@ -29,6 +29,10 @@ class QtUiPort : public UiPort {
   std::array<QLabel*, 16> labels{};
   std::map<MenuItem, QAction*> actions;
   std::function<void(const std::string&)> statusLine;
+  // When set, replaces the message box (tests).
+  std::function<void(const std::string&)> onMessage;
+  // Called after a menu caption changed.
+  std::function<void()> onMenuCaption;
   std::function<void(const std::string&)> simpleCabStatus;
 
  private:

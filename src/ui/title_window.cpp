@@ -21,9 +21,17 @@
 #include "run/numeric.h"
 #include "ui/aux_windows.h"
 #include "ui/driving_window.h"
+#include "ui/movie_file.h"
 
 namespace rv {
 namespace {
+
+// The mixer channels of the title window: the jingles, and the opening movie's sound.
+constexpr int kJingleChannel = 0;
+constexpr int kMovieSoundChannel = 1;
+// The status line below the picture (Label1).
+constexpr int kStatusLineHeight = 18;
+constexpr char kNoSoundNotice[] = "音を出す装置を開けませんでした。音なしで動作します";
 
 const char* const kRouteFiles[5] = {"line_Lumen_up1.dat", "line_Lumen_up2.dat",
                                     "line_Lumen_up3.dat", "line_lumen_down1.dat",
@@ -172,6 +180,11 @@ bool TitleWindow::FormCreate() {
   QRandomGenerator rng(QRandomGenerator::global()->generate());
   titlePicture_ = "image\\title\\title0" + std::to_string(1 + rng.bounded(4)) + ".jpg";
   menuPicture_ = "image\\title\\title2.jpg";
+  if (movieFailed_) {
+    // A movie that cannot be shown is skipped at once, as if there were none.
+    playJingle("sound\\44814.wav");
+    Imageclick();
+  }
   return true;
 }
 
@@ -195,40 +208,61 @@ void TitleWindow::showPicture(const std::string& path) {
 void TitleWindow::startMovie() {
   const std::string path = programFolder_ + "move\\opening.avi";
   if (!dataFileExists(path)) return;
-  if (video_->open(path) != kVideoOk) {
-    message("オープニングムービーを開けません");
+  // The movie must open and its first picture decode; its message does not hold the program.
+  if (video_->open(path) != kVideoOk || !video_->decodeFrame(0, movieFrame_)) {
+    video_->close();
+    notice("オープニングムービーを開けません");
+    movieFailed_ = true;
     return;
   }
   movieFile_ = path;
-  movieNext_ = 0;
-  movieTimer_.start(33);
-  movieFrame();
+  const std::string file = resolveDataPath(path);
+  const double fps = movieFrameRate(file);
+  movieFps_ = fps >= 1 && fps <= 240 ? fps : 30;  // the file's word is not trusted
+  if (auto sound = decodeMovieSound(file)) {
+    jingles_.bind(kMovieSoundChannel, std::make_shared<const Wave>(std::move(*sound)));
+    jingles_.play(kMovieSoundChannel);
+  }
+  movieShown_ = 0;
+  movie_->setPixmap(QPixmap::fromImage(frameImage(movieFrame_).scaled(640, 360)));
+  movieClock_.start();
+  movieTimer_.start(10);
 }
 
+// The picture follows the movie's clock, so that it keeps pace with the sound.
 void TitleWindow::movieFrame() {
-  if (movieNext_ >= video_->length() || !video_->decodeFrame(movieNext_, movieFrame_)) {
+  const int due = static_cast<int>(movieClock_.elapsed() * movieFps_ / 1000.0);
+  if (due <= movieShown_) return;
+  if (due >= video_->length() || !video_->decodeFrame(due, movieFrame_)) {
     movieTimer_.stop();
     return;
   }
-  ++movieNext_;
+  movieShown_ = due;
   movie_->setPixmap(QPixmap::fromImage(frameImage(movieFrame_).scaled(640, 360)));
 }
 
 void TitleWindow::stopMovie() {
   movieTimer_.stop();
   video_->close();
+  jingles_.stop(kMovieSoundChannel);
 }
 
 void TitleWindow::setAudio(SdlAudioOutput* audio) {
   if (audio_) audio_->detach(&jingles_);
   audio_ = audio;
   if (audio_) audio_->attach(&jingles_);
+  // Without a sound device the program runs silent, and says so once, below the title picture.
+  noSoundNotice_ = audio_ == nullptr || !audio_->isOpen();
+}
+
+int TitleWindow::statusLineShown() const {
+  return noSoundNotice_ ? kStatusLineHeight : 0;
 }
 
 bool TitleWindow::playJingle(const std::string& path) {
-  jingles_.stop(0);
-  if (!jingles_.load(0, programFolder_ + path)) return false;
-  jingles_.play(0);
+  jingles_.stop(kJingleChannel);
+  if (!jingles_.load(kJingleChannel, programFolder_ + path)) return false;
+  jingles_.play(kJingleChannel);
   return true;
 }
 
@@ -239,6 +273,27 @@ void TitleWindow::message(const std::string& text) {
   }
   QMessageBox::information(isVisible() ? this : nullptr, QApplication::applicationName(),
                            QString::fromStdString(text));
+}
+
+void TitleWindow::notice(const std::string& text) {
+  if (showMessage) {
+    showMessage(text);
+    return;
+  }
+  auto* box = new QMessageBox(QMessageBox::Information, QApplication::applicationName(),
+                              QString::fromStdString(text), QMessageBox::Ok, this);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setWindowModality(Qt::NonModal);
+  box->show();
+}
+
+std::string TitleWindow::statusText() const {
+  return label1_->text().toStdString();
+}
+
+bool TitleWindow::statusShown() const {
+  return !label1_->text().isEmpty() && label1_->isVisibleTo(this) &&
+         rect().contains(label1_->geometry());
 }
 
 void TitleWindow::setStatus(const std::string& text) {
@@ -268,8 +323,15 @@ void TitleWindow::Timer1Timer() {
 
 void TitleWindow::Imageclick() {
   if (titleState_ == 0) {
-    movie_->hide();  // the opening movie is not stopped
+    // The picture goes; the movie's sound plays on until it ends or a train is chosen.
+    movieTimer_.stop();
+    movie_->hide();
     centre(900, 600);
+    if (noSoundNotice_) {
+      // The status line grows the window downwards, as while a run loads.
+      setStatus(kNoSoundNotice);
+      setFixedSize(900, 600 + statusLineShown());
+    }
     titleState_ = 2;
     cts_->show();
     cts_->raise();
@@ -281,12 +343,15 @@ void TitleWindow::Imageclick() {
     quit_->hide();
     cts_->hide();
     QSize s = image1_->pixmap().isNull() ? QSize(900, 600) : image1_->pixmap().size();
-    setFixedSize(s);
+    setFixedSize(s.width(), s.height() + statusLineShown());
   }
 }
 
 bool TitleWindow::eventFilter(QObject* watched, QEvent* e) {
-  if (watched == movie_ && e->type() == QEvent::MouseButtonRelease) Imageclick();
+  if (watched == movie_ && e->type() == QEvent::MouseButtonRelease) {
+    Imageclick();
+    return true;  // taken here: the window under the movie must not count the same click again
+  }
   return QWidget::eventFilter(watched, e);
 }
 
@@ -321,6 +386,10 @@ void TitleWindow::Menumousedown(QObject* sender) {
                .toStdString();
   }
   if (file.empty()) return;
+  // A right press on a route button drives that route.
+  for (int k = 0; k < 5; ++k) {
+    if (sender == lines_[k]) lineclick(k);
+  }
   pickedVehicleFolder_ = splitPath(file, 0);
   pickedVehicleFile_ = splitPath(file, 1);
   Trainclick(sender);
@@ -352,7 +421,8 @@ void TitleWindow::Trainclick(QObject* sender) {
     movieFile_.clear();
   }
   playJingle("sound\\start.wav");
-  setFixedSize(width(), 618);
+  noSoundNotice_ = false;  // said once; the status line now reports the loading
+  setFixedSize(width(), 600 + kStatusLineHeight);
   loading_->hide();
   setStatus("Formを作成しています");
 
@@ -372,6 +442,7 @@ void TitleWindow::Trainclick(QObject* sender) {
     QApplication::exit(2);
     return;
   }
+  if (ending_) return;  // told to end while the run was loading
   hide();
   QEventLoop loop;
   connect(qApp, &QApplication::lastWindowClosed, &loop, &QEventLoop::quit);
@@ -383,6 +454,7 @@ void TitleWindow::Trainclick(QObject* sender) {
   drivingWindow_->activateWindow();
   watch.start(50);
   loop.exec();
+  if (ending_) return;
   drivingWindow_->hide();
   if (aux_) aux_->driving = nullptr;
   loading_->hide();
@@ -414,7 +486,17 @@ void TitleWindow::quitClick() {
   close();
 }
 
+void TitleWindow::endProgram() {
+  ending_ = true;
+  if (drivingWindow_ && drivingWindow_->isVisible()) drivingWindow_->close();
+  QApplication::exit(0);
+}
+
 void TitleWindow::closeEvent(QCloseEvent* e) {
+  if (ending_) {
+    e->accept();
+    return;
+  }
   const bool ok =
       confirm ? confirm("終了しますか？")
               : QMessageBox::question(this, QApplication::applicationName(), "終了しますか？",

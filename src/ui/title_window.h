@@ -2,6 +2,7 @@
 // creates the driving window for each run and shows it modally.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QTimer>
 #include <QWidget>
@@ -61,6 +62,9 @@ class TitleWindow : public QWidget {
   void backclick();
   void helpclick();
   void quitClick();
+  // Ends the program without asking (Ctrl+C, kill): a run closes as its window's close does,
+  // writing the options, and the event loops end.
+  void endProgram();
 
   // When set, these replace the open dialog, the message boxes and the quit confirmation.
   std::function<std::string()> openDialog;
@@ -70,6 +74,13 @@ class TitleWindow : public QWidget {
   bool lineShown(int k) const { return k >= 0 && k < 5 && lines_[k]->isVisibleTo(this); }
   bool trainShown(int k) const { return (k == 0 ? train1_ : train2_)->isVisibleTo(this); }
   bool startPromptShown() const { return cts_->isVisibleTo(this); }
+  QWidget* lineButton(int k) const { return k >= 0 && k < 5 ? lines_[k] : nullptr; }
+  QWidget* movieSurface() const { return movie_; }
+  // The status line (Label1) and whether it is seen inside the window.
+  std::string statusText() const;
+  bool statusShown() const;
+  // The title window's sounds: jingles on channel 0, the opening movie's sound on channel 1.
+  Mixer& sounds() { return jingles_; }
 
  protected:
   void closeEvent(QCloseEvent* e) override;
@@ -79,6 +90,10 @@ class TitleWindow : public QWidget {
  private:
   void setStatus(const std::string& text);
   void message(const std::string& text);
+  // A message that does not wait for its OK.
+  void notice(const std::string& text);
+  // Height of the status line while it shows something of its own, else 0.
+  int statusLineShown() const;
   void placeAt(int w, int h, int x, int y);
   void centre(int w, int h);
   void showPicture(const std::string& path);
@@ -106,8 +121,14 @@ class TitleWindow : public QWidget {
   PictureButton* train2_;
   std::unique_ptr<VideoSource> video_;
   FrameBuffer movieFrame_;
-  int movieNext_ = 0;
-  std::string movieFile_;  // the media player's file name; empty when no movie was opened
+  QElapsedTimer movieClock_;  // since the movie started
+  double movieFps_ = 30;
+  int movieShown_ = 0;        // the frame on screen
+  bool movieFailed_ = false;  // there was a movie, and it could not be shown
+  std::string movieFile_;     // the media player's file name; empty when no movie was opened
+  bool noSoundNotice_ = false;
+  bool ending_ =
+      false;  // endProgram was called  // the status line still has to say that there is no sound
 
   int titleState_ = 0;
   int introTicks_ = 0;

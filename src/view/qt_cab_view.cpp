@@ -88,7 +88,8 @@ void QtCabView::endTexts() {
 
 const QFontMetrics& QtCabView::metricsFor(int pointSize) {
   auto it = metrics_.find(pointSize);
-  if (it == metrics_.end()) it = metrics_.emplace(pointSize, QFontMetrics(fontFor(pointSize))).first;
+  if (it == metrics_.end())
+    it = metrics_.emplace(pointSize, QFontMetrics(fontFor(pointSize))).first;
   return it->second;
 }
 
@@ -110,7 +111,8 @@ void QtCabView::compose(const SpriteScene& scene) {
     if (!s.visible || s.alpha <= 0 || s.width <= 0 || s.height <= 0) continue;
     const ImageItem* item = scene.image(s.image);
     if (item == nullptr) continue;
-    const QImage& picture = pictures_.picture(s.image);
+    const QImage& picture =
+        id == clockSprite_ && clockHands_ ? clockHandsOnly() : pictures_.picture(s.image);
     if (picture.isNull()) continue;
     const int columns = item->columns();
     if (s.pattern < 0 || s.pattern >= item->patternCount() || columns <= 0) continue;
@@ -169,6 +171,27 @@ const QImage& QtCabView::clockFace(const ClockHands& hands) {
     clockVersion_ = hands.version;
   }
   return clock_;
+}
+
+void QtCabView::showClock(int sprite, const ClockHands* hands) {
+  clockSprite_ = hands ? sprite : -1;
+  clockHands_ = hands;
+  clockHandsVersion_ = -1;
+}
+
+const QImage& QtCabView::clockHandsOnly() {
+  if (clockHandsOnly_.isNull() || clockHands_->version != clockHandsVersion_) {
+    QImage img = clockFace(*clockHands_).convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < img.height(); ++y) {
+      auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+      for (int x = 0; x < img.width(); ++x) {
+        if (line[x] == kWindowFace) line[x] = 0;
+      }
+    }
+    clockHandsOnly_ = img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    clockHandsVersion_ = clockHands_->version;
+  }
+  return clockHandsOnly_;
 }
 
 QImage renderClockFace(const ClockHands& hands) {

@@ -44,6 +44,10 @@ class QtCabView : public CabView {
   bool closeRequested() const { return closeRequested_; }
   // The analog clock's 50 x 50 face with the hands of `hands`, redrawn when they changed.
   const QImage& clockFace(const ClockHands& hands);
+  // The sprite that shows the analog clock with the hands of `hands` (which must outlive the
+  // view); the face colour is transparent there, as the bottom-left colour of every panel
+  // picture, so that only the hands lie over the panel. -1 shows no clock.
+  void showClock(int sprite, const ClockHands* hands);
 
   // Whether idleSleep really sleeps (the headless runner's simulated clock does not).
   bool sleeps = true;
@@ -58,6 +62,7 @@ class QtCabView : public CabView {
  private:
   const QFont& fontFor(int pointSize);
   const QFontMetrics& metricsFor(int pointSize);
+  const QImage& clockHandsOnly();
   void endTexts();
 
   const QtPictureLoader& pictures_;
@@ -66,6 +71,10 @@ class QtCabView : public CabView {
   QImage front_;
   QImage clock_;
   int clockVersion_ = -1;
+  int clockSprite_ = -1;
+  const ClockHands* clockHands_ = nullptr;
+  QImage clockHandsOnly_;
+  int clockHandsVersion_ = -1;
   int windowAlpha_ = 255;
   bool closeRequested_ = false;
   std::map<int, QFont> fonts_;

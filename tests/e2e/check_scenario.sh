@@ -26,7 +26,7 @@ check "$fixture"
 echo "$out"
 [ "$status" -eq 0 ] || fail "good pack: exit status $status"
 [[ "$out" == OK:*"2 stations, 1 signals, speed profile 300 m"*"320x180"* ]] || fail "good pack not OK"
-[[ "$out" == *"checked 23 pictures, 1 sounds and a video of 60 frames"* ]] || fail "counts"
+[[ "$out" == *"checked 24 pictures, 1 sounds and a video of 60 frames"* ]] || fail "counts"
 
 # A video that the run cannot show: the check names the file and exits 1.
 expect_video_fault() {  # name, how to make the video, expected text

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # The desktop program end to end under Xvfb: click through the title window to a run of the demo
 # pack, wait for the departure, drive with real key events, take screenshots, end the run with
-# the Back button and quit. Checks that the cab view shows the video and the panel, that the
-# speed rises after power is applied, and that ending the run writes the options file.
+# the Back button and quit. Checks that the cab view shows the video and the panel and the
+# window the timetable, that the speed rises after power is applied, and that ending the run
+# writes the options file. Then a second run is ended with SIGTERM: the options are written and
+# the program ends by the signal. Before all that, --help, --version and a wrong argument, which
+# must answer without a display.
 # usage: desktop_e2e.sh RAILVANE PACK SHOTS_DIR
 set -euo pipefail
 railvane="$1"
@@ -15,8 +18,19 @@ fi
 mkdir -p "$shots"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=xcb
-mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+
+# The command line answers on standard output, without a window.
+help="$(env -u DISPLAY QT_QPA_PLATFORM=xcb "$railvane" --help)" || { echo "FAIL: --help"; exit 1; }
+grep -q -- "--root DIR" <<< "$help" || { echo "FAIL: --help does not name --root"; exit 1; }
+version="$(env -u DISPLAY QT_QPA_PLATFORM=xcb "$railvane" --version)" || { echo "FAIL: --version"; exit 1; }
+grep -q "^railvane [0-9]" <<< "$version" || { echo "FAIL: --version printed '$version'"; exit 1; }
+rc=0; env -u DISPLAY "$railvane" --no-such-option > /dev/null 2>&1 || rc=$?
+[ "$rc" = 64 ] || { echo "FAIL: a wrong argument exits $rc, not 64"; exit 1; }
+
+# No XDG_RUNTIME_DIR: the program makes its private folder (under TMPDIR) without Qt's warning.
+unset XDG_RUNTIME_DIR
+export XDG_CONFIG_HOME="$work/config" TMPDIR="$work/tmp" QT_QPA_PLATFORM=xcb
+mkdir -p "$TMPDIR"
 export RAILVANE_TRACE="$work/trace.csv"
 
 cat > "$work/session.sh" <<'INNER'
@@ -77,8 +91,13 @@ shot "$SHOTS/04-running.png"
 echo "highest speed: $(max_column speedKmh) km/h"
 moving || fail "the speed did not rise"
 
+# The driving window grew to hold the timetable picture beside the 640-pixel view.
+read -r staff_mean staff_spread < <(region_stats "$SHOTS/03-station.png" "200:300:660:40")
+echo "timetable region: mean $staff_mean spread $staff_spread"
+[ "$staff_spread" -gt 15 ] || fail "no timetable picture beside the cab view"
+
 # Back ends the run: the window fades out and closes, writing the options.
-xdotool mousemove 600 450 click 1
+xdotool mousemove 845 449 click 1
 for i in $(seq 1 40); do
   [ -f "$XDG_CONFIG_HOME/Railvane/railvane.ini" ] && break
   sleep 0.25
@@ -97,6 +116,33 @@ for i in $(seq 1 20); do
   sleep 0.25
 done
 if kill -0 "$pid" 2>/dev/null; then fail "the program did not quit"; fi
+if grep -q "XDG_RUNTIME_DIR" "$WORK/railvane.log"; then fail "Qt warned about XDG_RUNTIME_DIR"; fi
+
+# A second run, ended by kill: it closes as a run closes (the options are written) and the
+# program ends by the signal.
+rm -f "$XDG_CONFIG_HOME/Railvane/railvane.ini" "$RAILVANE_TRACE"
+"$RAILVANE" --root "$PACK" > "$WORK/railvane2.log" 2>&1 &
+pid=$!
+sleep 3
+xdotool mousemove 460 359 click 1; sleep 0.7
+xdotool mousemove 640 512 click 1; sleep 2
+xdotool mousemove 560 422 click 1; sleep 0.5
+xdotool mousemove 945 747 click 1
+for i in $(seq 1 60); do
+  [ -s "$RAILVANE_TRACE" ] && [ "$(wc -l < "$RAILVANE_TRACE")" -gt 5 ] && break
+  sleep 0.5
+done
+[ -s "$RAILVANE_TRACE" ] || fail "the second run did not start"
+kill -TERM "$pid"
+for i in $(seq 1 40); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.25
+done
+if kill -0 "$pid" 2>/dev/null; then fail "the program ignored SIGTERM"; fi
+rc=0
+wait "$pid" || rc=$?
+[ "$rc" = 143 ] || fail "after SIGTERM the program exited $rc, not by the signal (143)"
+grep -q "Moji" "$XDG_CONFIG_HOME/Railvane/railvane.ini" || fail "SIGTERM did not write the options"
 echo "desktop end-to-end test passed"
 INNER
 RAILVANE="$railvane" PACK="$pack" SHOTS="$shots" WORK="$work" \

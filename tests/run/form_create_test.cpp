@@ -7,6 +7,7 @@
 #include <regex>
 
 #include "pack_fixture.h"
+#include "run/cab_panel.h"
 
 namespace rv {
 namespace {
@@ -58,6 +59,8 @@ TEST(FormCreate, EveryStageReportsItsFileErrorsAndNoRunStarts) {
        "残り距離表示の生成エラー"},
       {"panel", [](PackFixture& f) { fs::remove(f.dir.file("panel/needle.png")); },
        "panel\\\\needle\\.pngの生成エラー"},
+      {"timetable", [](PackFixture& f) { fs::remove(f.dir.file("image/staff.png")); },
+       "image\\\\staff\\.pngが見つかりません"},
       {"side display", [](PackFixture& f) { fs::remove(f.dir.file("image/sub_disp.png")); },
        "image\\\\sub_disp\\.pngが見つかりません"},
       {"sounds", [](PackFixture& f) { fs::remove(f.dir.file("sound/a.wav")); },
@@ -77,6 +80,109 @@ TEST(FormCreate, EveryStageReportsItsFileErrorsAndNoRunStarts) {
     EXPECT_FALSE(f.session.timer1Enabled) << c.name;
     EXPECT_EQ(f.st.movieReady, 0) << c.name;
   }
+}
+
+TEST(FormCreate, TheRouteStaffPicturesAreLoadedAndEmptyLinesMeanNone) {
+  struct Case {
+    const char* staf;  // the three lines after "[Staf]"
+    bool timetable, sideDisplay;
+  };
+  const Case cases[] = {
+      {"image\\staff.png\r\nimage\\surface.png\r\nimage\\sub_disp.png", true, true},
+      {"\r\nimage\\surface.png\r\nimage\\sub_disp.png", false, true},
+      // An empty third line is no side display picture, not a file without a name.
+      {"image\\staff.png\r\nimage\\surface.png\r\n", true, false},
+  };
+  for (const Case& c : cases) {
+    PackFixture f;
+    f.edit("line_fixture.dat", "image\\staff.png\r\nimage\\surface.png\r\nimage\\sub_disp.png",
+           c.staf);
+    auto err = f.create();
+    ASSERT_FALSE(err) << c.staf << ": " << err->messages.at(0);
+    const int staff = f.session.scene.findImage("img_staff");
+    EXPECT_EQ(staff >= 0, c.timetable) << c.staf;
+    if (staff >= 0) {
+      EXPECT_EQ(f.session.scene.image(staff)->path, f.dir.path() + "/image\\staff.png");
+    }
+    EXPECT_EQ(f.session.scene.findImage("img_sub_disp") >= 0, c.sideDisplay) << c.staf;
+  }
+}
+
+TEST(FormCreate, LampsStartDarkUnlessARuleLightsThem) {
+  PackFixture f;
+  // Every lamp of the panel at one place (the fixture picture serves for all of them).
+  std::string lamps;
+  for (const char* section :
+       {"[Lamp_Power]", "[Lamp_EB]", "[Lamp_Gen]", "[Lamp_Air]", "[Lamp_Fin]", "[Lamp_Ele]",
+        "[Lamp_Ats1]", "[Lamp_Ats2]", "[Lamp_Ats3]", "[Lamp_TASC1]", "[Lamp_TASC2]", "[Lamp_TASC3]",
+        "[Lamp_ATSP1]", "[Lamp_ATSP2]", "[Lamp_Neut]", "[Lamp_Back]", "[Lamp_Stop]",
+        "[Lamp_Const]"}) {
+    lamps += std::string(section) + "\r\npanel\\lamp.png\r\n30\r\n310\r\n";
+  }
+  lamps += "[Signal_Suppress]\r\npanel\\lamp.png\r\n40\r\n310\r\n0\r\n0\r\n";
+  f.edit("train_fixture.dat", "[Lamp_Fwd]", lamps + "[Lamp_Fwd]");
+  ASSERT_FALSE(f.create());
+  const auto& sp = f.st.sprites;
+  struct Case {
+    const char* name;
+    int sprite;
+    bool lit;
+  };
+  const Case cases[] = {
+      {"forward (the reverser stands forward)", sp.lampFwd, true},
+      {"protection on", sp.lampAts1, true},
+      {"neutral", sp.lampNeut, false},
+      {"back", sp.lampBack, false},
+      {"power", sp.lampPower, false},
+      {"generating", sp.lampGen, false},
+      {"air brake", sp.lampAir, false},
+      {"resistor step", sp.lampFin, false},
+      {"electric", sp.lampEle, false},
+      {"vigilance EB", sp.lampEB, false},
+      {"protection acting", sp.lampAts2, false},
+      {"protection confirm", sp.lampAts3, false},
+      {"TASC 1", sp.lampTasc1, false},
+      {"TASC 2", sp.lampTasc2, false},
+      {"TASC 3", sp.lampTasc3, false},
+      {"pattern 1", sp.lampAtsp1, false},
+      {"pattern 2", sp.lampAtsp2, false},
+      {"signal suppression", sp.lampSuppress, false},
+      {"stop alarm", sp.lampStop, false},
+      {"constant speed", sp.lampConst, false},
+  };
+  for (const Case& c : cases) {
+    ASSERT_NE(f.session.scene.sprite(c.sprite), nullptr) << c.name;
+    EXPECT_EQ(f.session.scene.visible(c.sprite), c.lit) << c.name;
+  }
+}
+
+TEST(FormCreate, TheAnalogClockLiesOverThePanelAndMovesWithIt) {
+  PackFixture f;
+  // "[Clock]" names the clock's centre: the 50 x 50 picture is centred there.
+  f.edit("train_fixture.dat", "[Clock]\r\n10\r\n10", "[Clock]\r\n40\r\n330");
+  ASSERT_FALSE(f.create());
+  const Sprite* clock = f.session.scene.sprite(f.st.sprites.clock);
+  ASSERT_NE(clock, nullptr);
+  EXPECT_EQ(clock->x, 15);
+  EXPECT_EQ(clock->y, 305);
+  EXPECT_EQ(clock->width, 50);
+  EXPECT_EQ(clock->height, 50);
+  EXPECT_TRUE(clock->visible);
+  // Above the panel picture, below every other panel element.
+  const auto order = f.session.scene.drawOrder();
+  const auto at = [&](int id) { return std::find(order.begin(), order.end(), id) - order.begin(); };
+  EXPECT_GT(at(f.st.sprites.clock), at(f.st.sprites.panel));
+  EXPECT_LT(at(f.st.sprites.clock), at(f.st.sprites.lampDoor));
+  shiftPanel(f.session, -3);
+  EXPECT_EQ(clock->y, 302);
+}
+
+TEST(FormCreate, AVehicleWithoutAClockHasNoClockPicture) {
+  PackFixture f;
+  f.edit("train_fixture.dat", "[Clock]\r\n10\r\n10", "[Clock]\r\n0\r\n10");
+  ASSERT_FALSE(f.create());
+  EXPECT_EQ(f.session.scene.sprite(f.st.sprites.clock), nullptr);
+  EXPECT_LT(f.session.scene.findImage("img_clock"), 0);
 }
 
 TEST(FormCreate, AMissingVideoIsReportedAndTheRunGoesOn) {

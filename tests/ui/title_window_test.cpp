@@ -4,8 +4,13 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QTimer>
+#include <cstdlib>
 #include <filesystem>
 
+#include "platform/mixer.h"
 #include "test_util.h"
 
 namespace rv {
@@ -100,6 +105,115 @@ TEST(TitleWindow, RightPressBeforeAnyRouteNamesNoScenario) {
   f.title.Menumousedown(nullptr);
   ASSERT_EQ(f.messages.size(), 1u);
   EXPECT_EQ(f.messages[0], "選択されたシナリオは未実装です");
+}
+
+TEST(TitleWindow, ARightPressOnARouteDrivesThatRoute) {
+  TitleFixture f;
+  ASSERT_TRUE(f.title.FormCreate());
+  f.title.lineclick(0);
+  f.title.openDialog = [] { return std::string("/nowhere/t.dat"); };
+  f.title.Menumousedown(f.title.lineButton(2));
+  EXPECT_EQ(f.title.routeFileName(), "line_Lumen_up3.dat");
+  ASSERT_EQ(f.messages.size(), 1u);
+  EXPECT_EQ(f.messages[0], "選択されたシナリオline_Lumen_up3.datは未実装です");
+  // Cancelling the dialog changes nothing.
+  f.title.openDialog = [] { return std::string(); };
+  f.title.Menumousedown(f.title.lineButton(4));
+  EXPECT_EQ(f.title.routeFileName(), "line_Lumen_up3.dat");
+  EXPECT_EQ(f.messages.size(), 1u);
+}
+
+// Writes an opening movie with the ffmpeg program: `seconds` of a test picture at 10 frames per
+// second and, when `tone` is given, a sine of that many hertz at 22 050 samples per second.
+bool writeMovie(const std::string& path, double seconds, int tone) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::string d = std::to_string(seconds);
+  std::string cmd =
+      "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=64x36:rate=10:duration=" + d;
+  if (tone > 0) {
+    cmd += " -f lavfi -i sine=frequency=" + std::to_string(tone) +
+           ":sample_rate=22050:duration=" + d + " -c:a pcm_s16le";
+  }
+  cmd += " -c:v mjpeg '" + path + "'";
+  return std::system(cmd.c_str()) == 0;
+}
+
+TEST(TitleWindow, TheOpeningMoviePlaysItsSoundAndTheSkipLeavesItPlaying) {
+  TitleFixture f;
+  ASSERT_TRUE(writeMovie(f.dir.file("move/opening.avi"), 1, 440));
+  ASSERT_TRUE(f.title.FormCreate());
+  EXPECT_TRUE(f.messages.empty());
+  EXPECT_EQ(f.title.titleState(), 0);
+  EXPECT_EQ(f.title.sounds().status(1), Mixer::kPlaying);
+  f.title.Imageclick();  // skipping the picture leaves the sound playing
+  EXPECT_EQ(f.title.titleState(), 2);
+  EXPECT_EQ(f.title.sounds().status(1), Mixer::kPlaying);
+}
+
+TEST(TitleWindow, OneClickOnTheMovieShowsTheTitlePicture) {
+  TitleFixture f;
+  ASSERT_TRUE(writeMovie(f.dir.file("move/opening.avi"), 1, 0));
+  ASSERT_TRUE(f.title.FormCreate());
+  f.title.show();
+  const QPointF at(100, 100);
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent click(type, at, f.title.movieSurface()->mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(f.title.movieSurface(), &click);
+  }
+  EXPECT_EQ(f.title.titleState(), 2);  // not on to the route menu as well
+  EXPECT_TRUE(f.title.startPromptShown());
+}
+
+TEST(TitleWindow, AMovieThatCannotBeOpenedIsSkippedAtOnce) {
+  TitleFixture f;
+  test::writeBytes(f.dir.file("move/opening.avi"), std::string(4000, 'x'));
+  ASSERT_TRUE(f.title.FormCreate());
+  EXPECT_EQ(f.messages, std::vector<std::string>{"オープニングムービーを開けません"});
+  EXPECT_EQ(f.title.titleState(), 2);  // the title picture, without waiting for a tick
+  EXPECT_EQ(f.title.sounds().status(1), 0);
+}
+
+TEST(TitleWindow, TheMovieMessageDoesNotHoldTheProgram) {
+  TitleFixture f;
+  f.title.showMessage = nullptr;  // the real message box
+  test::writeBytes(f.dir.file("move/opening.avi"), std::string(4000, 'x'));
+  // Were the box modal, this would close it from inside its own event loop.
+  bool closedWhileWaiting = false;
+  QTimer::singleShot(0, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+        closedWhileWaiting = true;
+        box->close();
+      }
+    }
+  });
+  ASSERT_TRUE(f.title.FormCreate());
+  EXPECT_FALSE(closedWhileWaiting);
+  QMessageBox* shown = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) shown = box;
+  }
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->text().toStdString(), "オープニングムービーを開けません");
+  shown->close();
+  QApplication::processEvents();
+}
+
+TEST(TitleWindow, WithoutASoundDeviceTheStatusLineSaysSoOnce) {
+  TitleFixture f;
+  SdlAudioOutput none;  // never opened: no device
+  f.title.setAudio(&none);
+  ASSERT_TRUE(f.title.FormCreate());
+  f.title.show();
+  f.title.Timer1Timer();  // no movie: the title picture
+  ASSERT_EQ(f.title.titleState(), 2);
+  EXPECT_TRUE(f.title.statusShown());
+  EXPECT_EQ(f.title.statusText(), "音を出す装置を開けませんでした。音なしで動作します");
+  f.title.Imageclick();  // the route menu keeps the line
+  EXPECT_TRUE(f.title.statusShown());
+  f.title.setAudio(nullptr);
 }
 
 TEST(TitleWindow, BackShowsTheTitlePictureAndQuitAsksFirst) {

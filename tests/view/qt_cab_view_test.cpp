@@ -198,5 +198,46 @@ TEST(QtCabView, WindowAlphaCloseAndClockFace) {
   EXPECT_EQ(face.pixel(25, 10), 0xFFF0F0F0u);
 }
 
+TEST(QtCabView, TheClockSpriteShowsTheHandsOverThePanel) {
+  ViewFixture f;
+  QImage panel(80, 80, QImage::Format_RGB32);
+  panel.fill(QColor(90, 90, 90));
+  int panelImage = f.scene.addImage(f.pictures, "img_Panel", f.save("p.png", panel), 0, 0, false);
+  f.scene.addSprite(panelImage, 0, 0, 0, 80, 80);
+  // The clock's image item carries only its size: the view draws it.
+  struct Size50 : PictureLoader {
+    std::optional<PictureInfo> load(int, const std::string&) override {
+      return PictureInfo{50, 50, 0};
+    }
+    bool setTransparentColor(int, std::optional<Argb>) override { return true; }
+  } size;
+  int clockImage = f.scene.addImage(size, "img_clock", "", 0, 0, false);
+  int clock = f.scene.addSprite(clockImage, 10, 20, 1, 50, 50);
+  ClockHands hands;
+  hands.minuteX = 25;
+  hands.minuteY = 5;  // 12 o'clock
+  hands.version = 1;
+  QtCabView view(f.pictures, 80, 80);
+  const QRgb grey = qRgb(90, 90, 90);
+  EXPECT_EQ(f.draw(view).pixel(35, 35), grey);  // not shown yet: nothing drawn
+  view.showClock(clock, &hands);
+  QImage out = f.draw(view);
+  EXPECT_EQ(out.pixel(35, 35), qRgb(0, 0, 0));  // the minute hand, 10 px above the centre
+  EXPECT_EQ(out.pixel(12, 22), grey);           // the face colour lets the panel through
+  EXPECT_EQ(out.pixel(45, 45), grey);
+  // The hands follow the clock: 3 o'clock.
+  hands.minuteX = 45;
+  hands.minuteY = 25;
+  hands.version = 2;
+  out = f.draw(view);
+  EXPECT_EQ(out.pixel(35, 35), grey);
+  EXPECT_EQ(out.pixel(45, 45), qRgb(0, 0, 0));
+  // The sprite's place and visibility hold as for any sprite.
+  f.scene.setY(clock, 17);
+  EXPECT_EQ(f.draw(view).pixel(45, 42), qRgb(0, 0, 0));
+  f.scene.setVisible(clock, false);
+  EXPECT_EQ(f.draw(view).pixel(45, 42), grey);
+}
+
 }  // namespace
 }  // namespace rv
