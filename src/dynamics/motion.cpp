@@ -163,6 +163,33 @@ void followSpeedProfile(DrivingState& st) {
   }
 }
 
+// The ends of the line act as buffer stops: the video and the speed profile end there, so a train
+// that reaches one stands at it instead of running on over a frozen picture.
+void stopAtLineEnds(DrivingState& st) {
+  const auto& rows = st.route.speedUnits;
+  if (rows.empty()) return;
+  int first = rows[0].fromFrame, last = rows[0].toFrame;
+  int64_t endCm = rows[0].endPosition;
+  for (const SpeedUnit& u : rows) {
+    first = std::min(first, u.fromFrame);
+    if (u.toFrame >= last) {
+      last = u.toFrame;
+      endCm = u.endPosition;
+    }
+  }
+  if (st.speedKmh > 0 && st.videoFrame >= last) {
+    st.videoFrame = last;
+    st.positionCm = static_cast<double>(endCm);
+    st.lineEndReached = 1;  // the tick applies the emergency brake and says so
+  } else if (st.speedKmh < 0 && st.videoFrame <= first) {
+    st.videoFrame = first;  // rolled back to where the video begins
+  } else {
+    return;
+  }
+  st.speedKmh = 0;
+  st.frameAccum = 0;
+}
+
 void advancePositionAndClock(DrivingState& st) {
   st.stepDistanceCm = std::fabs(st.speedKmh) > 0 ? st.speedKmh / 36.0 * st.frameMs : 0.0;
   st.positionCm += st.stepDistanceCm;
@@ -323,6 +350,7 @@ void DrivingSession::keisan() {
   followSpeedProfile(st);
   // The preceding train moves in the route operation's own pass.
   advancePositionAndClock(st);
+  stopAtLineEnds(st);
   updateAmmeter(st);
   updateCabPitch(st);
 }

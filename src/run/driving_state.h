@@ -106,6 +106,9 @@ struct DrivingState : ScenarioChoice {
   flag inTunnel = 0;
   int32_t precedingTrainFrame = 0;
   flag autoRun = 0;
+  // The train ran into an end of the line (the end of the video and its speed profile) and
+  // stands there; lineEndReported once the driver was told.
+  flag lineEndReached = 0, lineEndReported = 0;
   flag freezeSpeed = 0;
   extended stepDistanceCm = 0;
 

@@ -247,9 +247,9 @@ void DrivingSession::AppIdle(double nowMs) {
     return;
   }
   st.lastStepMs = nowMs;
-  // The frame advance needs the step length before the dynamics pass takes it over.
-  st.frameMs = elapsed > 1000 ? 20.0 : elapsed;
-  st.stepsPerSecond = Round(1000 / st.frameMs);
+  // Load compensation and the panel shift come before anything is drawn, so that this pass
+  // shows this pass's values.
+  beginPass(st, elapsed);
 
   advanceVideoFrame(*this);
   if (cabView_ && cabView_->hasSurface()) {
@@ -265,8 +265,7 @@ void DrivingSession::AppIdle(double nowMs) {
   fadeOut(*this);
   if (cabView_ && cabView_->canDraw()) cabView_->present();
   shiftPanel(*this, st.panelShiftY);
-  // Load compensation, the cab pitch and one dynamics step.
-  runDynamicsPass(*this, elapsed);
+  if (st.movieReady == 1) keisan();
 }
 
 }  // namespace rv

@@ -5,16 +5,23 @@
 
 namespace rv {
 
-void runDynamicsPass(DrivingSession& s, double frameMs) {
-  auto& st = s.st;
-  if (frameMs > 1000) frameMs = 20;
-  if (frameMs == 0) frameMs = 1;
-  st.frameMs = frameMs;
-  st.stepsPerSecond = Round(1000 / frameMs);
+double passLengthMs(double elapsedMs) {
+  if (elapsedMs > 1000) return 20;
+  if (elapsedMs <= 0) return 1;
+  return elapsedMs;
+}
+
+void beginPass(DrivingState& st, double elapsedMs) {
+  st.frameMs = passLengthMs(elapsedMs);
+  st.stepsPerSecond = Round(1000 / st.frameMs);
   applyLoadCompensation(st);
   st.panelShiftY = RoundHalfAway(st.bodyPitch * 25) - 10;
   st.pitchAccelPrev = safeDiv(st.tractionForce + st.resistanceForce, st.loadedMass * 1000.0) * 3.6;
-  if (st.movieReady == 1) s.keisan();
+}
+
+void runDynamicsPass(DrivingSession& s, double frameMs) {
+  beginPass(s.st, frameMs);
+  if (s.st.movieReady == 1) s.keisan();
 }
 
 }  // namespace rv

@@ -6,8 +6,9 @@
 #include "controls/game_controller.h"
 #include "dynamics/brakes.h"
 #include "dynamics/engine.h"
-#include "route/route_tick.h"
+#include "dynamics/handles.h"
 #include "platform/text_file.h"
+#include "route/route_tick.h"
 #include "run/aux_windows.h"
 #include "run/session.h"
 #include "run/video_frames.h"
@@ -130,7 +131,7 @@ bool DrivingSession::runTickSteps() {
   updateGearbox(*this);
   step(29);
   updateSimpleCabColours(*this);
-  ui().setSimpleCabStatus(st.doorsOpen == 1               ? "ドアが開いています"
+  ui().setSimpleCabStatus(st.doorsOpen == 1        ? "ドアが開いています"
                           : st.doorsNotClosed == 1 ? "ドアを閉めています"
                                                    : "");
   step(30);
@@ -195,9 +196,8 @@ void DrivingSession::detectDoorsClosed() {
   int close = vehicleChannel(st, st.veh.soundDoorClose);
   // The door pilot lamp is dark exactly while the doors are not closed. A vehicle without the
   // lamp reads as dark on the same terms, so that its closing completes too (and only once).
-  const bool lampDark = scene.sprite(st.sprites.lampDoor)
-                            ? !scene.visible(st.sprites.lampDoor)
-                            : st.doorsNotClosed == 1;
+  const bool lampDark = scene.sprite(st.sprites.lampDoor) ? !scene.visible(st.sprites.lampDoor)
+                                                          : st.doorsNotClosed == 1;
   if (st.doorsOpen == 0 && mixer().status(open) == 0 && mixer().status(close) == 0 && lampDark) {
     scene.setVisible(st.sprites.lampDoor, true);
     st.doorsNotClosed = 0;
@@ -213,8 +213,8 @@ void DrivingSession::updatePanelLamps() {
   scene.setVisible(sp.lampPower, st.driveState == 2);
   scene.setVisible(sp.lampGen, st.driveState == 1);
   if (st.veh.doorLock == 0 || (st.veh.doorLock == 1 && st.doorsNotClosed == 0)) {
-    scene.setVisible(sp.lampEle, st.powerNotch >= 1 ||
-                                     (serviceBrakeApplied(st) && st.elecBrakeCurrent > 0));
+    scene.setVisible(sp.lampEle,
+                     st.powerNotch >= 1 || (serviceBrakeApplied(st) && st.elecBrakeCurrent > 0));
   }
   // The resistor-step lamp: the current row is neither the first nor the last, and its current
   // differs from the next row's.
@@ -299,6 +299,12 @@ void DrivingSession::updateStopRequestLamp() {
 void DrivingSession::closeDoorsWhenMoving() {
   if (std::fabs(st.speedKmh) > 5 && st.doorsOpen == 1 && st.doorsNotClosed == 1) {
     Door_operate(*this);
+  }
+  // At an end of the line: the emergency brake holds the train, and the driver is told once.
+  if (st.lineEndReached == 1 && st.lineEndReported == 0) {
+    st.lineEndReported = 1;
+    emergencyBrake(*this, st.veh.handleType == 0);
+    ui().showMessage("線路の終端に達しました。非常ブレーキをかけました。");
   }
 }
 

@@ -168,3 +168,49 @@ TEST(LoadCompensation, UsesTheRowBeforeTheNextStop) {
 
 }  // namespace
 }  // namespace rv::test
+
+namespace rv::test {
+namespace {
+
+TEST(LineEnds, TheEndOfTheLineIsABufferStop) {
+  DynamicsFixture f;
+  f.st.route.speedUnits.add({0, 300, 36.0, 36.0, 5000});
+  f.st.route.speedUnits.add({300, 900, 36.0, 36.0, 25000});
+  f.st.speedKmh = 112;
+  f.st.powerHandle = f.st.powerNotch = 4;
+  f.st.videoFrame = 880;
+  f.pass();
+  EXPECT_GT(f.st.speedKmh, 100);  // short of the end: runs on
+  f.st.videoFrame = 903;          // the picture ran past the last frame
+  f.pass();
+  EXPECT_EQ(f.st.speedKmh, 0);
+  EXPECT_EQ(f.st.videoFrame, 900);
+  EXPECT_EQ(f.st.positionCm, 25000);
+  EXPECT_EQ(f.st.lineEndReached, 1);
+  // The tick applies the emergency brake and tells the driver, once.
+  f.session.Timer1Timer();
+  f.session.Timer1Timer();
+  EXPECT_EQ(f.st.brakeHandle, -f.st.veh.brakeNotchCount);
+  EXPECT_EQ(f.st.powerHandle, 0);
+  ASSERT_EQ(f.ui.messages.size(), 1u);
+  EXPECT_EQ(f.ui.messages[0], "線路の終端に達しました。非常ブレーキをかけました。");
+  f.passes(50);
+  EXPECT_EQ(f.st.speedKmh, 0);
+  EXPECT_EQ(f.st.videoFrame, 900);
+}
+
+TEST(LineEnds, RollingBackStopsWhereTheVideoBegins) {
+  DynamicsFixture f;
+  f.st.route.speedUnits.add({100, 300, 36.0, 36.0, 5000});
+  f.st.speedKmh = -3;
+  f.st.videoFrame = 99;
+  f.pass();
+  EXPECT_EQ(f.st.speedKmh, 0);
+  EXPECT_EQ(f.st.videoFrame, 100);
+  EXPECT_EQ(f.st.lineEndReached, 0);  // no emergency, no message
+  f.session.Timer1Timer();
+  EXPECT_TRUE(f.ui.messages.empty());
+}
+
+}  // namespace
+}  // namespace rv::test

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "controls/keyboard.h"
 
 #include "run/cab_panel.h"
@@ -25,7 +27,10 @@ class RecordingView : public CabView {
     return {static_cast<int>(text.size()) * 10, 20};
   }
   bool canDraw() const override { return true; }
-  void compose(const SpriteScene&) override { ++composes; }
+  void compose(const SpriteScene& scene) override {
+    ++composes;
+    if (onCompose) onCompose(scene);
+  }
   void present() override { ++presents; }
   void setWindowAlpha(int alpha) override { alphas.push_back(alpha); }
   void closeWindow() override { ++closes; }
@@ -40,6 +45,7 @@ class RecordingView : public CabView {
   }
 
   int loads = 0, composes = 0, presents = 0, closes = 0;
+  std::function<void(const SpriteScene&)> onCompose;
   std::vector<Text> texts;
   std::vector<int> alphas, sleeps;
 };
@@ -310,6 +316,31 @@ TEST(Idle, BackspaceMarksTheDistanceTheBarCountsTheTrainLengthFrom) {
   EXPECT_EQ(bar->pattern, 2);
   // d = L right at the mark: the bar stands at the top of its travel, H - H - 870.
   EXPECT_EQ(bar->y, 480 - 480 - 870);
+}
+
+TEST(Idle, TheFrameShowsThisPassesLoadAndPanelShift) {
+  IdleFixture f;
+  f.st.sprites.panel = f.addSprite();
+  f.st.veh.panelImage.Top = 300;
+  f.st.bodyPitch = 1.0;  // shift RoundHalfAway(25) - 10 = 15 px
+  StationData first;
+  first.percent = 50;
+  f.st.route.stations.add(first);
+  f.st.route.stations.add(StationData{});
+  f.st.nextStation = 1;
+  f.st.veh.tonsBase = 100;
+  f.st.veh.tonsPerLoad = 1;  // 150 t at 50 % load
+  double composedY = 0, composedMass = 0;
+  f.view.onCompose = [&](const SpriteScene& scene) {
+    composedY = scene.sprite(f.st.sprites.panel)->y;
+    composedMass = f.st.loadedMass;
+  };
+  f.pass();
+  EXPECT_EQ(f.st.panelShiftY, 15);
+  EXPECT_EQ(f.session.scene.sprite(f.st.sprites.panel)->y, 315);
+  EXPECT_DOUBLE_EQ(composedMass, 150);
+  f.pass();
+  EXPECT_EQ(composedY, 315);  // the shift placed at the end of the pass before stands
 }
 
 TEST(Idle, StopLinesInPerspective) {

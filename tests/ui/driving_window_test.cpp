@@ -124,13 +124,23 @@ TEST(DrivingWindow, TheClockHandsAreDrawnOverThePanel) {
   auto& s = f.window.session();
   s.Timer1Timer();  // 00:20:00: the hands are set
   s.AppIdle(1000.0);
+  // The same scene composed with and without the clock.
+  CabView* view = s.cabView();
+  ASSERT_TRUE(view);
+  view->compose(s.scene);
+  view->present();
   const QImage withClock = f.window.view()->presented().copy();
   s.scene.setVisible(s.st.sprites.clock, false);
-  s.AppIdle(2000.0);
+  view->compose(s.scene);
+  view->present();
   const QImage without = f.window.view()->presented();
   // What the clock adds to its 50 x 50 place: black hands, the face colour letting the panel
   // through. The panel moves with the cab pitch, and the clock with it.
-  const QRect face(7, 295 + s.st.panelShiftY, 50, 50);
+  const Sprite* clock = s.scene.sprite(s.st.sprites.clock);
+  ASSERT_TRUE(clock);
+  EXPECT_EQ(clock->x, 7);
+  EXPECT_EQ(clock->y, 295 + s.st.panelShiftY);
+  const QRect face(7, static_cast<int>(clock->y), 50, 50);
   int hands = 0;
   for (int y = face.top(); y <= face.bottom(); ++y) {
     for (int x = face.left(); x <= face.right(); ++x) {
