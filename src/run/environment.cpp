@@ -51,6 +51,7 @@ std::optional<LoadError> setUpEnvironment(DrivingSession& s) {
   if (r.stations.valid(st.startStationIndex) && start.trntype == 0) {
     st.doorsNotClosed = 1;  // the run starts at the platform with the doors open
     st.doorsOpen = 1;
+    s.scene.setVisible(st.sprites.lampDoor, false);  // so the door pilot lamp is dark
   }
   st.manualAnnounceIndex = st.startStationIndex + 1;
   st.frameAccum = 0;
