@@ -7,7 +7,7 @@
 #include "platform/ffmpeg/ffmpeg_video.h"
 #include "platform/memory/recording_ui.h"
 #include "run/session.h"
-#include "run/video_frames.h"
+#include "view/video_frames.h"
 #include "view/qt_cab_view.h"
 
 namespace rv {

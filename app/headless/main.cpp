@@ -26,10 +26,10 @@
 #include "run/session.h"
 #include "run/startup.h"
 #include "run/trace.h"
-#include "run/video_frames.h"
+#include "view/video_frames.h"
 #include "run_loop.h"
 #include "script.h"
-#include "sound/mixer_kernel.h"
+#include "platform/mixer_kernel.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "data/route_data.h"
+#include "state/route_data.h"
 #include "data/route_reader.h"
 
 namespace rv {

@@ -1,11 +1,11 @@
 #include "data/route_reader.h"
 
-#include "data/route_data.h"
+#include "state/route_data.h"
 #include "data/text_reader.h"
 #include "platform/random.h"
 #include "platform/sprite_scene.h"
 #include "platform/text_file.h"
-#include "run/driving_state.h"
+#include "state/driving_state.h"
 
 namespace rv {
 namespace {

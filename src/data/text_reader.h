@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "data/load_error.h"
-#include "run/numeric.h"
+#include "state/numeric.h"
 
 namespace rv {
 

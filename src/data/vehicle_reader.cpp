@@ -1,9 +1,9 @@
 #include "data/vehicle_reader.h"
 
 #include "data/text_reader.h"
-#include "data/vehicle_data.h"
+#include "state/vehicle_data.h"
 #include "platform/sprite_scene.h"
-#include "run/driving_state.h"
+#include "state/driving_state.h"
 
 namespace rv {
 namespace {

@@ -3,7 +3,7 @@
 #include "platform/text_file.h"
 #include "run/environment.h"
 #include "run/session.h"
-#include "run/video_frames.h"
+#include "view/video_frames.h"
 #include "sound/loading.h"
 
 namespace rv {

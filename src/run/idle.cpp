@@ -3,10 +3,10 @@
 #include <cstdlib>
 
 #include "controls/keyboard.h"
-#include "run/cab_panel.h"
+#include "view/cab_panel.h"
 #include "run/idle_step.h"
 #include "run/session.h"
-#include "run/video_frames.h"
+#include "view/video_frames.h"
 
 namespace rv {
 namespace {

@@ -15,7 +15,7 @@
 #include "platform/store.h"
 #include "platform/ui_port.h"
 #include "platform/video.h"
-#include "run/driving_state.h"
+#include "state/driving_state.h"
 
 namespace rv {
 

@@ -3,7 +3,7 @@
 #include "data/route_reader.h"
 #include "data/settings.h"
 #include "data/vehicle_reader.h"
-#include "run/cab_panel.h"
+#include "view/cab_panel.h"
 #include "run/session.h"
 
 namespace rv {

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "data/load_error.h"
-#include "run/scenario_choice.h"
+#include "state/scenario_choice.h"
 
 namespace rv {
 

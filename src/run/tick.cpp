@@ -11,7 +11,7 @@
 #include "route/route_tick.h"
 #include "run/aux_windows.h"
 #include "run/session.h"
-#include "run/video_frames.h"
+#include "view/video_frames.h"
 #include "sound/channels.h"
 #include "sound/sound_tick.h"
 

@@ -3,7 +3,7 @@
 // checked here: a number outside its list means "no sound" (channel -1, which the mixer ignores).
 #pragma once
 
-#include "run/driving_state.h"
+#include "state/driving_state.h"
 
 namespace rv {
 

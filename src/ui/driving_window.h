@@ -18,7 +18,7 @@
 #include "platform/video.h"
 #include "run/session.h"
 #include "run/startup.h"
-#include "sound/mixer_kernel.h"
+#include "platform/mixer_kernel.h"
 #include "ui/qt_ui_port.h"
 
 namespace rv {

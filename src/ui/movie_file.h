@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "sound/mixer_kernel.h"
+#include "platform/mixer_kernel.h"
 
 namespace rv {
 

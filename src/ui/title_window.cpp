@@ -18,7 +18,7 @@
 #include "platform/ffmpeg/ffmpeg_video.h"
 #include "platform/file_resolve.h"
 #include "platform/text_file.h"
-#include "run/numeric.h"
+#include "state/numeric.h"
 #include "ui/aux_windows.h"
 #include "ui/driving_window.h"
 #include "ui/movie_file.h"

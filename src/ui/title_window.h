@@ -12,7 +12,7 @@
 
 #include "platform/sdl/sdl_audio.h"
 #include "platform/video.h"
-#include "sound/mixer_kernel.h"
+#include "platform/mixer_kernel.h"
 
 namespace rv {
 

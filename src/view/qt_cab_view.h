@@ -17,7 +17,7 @@
 
 #include "platform/cab_view.h"
 #include "platform/qt/qt_picture_loader.h"
-#include "run/driving_state.h"
+#include "state/driving_state.h"
 
 namespace rv {
 

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "data/route_data.h"
+#include "state/route_data.h"
 #include "platform/memory/memory_pictures.h"
 #include "platform/random.h"
-#include "run/driving_state.h"
+#include "state/driving_state.h"
 #include "test_util.h"
 
 namespace rv {

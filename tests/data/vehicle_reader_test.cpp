@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "data/vehicle_data.h"
+#include "state/vehicle_data.h"
 #include "platform/memory/memory_pictures.h"
-#include "run/driving_state.h"
+#include "state/driving_state.h"
 #include "test_util.h"
 
 namespace rv {

@@ -1,9 +1,9 @@
-#include "data/route_data.h"
+#include "state/route_data.h"
 #include "data/route_reader.h"
 #include "fuzz_common.h"
 #include "platform/memory/memory_pictures.h"
 #include "platform/random.h"
-#include "run/driving_state.h"
+#include "state/driving_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string path = rv::fuzz::writeInput(data, size);

@@ -1,11 +1,11 @@
 // Loading a route whose every table is at full capacity, and deriving its positions.
 #include <benchmark/benchmark.h>
 
-#include "data/route_data.h"
+#include "state/route_data.h"
 #include "data/route_reader.h"
 #include "platform/memory/memory_pictures.h"
 #include "platform/random.h"
-#include "run/driving_state.h"
+#include "state/driving_state.h"
 #include "test_util.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <regex>
 
 #include "pack_fixture.h"
-#include "run/cab_panel.h"
+#include "view/cab_panel.h"
 
 namespace rv {
 namespace {

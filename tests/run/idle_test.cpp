@@ -4,7 +4,7 @@
 
 #include "controls/keyboard.h"
 
-#include "run/cab_panel.h"
+#include "view/cab_panel.h"
 #include "session_fixture.h"
 
 namespace rv {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "data/settings.h"
 #include "session_fixture.h"
 
 namespace rv {

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <vector>
 
-#include "sound/mixer_kernel.h"
+#include "platform/mixer_kernel.h"
 
 namespace rv {
 

@@ -1,4 +1,4 @@
-#include "run/numeric.h"
+#include "state/numeric.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "platform/memory/memory_store.h"
 #include "platform/memory/recording_ui.h"
 #include "run/session.h"
-#include "run/video_frames.h"
+#include "view/video_frames.h"
 
 namespace rv {
 namespace {

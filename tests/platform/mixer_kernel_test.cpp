@@ -1,4 +1,4 @@
-#include "sound/mixer_kernel.h"
+#include "platform/mixer_kernel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "run/cab_panel.h"
+#include "view/cab_panel.h"
 
 #include "platform/text_file.h"
 #include "run/session.h"

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "data/tables.h"
-#include "run/numeric.h"
+#include "state/tables.h"
+#include "state/numeric.h"
 
 namespace rv {
 

@@ -1,4 +1,4 @@
-#include "run/video_frames.h"
+#include "view/video_frames.h"
 
 #include <algorithm>
 #include <cmath>

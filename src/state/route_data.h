@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "data/tables.h"
-#include "data/vehicle_data.h"
-#include "run/numeric.h"
+#include "state/tables.h"
+#include "state/vehicle_data.h"
+#include "state/numeric.h"
 
 namespace rv {
 
