@@ -18,6 +18,7 @@
 #include "platform/memory/memory_mixer.h"
 #include "platform/memory/memory_store.h"
 #include "platform/memory/recording_ui.h"
+#include "platform/mixer_kernel.h"
 #include "platform/qt/qt_picture_loader.h"
 #include "platform/text_file.h"
 #include "platform/wave_file.h"
@@ -26,10 +27,9 @@
 #include "run/session.h"
 #include "run/startup.h"
 #include "run/trace.h"
-#include "view/video_frames.h"
 #include "run_loop.h"
 #include "script.h"
-#include "platform/mixer_kernel.h"
+#include "view/video_frames.h"
 
 namespace {
 
@@ -232,7 +232,7 @@ int checkSounds(rv::DrivingSession& session, const rv::MemoryMixer& mixer,
 // fault.
 int checkVideo(rv::DrivingSession& session, std::vector<std::string>& faults,
                std::string& described) {
-  const std::string path = rv::resolveDataPath(rv::routeVideoPath(session));
+  const std::string path = rv::resolveDataPath(rv::routeVideoPath(session.st));
   rv::VideoSource& video = session.video();
   described = path;
   if (!video.isOpen()) {

@@ -1,10 +1,10 @@
 #include "controls/game_controller.h"
 
-#include "run/session.h"
+#include "state/session_data.h"
 
 namespace rv {
 
 // Controller mappings are not written yet.
-void USBScan(DrivingSession&) {}
+void USBScan(SessionData&) {}
 
 }  // namespace rv

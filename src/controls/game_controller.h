@@ -3,8 +3,8 @@
 
 namespace rv {
 
-class DrivingSession;
+class SessionData;
 
-void USBScan(DrivingSession& s);
+void USBScan(SessionData& s);
 
 }  // namespace rv

@@ -1,8 +1,8 @@
 #include "controls/key_names.h"
 
-#include <utility>
+#include "state/session_data.h"
 
-#include "run/session.h"
+#include <utility>
 
 namespace rv {
 
@@ -71,13 +71,13 @@ std::optional<NamedKey> parseKeyName(const std::string& raw) {
   return std::nullopt;
 }
 
-void pressKey(DrivingSession& s, const NamedKey& k) {
+void pressKey(SessionData& s, const NamedKey& k) {
   if (k.key != Key::None) s.heldKeys.set(k.key, true);
   keydowns(s, k.key, k.shift);
   if (k.typed) AsciiDown(s, k.typed);
 }
 
-void releaseKey(DrivingSession& s, const NamedKey& k) {
+void releaseKey(SessionData& s, const NamedKey& k) {
   if (k.key != Key::None) s.heldKeys.set(k.key, false);
   keyups(s, k.key, k.shift);
 }

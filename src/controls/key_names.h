@@ -21,7 +21,7 @@ std::optional<NamedKey> parseKeyName(const std::string& name);
 std::optional<char> parseCharName(const std::string& name);
 
 // A key going down as the desktop delivers it: the key-down handler, then the typed character.
-void pressKey(DrivingSession& s, const NamedKey& k);
-void releaseKey(DrivingSession& s, const NamedKey& k);
+void pressKey(SessionData& s, const NamedKey& k);
+void releaseKey(SessionData& s, const NamedKey& k);
 
 }  // namespace rv

@@ -1,21 +1,22 @@
 #include "controls/keyboard.h"
 
+#include "state/session_data.h"
+
 #include <cmath>
 
 #include "dynamics/handles.h"
 #include "route/route_tick.h"
-#include "run/session.h"
-#include "sound/channels.h"
 #include "sound/sound_tick.h"
+#include "state/channels.h"
 
 namespace rv {
 namespace {
 
 // "Start" a vehicle sound: stop, then play once.
-void start(DrivingSession& s, int sound) {
+void start(SessionData& s, int sound) {
   startSound(s.mixer(), vehicleChannel(s.st, sound));
 }
-bool idle(DrivingSession& s, int sound) {
+bool idle(SessionData& s, int sound) {
   return s.mixer().status(vehicleChannel(s.st, sound)) == 0;
 }
 
@@ -26,7 +27,7 @@ int announceSound(const DrivingState& st, int k) {
   return row ? row->sound : -1;
 }
 
-void announcementKey(DrivingSession& s) {
+void announcementKey(SessionData& s) {
   auto& st = s.st;
   const int k = st.manualAnnounceIndex;
   if (k < 0 || k > st.route.announcementCount()) return;
@@ -42,7 +43,7 @@ void announcementKey(DrivingSession& s) {
   st.manualAnnounceIndex = k + 1;
 }
 
-void handleSounds(DrivingSession& s) {
+void handleSounds(SessionData& s) {
   auto& st = s.st;
   const auto& v = st.veh;
   const int p = -st.brakeHandlePrev, h = -st.brakeHandle, P = st.powerHandlePrev;
@@ -93,7 +94,7 @@ void handleSounds(DrivingSession& s) {
 
 }  // namespace
 
-void AsciiDown(DrivingSession& s, char key) {
+void AsciiDown(SessionData& s, char key) {
   auto& st = s.st;
   const auto& v = st.veh;
   if (st.ebDeviceEmergency == 0 && key != 13) {
@@ -112,58 +113,58 @@ void AsciiDown(DrivingSession& s, char key) {
   const int handle = v.handleType;
   switch (key) {
     case 'f':
-      if (standing) setReverser(s, 1);
+      if (standing) setReverser(s.cab(), 1);
       break;
     case 'b':
-      if (standing) setReverser(s, -1);
+      if (standing) setReverser(s.cab(), -1);
       break;
     case 'n':
-      if (standing) setReverser(s, 0);
+      if (standing) setReverser(s.cab(), 0);
       break;
     case 'z':
-      if (handle == 0) powerStep(s);
-      if (handle == 1) powerUp(s);
+      if (handle == 0) powerStep(s.cab());
+      if (handle == 1) powerUp(s.cab());
       break;
     case 'a':
-      if (handle == 0) brakeStep(s);
-      if (handle == 1) powerDown(s);
+      if (handle == 0) brakeStep(s.cab());
+      if (handle == 1) powerDown(s.cab());
       break;
     case 'q':
-      if (handle == 0) emergencyBrake(s, true);
+      if (handle == 0) emergencyBrake(s.cab(), true);
       break;
     case ',':
-      if (handle == 1) brakeRelease(s);
+      if (handle == 1) brakeRelease(s.cab());
       break;
     case '.':
-      if (handle == 1) brakeApply(s);
+      if (handle == 1) brakeApply(s.cab());
       break;
     case '/':
-      if (handle == 1) emergencyBrake(s, false);
+      if (handle == 1) emergencyBrake(s.cab(), false);
       break;
     case '8':
-      powerStep(s);
+      powerStep(s.cab());
       break;
     case '2':
       // The power side steps down only while the brake is released; the step to power off
       // still happens.
       if (st.brakeHandle == 0 || st.powerHandle <= 1) {
-        brakeStep(s);
+        brakeStep(s.cab());
       } else {
         const int power = st.powerHandle;
-        brakeStep(s);
+        brakeStep(s.cab());
         if (st.powerHandle != power && st.powerHandle != 0) st.powerHandle = power;
       }
       break;
     case '5':
-      neutralAll(s);
+      neutralAll(s.cab());
       break;
     case '0':
-      emergencyBrake(s, true);
+      emergencyBrake(s.cab(), true);
       break;
     default:
       break;
   }
-  s.masconupdate();
+  masconupdate(s.cab());
   switch (key) {
     case '3':
       if (v.horn4Parts.get(0) == 0) {
@@ -190,13 +191,13 @@ void AsciiDown(DrivingSession& s, char key) {
     }
     case 'd':
     case '7':
-      if (st.route.oneMan >= 1) Door_operate(s);
+      if (st.route.oneMan >= 1) Door_operate(s.cab());
       break;
     case 'r':
-      atsReset(s);
+      atsReset(s.cab());
       break;
     case ' ':
-      if (v.atsType == 0 && !atsConfirm(s)) return;
+      if (v.atsType == 0 && !atsConfirm(s.cab())) return;
       break;
     case 'c':
     case '1':
@@ -209,17 +210,17 @@ void AsciiDown(DrivingSession& s, char key) {
       }
       break;
     case 't':
-      requestConstSpeed(s);
+      requestConstSpeed(s.cab());
       break;
     case 'w':
     case 's':
     case 'x':
       if (v.engineType == 0 && v.gearType == 1) {
         st.gearLever = key == 'w' ? 2 : key == 's' ? 0 : 1;
-        s.masconupdate();
+        masconupdate(s.cab());
       } else if (v.engineType == 1 && v.suppressCount() > 0) {
-        if (key == 's') suppressDown(s);
-        if (key == 'x') suppressUp(s);
+        if (key == 's') suppressDown(s.cab());
+        if (key == 'x') suppressUp(s.cab());
       }
       break;
     default:
@@ -231,7 +232,7 @@ void AsciiDown(DrivingSession& s, char key) {
   st.brakeHandlePrev = st.brakeHandle;
 }
 
-void keydowns(DrivingSession& s, Key key, bool shift) {
+void keydowns(SessionData& s, Key key, bool shift) {
   auto& st = s.st;
   const auto& v = st.veh;
   switch (key) {
@@ -257,7 +258,7 @@ void keydowns(DrivingSession& s, Key key, bool shift) {
       if (shift) s.viewTop = std::min(s.viewTop + 50, 0);
       break;
     case Key::Enter:
-      driverCallout(s);
+      driverCallout(s.cab());
       break;
     case Key::F1:
       st.autoRun = shift ? 1 : 0;
@@ -319,23 +320,23 @@ void keydowns(DrivingSession& s, Key key, bool shift) {
   }
 }
 
-void keyups(DrivingSession& s, Key key, bool) {
+void keyups(SessionData& s, Key key, bool) {
   if (key == Key::F2) s.st.engineSwitch = 0;
   if (key == Key::F4) s.st.notchingCurrentBoost = 0;
 }
 
-void WheelD(DrivingSession& s) {
+void WheelD(SessionData& s) {
   s.postChar('8');
 }
 
-void WheelU(DrivingSession& s) {
+void WheelU(SessionData& s) {
   s.postChar(s.st.brakeHandle == -s.st.veh.brakeNotchCount + 1 ? '0' : '2');
 }
 
 namespace {
 
 // The horn sequence: a while held, then b and c alternating; d after release.
-void hornSequence(DrivingSession& s, bool held, int a, int b, int c, int d, int gap) {
+void hornSequence(SessionData& s, bool held, int a, int b, int c, int d, int gap) {
   auto& st = s.st;
   auto playing = [&](int sound) { return !idle(s, sound); };
   const bool gapElapsed = st.clockTicks - st.hornPartTicks > gap;
@@ -362,7 +363,7 @@ void hornSequence(DrivingSession& s, bool held, int a, int b, int c, int d, int 
 
 }  // namespace
 
-void pollHeldKeys(DrivingSession& s) {
+void pollHeldKeys(SessionData& s) {
   auto& st = s.st;
   const auto& v = st.veh;
   const HeldKeys& k = s.heldKeys;
@@ -420,7 +421,7 @@ void pollHeldKeys(DrivingSession& s) {
         for (auto& row : st.route.announcements) {
           if (row.played && !row.calloutQueued && row.calloutClip != 0 &&
               s.mixer().status(routeChannel(st, row.sound)) != 0) {
-            queueCallout(s, row.calloutClip);
+            s.callouts().queueClip(row.calloutClip);
             row.calloutQueued = true;
           }
         }

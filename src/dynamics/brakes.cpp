@@ -5,15 +5,14 @@
 
 #include "dynamics/motion.h"
 
-#include "run/session.h"
-#include "sound/channels.h"
+#include "state/channels.h"
 
 namespace rv {
 
-void updateCompressor(DrivingSession& s) {
+void updateCompressor(Cab s) {
   auto& st = s.st;
   const auto& v = st.veh;
-  Mixer& m = s.mixer();
+  Mixer& m = s.mixer;
   if (st.mrPressure < v.compressorStart && !st.compressorOn) {
     m.play(vehicleChannel(st, v.soundCpStart));
     m.loopPlay(vehicleChannel(st, v.soundCpLoop));
@@ -33,8 +32,7 @@ void updateCompressor(DrivingSession& s) {
   }
 }
 
-void updateBrakeCommandGauge(DrivingSession& s) {
-  auto& st = s.st;
+void updateBrakeCommandGauge(DrivingState& st) {
   st.brakeCommandTarget = st.brakeNotch == -st.veh.brakeNotchCount ? 4.5 : -st.brakeNotch / 2.0;
   st.brakeCommandGauge += (st.brakeCommandTarget - st.brakeCommandGauge) / 2.0;
 }
@@ -60,6 +58,10 @@ void release(fixed4& bc, double rate, double base) {
 }
 
 }  // namespace
+
+bool serviceBrakeApplied(const DrivingState& st) {
+  return -st.veh.brakeNotchCount < st.brakeNotch && st.brakeNotch < 0;
+}
 
 void computeBrakeForce(DrivingState& st) {
   const auto& v = st.veh;

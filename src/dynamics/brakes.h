@@ -2,10 +2,15 @@
 // and the brake-command gauge.
 #pragma once
 
+#include "state/cab.h"
+
 namespace rv {
 
-class DrivingSession;
 struct DrivingState;
+
+// A service brake step is in effect: the effective brake notch is below release and above
+// emergency.
+bool serviceBrakeApplied(const DrivingState& st);
 
 // Friction plus electric brake force of this step, into brakeForce.
 void computeBrakeForce(DrivingState& st);
@@ -18,8 +23,8 @@ void updateCommandBrake(DrivingState& st);
 void updateElecBrakeCurrent(DrivingState& st);
 
 // Once per tick: compressor start and stop with their sounds, then the pressure rise.
-void updateCompressor(DrivingSession& s);
+void updateCompressor(Cab s);
 // Once per tick: the brake-command gauge moves half of the remaining difference to its target.
-void updateBrakeCommandGauge(DrivingSession& s);
+void updateBrakeCommandGauge(DrivingState& st);
 
 }  // namespace rv

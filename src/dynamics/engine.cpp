@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dynamics/handles.h"
 #include "dynamics/motion.h"
-#include "run/session.h"
-#include "sound/channels.h"
+#include "state/channels.h"
 
 namespace rv {
 namespace {
@@ -18,10 +18,10 @@ EngineRate rateOf(const VehicleData& v, int row) {
   return row < v.engineRowCount() ? v.engineRates.get(row) : EngineRate{};
 }
 
-void startSound(DrivingSession& s, int sound) {
+void startSound(Cab s, int sound) {
   const int ch = vehicleChannel(s.st, sound);
-  s.mixer().stop(ch);
-  s.mixer().play(ch);
+  s.mixer.stop(ch);
+  s.mixer.play(ch);
 }
 
 }  // namespace
@@ -91,7 +91,7 @@ void updateEngineSpeed(DrivingState& st) {
   if (s < 0 || !std::isfinite(s)) s = 0;
 }
 
-void updateGearbox(DrivingSession& s) {
+void updateGearbox(Cab s) {
   auto& st = s.st;
   const auto& v = st.veh;
   if (v.engineType != 0) return;
@@ -116,12 +116,12 @@ void updateGearbox(DrivingSession& s) {
         st.engineRow != st.gearLever && st.gearShiftTimer == 0 && st.atsEmergency == 0 &&
         st.ebDeviceEmergency == 0) {
       st.clutchOut = 1;
-      s.masconupdate();
+      masconupdate(s);
     } else if (st.clutchOut == 0 && st.engineRow != 0 && st.powerNotch == 0 &&
                st.gearShiftTimer == 0) {
       st.engineRow = 0;
       st.clutchOut = 2;
-      s.masconupdate();
+      masconupdate(s);
     }
   }
 
@@ -135,12 +135,12 @@ void updateGearbox(DrivingSession& s) {
       if (st.clutchOut == 2) st.engineRow = 0;
       s.scene.setPattern(v.gearImage.sprite, st.engineRow);
       st.clutchOut = 0;
-      s.masconupdate();
+      masconupdate(s);
     }
   }
 }
 
-void engineStallCheck(DrivingSession& s) {
+void engineStallCheck(Cab s) {
   auto& st = s.st;
   if (st.engineState == 1 && st.reverser != 0 && st.engineRow == st.gearLever &&
       st.engineRow == st.veh.engineRowCount() - 1 && st.powerNotch > 0 &&
@@ -151,7 +151,7 @@ void engineStallCheck(DrivingSession& s) {
   }
 }
 
-void engineStartStop(DrivingSession& s) {
+void engineStartStop(Cab s) {
   auto& st = s.st;
   int& state = st.engineState;
   const int key = st.engineSwitch;
@@ -185,12 +185,12 @@ void engineStartStop(DrivingSession& s) {
   }
 }
 
-void dialogEngineStart(DrivingSession& s) {
+void dialogEngineStart(Cab s) {
   if (s.st.engineState == 0) startSound(s, s.st.veh.engineStartSound);
   s.st.engineState = 1;
 }
 
-void dialogEngineStop(DrivingSession& s) {
+void dialogEngineStop(Cab s) {
   if (s.st.engineState != 1) return;
   startSound(s, s.st.veh.engineStopSound);
   s.st.engineState = 0;

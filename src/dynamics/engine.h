@@ -1,9 +1,10 @@
 // The diesel engine and its gearbox.
 #pragma once
 
+#include "state/cab.h"
+
 namespace rv {
 
-class DrivingSession;
 struct DrivingState;
 
 // Tractive effort of the engaged gear for the effective notch, in N (0 during a gear change).
@@ -14,12 +15,12 @@ void updateEngineSpeed(DrivingState& st);
 // (direct-drive) gear and a gear past the last defined row.
 bool engineLockedToRoad(const DrivingState& st);
 
-void updateGearbox(DrivingSession& s);     // automatic selection, engagement, completion
-void engineStallCheck(DrivingSession& s);  // an engine asked to start the train in top gear
-void engineStartStop(DrivingSession& s);   // the engine key sequence
+void updateGearbox(Cab s);     // automatic selection, engagement, completion
+void engineStallCheck(Cab s);  // an engine asked to start the train in top gear
+void engineStartStop(Cab s);   // the engine key sequence
 // The engine selector of the train settings dialog. The caller waits 700 ms before the start
 // takes effect; the session does not block.
-void dialogEngineStart(DrivingSession& s);
-void dialogEngineStop(DrivingSession& s);
+void dialogEngineStart(Cab s);
+void dialogEngineStop(Cab s);
 
 }  // namespace rv

@@ -4,8 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "run/session.h"
-#include "sound/channels.h"
+#include "state/channels.h"
 
 namespace rv {
 namespace {
@@ -108,7 +107,7 @@ int brakeOverride(const DrivingState& st) {
   return st.brakeHandle;
 }
 
-void setReverser(DrivingSession& s, int p) {
+void setReverser(Cab s, int p) {
   auto& st = s.st;
   const auto& v = st.veh;
   const bool interlockOk =
@@ -119,14 +118,14 @@ void setReverser(DrivingSession& s, int p) {
       const int sound = p == 1    ? v.soundRev.get(0)
                         : p == -1 ? v.soundRev.get(1)
                                   : v.soundRev.get(2);
-      s.mixer().play(vehicleChannel(st, sound));
+      s.mixer.play(vehicleChannel(st, sound));
     }
     st.reverser = p;
   }
-  s.masconupdate();
+  masconupdate(s);
 }
 
-void powerStep(DrivingSession& s) {
+void powerStep(Cab s) {
   auto& st = s.st;
   if (st.brakeHandle == 0 && st.holdPosition == 0) stepPowerUp(st);
   if (st.holdPosition == 1) st.holdPosition = 0;  // leaving the hold position
@@ -136,32 +135,32 @@ void powerStep(DrivingSession& s) {
   }
   if (st.suppressLevel > 0 && st.powerHandle > 0) st.suppressLevel = 0;
   markAllDelays(st);
-  s.masconupdate();
+  masconupdate(s);
 }
 
-void brakeStep(DrivingSession& s) {
+void brakeStep(Cab s) {
   auto& st = s.st;
   stepBrakeApply(st, true);
   stepPowerDown(st);
   markAllDelays(st);
-  s.masconupdate();
+  masconupdate(s);
 }
 
-void powerUp(DrivingSession& s) {
+void powerUp(Cab s) {
   auto& st = s.st;
   stepPowerUp(st);
   if (st.suppressLevel > 0 && st.powerHandle > 0) st.suppressLevel = 0;
   st.powerDelayPending = 1;
-  s.masconupdate();
+  masconupdate(s);
 }
 
-void powerDown(DrivingSession& s) {
+void powerDown(Cab s) {
   stepPowerDown(s.st);
   s.st.powerDelayPending = 1;
-  s.masconupdate();
+  masconupdate(s);
 }
 
-void brakeRelease(DrivingSession& s) {
+void brakeRelease(Cab s) {
   auto& st = s.st;
   st.holdPosition = 0;
   if (st.brakeHandle < 0) {
@@ -169,16 +168,16 @@ void brakeRelease(DrivingSession& s) {
     if (st.veh.holdMode == 1 && st.brakeHandle == 0) st.holdPosition = 1;
   }
   markBrakeDelays(st);
-  s.masconupdate();
+  masconupdate(s);
 }
 
-void brakeApply(DrivingSession& s) {
+void brakeApply(Cab s) {
   stepBrakeApply(s.st, false);
   markBrakeDelays(s.st);
-  s.masconupdate();
+  masconupdate(s);
 }
 
-void emergencyBrake(DrivingSession& s, bool resetPower) {
+void emergencyBrake(Cab s, bool resetPower) {
   auto& st = s.st;
   st.holdPosition = 0;
   st.brakeHandle = -st.veh.brakeNotchCount;
@@ -188,35 +187,35 @@ void emergencyBrake(DrivingSession& s, bool resetPower) {
   } else {
     markBrakeDelays(st);
   }
-  s.masconupdate();
+  masconupdate(s);
 }
 
-void neutralAll(DrivingSession& s) {
+void neutralAll(Cab s) {
   auto& st = s.st;
   st.powerHandle = 0;
   st.brakeHandle = 0;
   st.holdPosition = 0;
   markAllDelays(st);
-  s.masconupdate();
+  masconupdate(s);
 }
 
-void setPowerPosition(DrivingSession& s, int n) {
+void setPowerPosition(Cab s, int n) {
   auto& st = s.st;
   st.powerHandle = clampHandlePosition(st.veh, n, st.veh.brakeNotchCount, st.powerMode);
   st.brakeHandle = 0;
   markAllDelays(st);
-  s.masconupdate();
+  masconupdate(s);
 }
 
-void setBrakePosition(DrivingSession& s, int n) {
+void setBrakePosition(Cab s, int n) {
   auto& st = s.st;
   st.powerHandle = 0;
   st.brakeHandle = clampHandlePosition(st.veh, -n, st.veh.brakeNotchCount, 0);
   markAllDelays(st);
-  s.masconupdate();
+  masconupdate(s);
 }
 
-void suppressUp(DrivingSession& s) {
+void suppressUp(Cab s) {
   auto& st = s.st;
   if (st.veh.engineType == 1 && st.veh.suppressCount() > 0) {
     if (st.suppressLevel < st.veh.suppressCount()) ++st.suppressLevel;
@@ -225,15 +224,15 @@ void suppressUp(DrivingSession& s) {
       st.powerDelayPending = 1;
     }
   }
-  s.masconupdate();
+  masconupdate(s);
 }
 
-void suppressDown(DrivingSession& s) {
+void suppressDown(Cab s) {
   if (s.st.suppressLevel > 0) --s.st.suppressLevel;
-  s.masconupdate();
+  masconupdate(s);
 }
 
-void requestConstSpeed(DrivingSession& s) {
+void requestConstSpeed(Cab s) {
   auto& st = s.st;
   const auto& v = st.veh;
   if (st.powerHandle == v.powerNotchCount && st.speedKmh >= v.constMinSpeed &&
@@ -241,7 +240,7 @@ void requestConstSpeed(DrivingSession& s) {
     st.constSpeedActive = 1;
     st.text(kPowerText) = st.settings.textConstSpeed;
   }
-  s.masconupdate();
+  masconupdate(s);
 }
 
 void gearText(DrivingState& st) {
@@ -270,7 +269,9 @@ void gearText(DrivingState& st) {
   }
 }
 
-void DrivingSession::masconupdate() {
+void masconupdate(Cab s) {
+  auto& st = s.st;
+  auto& scene = s.scene;
   const auto& v = st.veh;
   const auto& set = st.settings;
   const int n = v.brakeNotchCount;

@@ -4,9 +4,10 @@
 // per-handle delays.
 #pragma once
 
+#include "state/cab.h"
+
 namespace rv {
 
-class DrivingSession;
 struct DrivingState;
 struct VehicleData;
 
@@ -15,23 +16,27 @@ struct VehicleData;
 // limited to -brakeCount.
 int clampHandlePosition(const VehicleData& v, int request, int brakeCount, int group);
 
-void setReverser(DrivingSession& s, int position);
+void setReverser(Cab s, int position);
 // One-handle controller.
-void powerStep(DrivingSession& s);
-void brakeStep(DrivingSession& s);
+void powerStep(Cab s);
+void brakeStep(Cab s);
 // Two-handle controller.
-void powerUp(DrivingSession& s);
-void powerDown(DrivingSession& s);
-void brakeRelease(DrivingSession& s);
-void brakeApply(DrivingSession& s);
+void powerUp(Cab s);
+void powerDown(Cab s);
+void brakeRelease(Cab s);
+void brakeApply(Cab s);
 
-void emergencyBrake(DrivingSession& s, bool resetPower);
-void neutralAll(DrivingSession& s);
-void setPowerPosition(DrivingSession& s, int n);
-void setBrakePosition(DrivingSession& s, int n);
-void suppressUp(DrivingSession& s);
-void suppressDown(DrivingSession& s);
-void requestConstSpeed(DrivingSession& s);
+void emergencyBrake(Cab s, bool resetPower);
+void neutralAll(Cab s);
+void setPowerPosition(Cab s, int n);
+void setBrakePosition(Cab s, int n);
+void suppressUp(Cab s);
+void suppressDown(Cab s);
+void requestConstSpeed(Cab s);
+
+// Refreshes the handle texts, the reverser lamps and the notch pictures, and keeps the
+// constant-speed bookkeeping; every handle operation ends with it.
+void masconupdate(Cab s);
 
 void markAllDelays(DrivingState& st);
 void markBrakeDelays(DrivingState& st);

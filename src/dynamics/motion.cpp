@@ -6,7 +6,7 @@
 #include "dynamics/brakes.h"
 #include "dynamics/engine.h"
 #include "dynamics/handles.h"
-#include "run/session.h"
+#include "state/driving_state.h"
 
 namespace rv {
 namespace {
@@ -317,7 +317,7 @@ double gradientForce(double g, double massTonnes) {
   return -kGravity * massTonnes * 1000 * g / std::sqrt(g * g + 1000.0 * 1000.0);
 }
 
-void DrivingSession::keisan() {
+void keisan(DrivingState& st) {
   const auto& v = st.veh;
   st.tractionForce = 0.0;
   st.resistanceForce = 0.0;

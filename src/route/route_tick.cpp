@@ -1,24 +1,26 @@
 #include "route/route_tick.h"
 
-#include "run/session.h"
-
 // Route operation that is not written yet: each entry point keeps its place in the tick.
 namespace rv {
 
-void updateGradientAverage(DrivingSession&) {}
-void updateSlopeUnderHead(DrivingSession&) {}
-void updateSignals(DrivingSession&) {}
-void updateTrafficSignals(DrivingSession&) {}
-void updateTrainProtection(DrivingSession&) {}
-void updateUpcomingLimits(DrivingSession&) {}
-void updateSpeedChecks(DrivingSession&) {}
-void updateVigilanceDevice(DrivingSession&) {}
-void updateLinesideObjects(DrivingSession&) {}
-void updateGuidanceTexts(DrivingSession&) {}
-void updateRollBackProtection(DrivingSession&) {}
-void updateTunnel(DrivingSession&) {}
-std::string composeAdvice(DrivingSession&) { return {}; }
-bool atsConfirm(DrivingSession&) { return true; }
-void atsReset(DrivingSession&) {}
+void updateGradientAverage(Cab) {}
+void updateSlopeUnderHead(Cab) {}
+void updateSignals(Cab) {}
+void updateTrafficSignals(Cab) {}
+void updateTrainProtection(Cab) {}
+void updateUpcomingLimits(Cab) {}
+void updateSpeedChecks(Cab) {}
+void updateVigilanceDevice(Cab) {}
+void updateLinesideObjects(Cab) {}
+void updateGuidanceTexts(Cab) {}
+void updateRollBackProtection(Cab) {}
+void updateTunnel(Cab) {}
+std::string composeAdvice(Cab) {
+  return {};
+}
+bool atsConfirm(Cab) {
+  return true;
+}
+void atsReset(Cab) {}
 
 }  // namespace rv

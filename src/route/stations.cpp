@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/random.h"
 #include "route/route_tick.h"
-#include "run/session.h"
-#include "sound/channels.h"
-#include "sound/sound_tick.h"
+#include "state/channels.h"
 
 namespace rv {
 namespace {
@@ -40,21 +39,21 @@ int64_t routeSoundTicks(const DrivingState& st, int sound) {
   return 30 * static_cast<int64_t>(seconds[sound]);
 }
 
-bool routeSoundPlaying(DrivingSession& s, int sound) {
-  return s.mixer().status(routeChannel(s.st, sound)) != 0;
+bool routeSoundPlaying(Cab s, int sound) {
+  return s.mixer.status(routeChannel(s.st, sound)) != 0;
 }
 
-void restartRouteSound(DrivingSession& s, int sound) {
-  startSound(s.mixer(), routeChannel(s.st, sound));
+void restartRouteSound(Cab s, int sound) {
+  startSound(s.mixer, routeChannel(s.st, sound));
 }
 
-void showStopMarker(DrivingSession& s, int pattern) {
+void showStopMarker(Cab s, int pattern) {
   s.st.stopMarkerPattern = pattern;
   s.scene.setPattern(s.st.sprites.teimoku, pattern);
 }
 
 // The marker's pattern as shown; a route without the marker image keeps it in the state alone.
-int stopMarkerShown(DrivingSession& s) {
+int stopMarkerShown(Cab s) {
   const int id = s.st.sprites.teimoku;
   return s.scene.sprite(id) ? s.scene.pattern(id) : s.st.stopMarkerPattern;
 }
@@ -105,32 +104,32 @@ void setNextStop(DrivingState& st, int from, int to) {
   st.text(kToStationText) = stations[to].Name;
 }
 
-void updatePlatformSound(DrivingSession& s, const StationData& station, bool& nearPlatform) {
+void updatePlatformSound(Cab s, const StationData& station, bool& nearPlatform) {
   const double d = std::fabs(s.st.positionCm - station.position);
   if (d > kPlatformSoundReachCm) return;
   nearPlatform = true;
   if (station.bcksound == 0) return;
   const int ch = routeChannel(s.st, station.bcksound);
-  if (s.mixer().status(ch) == 0) s.mixer().loopPlay(ch);
+  if (s.mixer.status(ch) == 0) s.mixer.loopPlay(ch);
   // Fades in over the last 20 m before the stop position and out again after it; at the edge
   // the logarithm runs to minus infinity, which is silence.
   const double level = (kPlatformSoundReachCm - d) / kPlatformSoundReachCm;
   const int volume =
       level > 0 ? std::max(Round(2000 * std::log10(level)), kSilentVolume) : kSilentVolume;
-  s.mixer().setVolume(ch, volume);
+  s.mixer.setVolume(ch, volume);
 }
 
-void stopPlatformSounds(DrivingSession& s) {
+void stopPlatformSounds(Cab s) {
   for (const StationData& station : s.st.route.stations) {
     if (station.bcksound == 0) continue;
     const int ch = routeChannel(s.st, station.bcksound);
-    if (s.mixer().status(ch) != 0) s.mixer().stop(ch);
+    if (s.mixer.status(ch) != 0) s.mixer.stop(ch);
   }
 }
 
 // Arrival, doors, departure and the end of the run at station i, while the train is in its stop
 // window and the conductor has not yet closed the doors there. False ends the tick at once.
-bool serveStation(DrivingSession& s, int i) {
+bool serveStation(Cab s, int i) {
   auto& st = s.st;
   const RouteData& r = st.route;
   const StationData& here = r.stations[i];
@@ -151,14 +150,14 @@ bool serveStation(DrivingSession& s, int i) {
   // The announcement after a stop at a signal, once the train stands at the platform.
   if (st.signalStopAnnounced[i] == 1 && here.trntype == 0 && st.doorsNotClosed == 1 &&
       roundedSpeed == 0) {
-    s.mixer().play(routeChannel(st, r.signalStopFollowUp));
+    s.mixer.play(routeChannel(st, r.signalStopFollowUp));
     st.signalStopAnnounced[i] = 0;
   }
 
   if (here.trntype == 0 && oneMan && st.doorsNotClosed == 0 && roundedSpeed == 0 &&
       st.stationOneManEvent[i] == 0) {
     st.stationOneManEvent[i] = 1;
-    raiseStationCalloutEvent(s, 0);
+    s.callouts.stationEvent(0);
   }
 
   // One-man arrival: the driver has opened the doors.
@@ -167,7 +166,7 @@ bool serveStation(DrivingSession& s, int i) {
     restartRouteSound(s, here.arrsound);
     st.lastStationEventTicks = st.clockTicks;
     st.stationStopped[i] = 1;
-    raiseStationCalloutEvent(s, 1);
+    s.callouts.stationEvent(1);
     st.stoppedAtStation = 1;
     const int j = nextStopAfter(r, i);
     if (j >= r.stationCount()) return false;  // no stop follows: the target stays
@@ -176,12 +175,12 @@ bool serveStation(DrivingSession& s, int i) {
 
   // Conductor operation: the conductor opens the doors as soon as the train stands.
   if (here.trntype == 0 && !oneMan && st.doorsNotClosed == 0 && standing) {
-    raiseStationCalloutEvent(s, 0);
+    s.callouts.stationEvent(0);
     Door_operate(s);
     st.stationStopped[i] = 1;
     restartRouteSound(s, here.arrsound);
     st.lastStationEventTicks = st.clockTicks;
-    raiseStationCalloutEvent(s, 1);
+    s.callouts.stationEvent(1);
     st.stoppedAtStation = 1;
   }
 
@@ -208,10 +207,10 @@ bool serveStation(DrivingSession& s, int i) {
       st.stationDeparted[i] = 1;
       s.scene.setVisible(st.sprites.cross2, false);
       st.lastStationEventTicks = st.clockTicks;
-      raiseStationCalloutEvent(s, 2);
+      s.callouts.stationEvent(2);
     }
     if (due && here.trntype == 2) {
-      startSound(s.mixer(), vehicleChannel(st, st.veh.soundDepSign));
+      startSound(s.mixer, vehicleChannel(st, st.veh.soundDepSign));
     }
   }
 
@@ -223,8 +222,8 @@ bool serveStation(DrivingSession& s, int i) {
           routeSoundTicks(st, here.depsound)) {
     Door_operate(s);
     st.stationDoorsClosed[i] = 1;
-    s.mixer().stop(routeChannel(st, here.arrsound));
-    raiseStationCalloutEvent(s, 5);
+    s.mixer.stop(routeChannel(st, here.arrsound));
+    s.callouts.stationEvent(5);
   }
 
   // The end of the run: standing at the last station or at the chosen end station, once the
@@ -240,7 +239,7 @@ bool serveStation(DrivingSession& s, int i) {
 
 }  // namespace
 
-bool updateStations(DrivingSession& s) {
+bool updateStations(Cab s, RandomSource& random) {
   auto& st = s.st;
   const RouteData& r = st.route;
   const int n = r.stationCount();
@@ -265,8 +264,8 @@ bool updateStations(DrivingSession& s) {
         showStopMarker(s, i + 10);
         st.boardingDoorProb = here.doorprob;
         // Seeded from the run's clock, so that a scripted run repeats itself.
-        s.random().reseed(static_cast<uint32_t>(st.clockTicks));
-        st.boardingRoll = s.random().next(100);
+        random.reseed(static_cast<uint32_t>(st.clockTicks));
+        st.boardingRoll = random.next(100);
       }
       st.text(kStationText) = "ただいま " + here.Name;
       st.currentStation = i;
@@ -290,7 +289,7 @@ bool updateStations(DrivingSession& s) {
   return true;
 }
 
-void Door_operate(DrivingSession& s) {
+void Door_operate(Cab s) {
   auto& st = s.st;
   const bool oneMan = st.route.oneMan >= 1;
   st.doorsOpen = 0;
@@ -301,18 +300,18 @@ void Door_operate(DrivingSession& s) {
   const bool sounds = !oneMan || st.boardingRoll <= st.boardingDoorProb;
   const bool standing = std::fabs(st.speedKmh) < 0.1;
   if (st.doorsNotClosed == 1) {
-    if (sounds) startSound(s.mixer(), vehicleChannel(st, st.veh.soundDoorClose));
+    if (sounds) startSound(s.mixer, vehicleChannel(st, st.veh.soundDoorClose));
   } else if (standing) {
     st.doorsOpen = 1;
     st.doorsNotClosed = 1;
-    if (sounds) startSound(s.mixer(), vehicleChannel(st, st.veh.soundDoorOpen));
+    if (sounds) startSound(s.mixer, vehicleChannel(st, st.veh.soundDoorOpen));
   } else {
     return;  // a moving train cannot open its doors
   }
   s.scene.setVisible(st.sprites.lampDoor, false);  // dark until the closing completes
 }
 
-void updateDoorSideLamps(DrivingSession& s) {
+void updateDoorSideLamps(Cab s) {
   auto& st = s.st;
   const auto& stations = st.route.stations;
   bool first = false, second = false;
@@ -331,9 +330,9 @@ void updateDoorSideLamps(DrivingSession& s) {
   if (st.doorsNotClosed == 1) s.scene.setVisible(st.sprites.lampDoor, false);
 }
 
-void updateStopApproachAlarm(DrivingSession& s) {
+void updateStopApproachAlarm(Cab s) {
   auto& st = s.st;
-  Mixer& m = s.mixer();
+  Mixer& m = s.mixer;
   const int ch = vehicleChannel(st, st.veh.soundStop);
   const double v = st.speedKmh;
   if (v < 1) {
@@ -356,7 +355,7 @@ void updateStopApproachAlarm(DrivingSession& s) {
   }
 }
 
-void BackClick(DrivingSession& s) {
+void BackClick(Cab s) {
   if (s.st.fadeOutStep <= 0) s.st.fadeOutStep = 1;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "data/route_reader.h"
+#include "dynamics/handles.h"
 #include "dynamics/motion.h"
 #include "run/session.h"
 
@@ -103,7 +104,7 @@ std::optional<LoadError> setUpEnvironment(DrivingSession& s) {
   st.text(kBoardingText) =
       r.oneMan != 0 ? std::string() : std::to_string(v.carCount) + set.textCars;
   st.bodyPitch = 0.5;
-  s.masconupdate();
+  masconupdate(s.cab());
 
   if (v.brakeType != 0 && n < 3) {
     return LoadError{{kTooFewBrakePositions},

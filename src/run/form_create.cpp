@@ -3,8 +3,8 @@
 #include "platform/text_file.h"
 #include "run/environment.h"
 #include "run/session.h"
-#include "view/video_frames.h"
 #include "sound/loading.h"
+#include "view/video_frames.h"
 
 namespace rv {
 namespace {
@@ -35,8 +35,8 @@ std::optional<LoadError> loadStaffPictures(DrivingSession& s) {
 std::optional<LoadError> FormCreate(DrivingSession& s, const ScenarioChoice& choice) {
   if (auto e = loadRunData(s, choice)) return e;
   if (auto e = loadStaffPictures(s)) return e;
-  openRouteVideo(s);
-  if (auto e = loadSounds(s)) return e;
+  openRouteVideo(s.playback());
+  if (auto e = loadSounds(s.st, s.mixer(), s.ui())) return e;
   s.ui().setStatusText("環境をセットアップしています");
   if (auto e = setUpEnvironment(s)) return e;
   s.mixer().setPrimaryFormat(22050, 8, 1);

@@ -3,9 +3,11 @@
 #include <cstdlib>
 
 #include "controls/keyboard.h"
-#include "view/cab_panel.h"
+#include "dynamics/brakes.h"
+#include "dynamics/motion.h"
 #include "run/idle_step.h"
 #include "run/session.h"
+#include "view/cab_panel.h"
 #include "view/video_frames.h"
 
 namespace rv {
@@ -69,13 +71,9 @@ void drawTexts(DrivingSession& s, CabView& view) {
   if (st.route.oneMan >= 1) draw(kDoorSideText, 0.15, Round(0.92 * H), small);
 }
 
-bool doorsAllowTraction(const DrivingState& st) {
-  return st.veh.doorLock == 0 || (st.veh.doorLock == 1 && st.doorsNotClosed == 0);
-}
-
 int computeDriveState(const DrivingState& st) {
   const bool braking = st.elecBrakeCurrent > 0;
-  const bool serviceBrake = -st.veh.brakeNotchCount < st.brakeNotch && st.brakeNotch < 0;
+  const bool serviceBrake = serviceBrakeApplied(st);
   const NotchRow* row = st.veh.notches.at(st.powerNotch - 1);
   if ((st.holdPosition == 1 && st.resistanceForce > 0 && braking) || (serviceBrake && braking) ||
       (st.suppressLevel > 0 && braking) ||
@@ -243,7 +241,7 @@ void DrivingSession::AppIdle(double nowMs) {
 
   const double elapsed = nowMs - st.lastStepMs;
   if (elapsed < kMinFrameMs - kClockSlackMs) {
-    if (cabView_) cabView_->idleSleep(elapsed <= kMinFrameMs - 1 ? 1 : 0);
+    if (cabView()) cabView()->idleSleep(elapsed <= kMinFrameMs - 1 ? 1 : 0);
     return;
   }
   st.lastStepMs = nowMs;
@@ -251,21 +249,21 @@ void DrivingSession::AppIdle(double nowMs) {
   // shows this pass's values.
   beginPass(st, elapsed);
 
-  advanceVideoFrame(*this);
-  if (cabView_ && cabView_->hasSurface()) {
-    cabView_->loadSurface(frameBitmap);
-    drawTexts(*this, *cabView_);
+  advanceVideoFrame(playback());
+  if (cabView() && cabView()->hasSurface()) {
+    cabView()->loadSurface(frameBitmap);
+    drawTexts(*this, *cabView());
   }
   st.driveState = computeDriveState(st);
   setNeedles(*this);
   pollHeldKeys(*this);  // horns, buzzer and announcement keys held down
   placeRemainingBar(*this);
   placeStopLines(*this);
-  if (cabView_ && cabView_->canDraw()) cabView_->compose(scene);
+  if (cabView() && cabView()->canDraw()) cabView()->compose(scene);
   fadeOut(*this);
-  if (cabView_ && cabView_->canDraw()) cabView_->present();
-  shiftPanel(*this, st.panelShiftY);
-  if (st.movieReady == 1) keisan();
+  if (cabView() && cabView()->canDraw()) cabView()->present();
+  shiftPanel(st, scene, st.panelShiftY);
+  if (st.movieReady == 1) keisan(st);
 }
 
 }  // namespace rv

@@ -1,7 +1,7 @@
 #include "run/idle_step.h"
 
 #include "dynamics/motion.h"
-#include "run/session.h"
+#include "state/driving_state.h"
 
 namespace rv {
 
@@ -19,9 +19,9 @@ void beginPass(DrivingState& st, double elapsedMs) {
   st.pitchAccelPrev = safeDiv(st.tractionForce + st.resistanceForce, st.loadedMass * 1000.0) * 3.6;
 }
 
-void runDynamicsPass(DrivingSession& s, double frameMs) {
-  beginPass(s.st, frameMs);
-  if (s.st.movieReady == 1) s.keisan();
+void runDynamicsPass(DrivingState& st, double frameMs) {
+  beginPass(st, frameMs);
+  if (st.movieReady == 1) keisan(st);
 }
 
 }  // namespace rv

@@ -4,7 +4,6 @@
 
 namespace rv {
 
-class DrivingSession;
 struct DrivingState;
 
 // The length a pass counts with: a pass of more than a second (the program was held up) counts
@@ -19,6 +18,6 @@ void beginPass(DrivingState& st, double elapsedMs);
 // Runs the dynamics for a pass whose measured length is `frameMs` milliseconds. A length above
 // 1000 ms counts as 20 ms and a length of 0 as 1 ms. Nothing moves while the run is paused
 // (movieReady 0).
-void runDynamicsPass(DrivingSession& s, double frameMs);
+void runDynamicsPass(DrivingState& st, double frameMs);
 
 }  // namespace rv

@@ -1,9 +1,22 @@
 // Starting, pausing and ending a run.
+#include "controls/keyboard.h"
 #include "data/settings.h"
 #include "run/session.h"
-#include "sound/channels.h"
+#include "state/channels.h"
 
 namespace rv {
+
+DrivingSession::DrivingSession(Ports ports) : SessionData(ports), calloutQueue_(st, mixer()) {
+  setCallouts(&calloutQueue_);
+}
+
+void DrivingSession::deliverPostedChars() {
+  while (!postedChars.empty()) {
+    const char c = postedChars.front();
+    postedChars.pop_front();
+    AsciiDown(*this, c);
+  }
+}
 
 void DrivingSession::start1Click() {
   Mixer& m = mixer();

@@ -7,79 +7,28 @@
 #include <functional>
 #include <string>
 
-#include "controls/keyboard.h"
-#include "platform/cab_view.h"
-#include "platform/mixer.h"
-#include "platform/random.h"
-#include "platform/sprite_scene.h"
-#include "platform/store.h"
-#include "platform/ui_port.h"
-#include "platform/video.h"
-#include "state/driving_state.h"
+#include "sound/callouts.h"
+#include "state/session_data.h"
+#include "view/video_frames.h"
 
 namespace rv {
 
-struct Ports {
-  UiPort& ui;
-  Mixer& mixer;
-  KeyValueStore& store;
-  PictureLoader& pictures;
-  VideoSource& video;
-  RandomSource& random;
-};
-
-class DrivingSession {
+class DrivingSession : public SessionData {
  public:
-  explicit DrivingSession(Ports ports) : ports_(ports) {}
-  DrivingSession(const DrivingSession&) = delete;
-  DrivingSession& operator=(const DrivingSession&) = delete;
+  explicit DrivingSession(Ports ports);
 
-  DrivingState st;
-  SpriteScene scene;
-  FrameBuffer frameBitmap;
-  FrameBuffer frameBitmap2;
-
-  UiPort& ui() { return ports_.ui; }
-  Mixer& mixer() { return ports_.mixer; }
-  KeyValueStore& store() { return ports_.store; }
-  PictureLoader& pictures() { return ports_.pictures; }
-  VideoSource& video() { return ports_.video; }
-  RandomSource& random() { return ports_.random; }
-  // The cab view the idle loop draws into; null draws nothing (and never sleeps).
-  void setCabView(CabView* view) { cabView_ = view; }
-  CabView* cabView() { return cabView_; }
-
-  // Keyboard: the keys held now, and characters posted to arrive later at AsciiDown (the
-  // wheel, the simplified control window and the serial controller post characters).
-  HeldKeys heldKeys;
-  std::deque<char> postedChars;
-  void postChar(char c) { postedChars.push_back(c); }
   // Delivers the posted characters in order; the host calls it from its event loop.
-  void deliverPostedChars() {
-    while (!postedChars.empty()) {
-      char c = postedChars.front();
-      postedChars.pop_front();
-      AsciiDown(*this, c);
-    }
+  void deliverPostedChars();
+  // The video frame source's view of the session.
+  VideoPlayback playback() {
+    return VideoPlayback{st, video(), frameBitmap, frameBitmap2, ui(), mixer(), cabView()};
   }
-  // Vertical offset of the cab view in the window (Shift+Up / Shift+Down), -150 ... 0.
-  int viewTop = 0;
-  // Shows or hides the value display window (F3).
-  std::function<void()> toggleValueDisplay;
-
-  // The 100 ms tick timer (Timer1) and whether a game controller is selected.
-  bool timer1Enabled = false;
-  bool controllerSelected = false;
 
   // The 100 ms tick.
   void Timer1Timer();
   // One pass of the idle loop (frame composition, then one dynamics step); `nowMs` is the
   // high-resolution clock in milliseconds.
   void AppIdle(double nowMs);
-  // One dynamics step with the elapsed time in st.frameMs.
-  void keisan();
-  // Refreshes the handle texts and notch images and keeps the constant-speed bookkeeping.
-  void masconupdate();
   // Toggles between running and paused: the tick timer, the dynamics and every sound channel.
   void start1Click();
   // Ends the run when the window is asked to close: stops everything, writes the options back.
@@ -116,8 +65,7 @@ class DrivingSession {
   void closeDoorsWhenMoving();
   void applyAdvice();
 
-  Ports ports_;
-  CabView* cabView_ = nullptr;
+  CalloutQueue calloutQueue_;
   bool tickErrorBoxOpen_ = false;
   std::string lastTickError_;
 };

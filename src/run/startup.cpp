@@ -3,8 +3,8 @@
 #include "data/route_reader.h"
 #include "data/settings.h"
 #include "data/vehicle_reader.h"
-#include "view/cab_panel.h"
 #include "run/session.h"
+#include "view/cab_panel.h"
 
 namespace rv {
 
@@ -72,7 +72,7 @@ std::optional<LoadError> loadFiles(DrivingSession& s, const ScenarioChoice& c) {
   if (auto e = checkStartStation(st.route, st.startStationIndex, routePath)) return e;
 
   s.ui().setStatusText("運転台を描画しています");
-  if (auto e = buildCabPanel(s)) return e;
+  if (auto e = buildCabPanel(st, s.scene, s.pictures())) return e;
   return std::nullopt;
 }
 

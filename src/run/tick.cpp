@@ -7,13 +7,14 @@
 #include "dynamics/brakes.h"
 #include "dynamics/engine.h"
 #include "dynamics/handles.h"
+#include "dynamics/motion.h"
 #include "platform/text_file.h"
 #include "route/route_tick.h"
-#include "run/aux_windows.h"
 #include "run/session.h"
-#include "view/video_frames.h"
-#include "sound/channels.h"
 #include "sound/sound_tick.h"
+#include "state/channels.h"
+#include "view/aux_windows.h"
+#include "view/video_frames.h"
 
 namespace rv {
 
@@ -30,10 +31,6 @@ std::string format1(const char* fmt, double v) {
 std::string twoDigits(int v) {
   std::string s = std::to_string(v);
   return s.size() == 1 ? "0" + s : s;
-}
-
-bool serviceBrakeApplied(const DrivingState& st) {
-  return -st.veh.brakeNotchCount < st.brakeNotch && st.brakeNotch < 0;
 }
 
 }  // namespace
@@ -79,7 +76,7 @@ bool DrivingSession::runTickSteps() {
   step(5);
   updateSpeedTexts();
   step(6);
-  updateBrakeSqueak(*this);
+  updateBrakeSqueak(cab());
   step(7);
   detectDoorsClosed();
   step(8);
@@ -89,64 +86,64 @@ bool DrivingSession::runTickSteps() {
   step(10);
   timecalc(st.clockTicks);
   step(11);
-  updateBrakeSounds(*this);
+  updateBrakeSounds(cab());
   step(12);
   smoothGauges();
   step(13);
-  updateCompressor(*this);
+  updateCompressor(cab());
   step(14);
-  updateLinesideSounds(*this);
+  updateLinesideSounds(cab());
   step(15);
-  updateGradientAverage(*this);
+  updateGradientAverage(cab());
   step(16);
-  updateSlopeUnderHead(*this);
+  updateSlopeUnderHead(cab());
   step(17);
-  updateSignals(*this);
+  updateSignals(cab());
   step(18);
-  updateTrafficSignals(*this);
+  updateTrafficSignals(cab());
   step(19);
-  updateTrainProtection(*this);
+  updateTrainProtection(cab());
   step(20);
-  updateUpcomingLimits(*this);
+  updateUpcomingLimits(cab());
   step(21);
-  updateSpeedChecks(*this);
+  updateSpeedChecks(cab());
   step(22);
-  if (!updateStations(*this)) return false;
+  if (!updateStations(cab(), random())) return false;
   step(23);
-  updateVigilanceDevice(*this);
+  updateVigilanceDevice(cab());
   step(24);
-  updateStopApproachAlarm(*this);
+  updateStopApproachAlarm(cab());
   step(25);
-  updateLinesideObjects(*this);
+  updateLinesideObjects(cab());
   step(26);
-  updateRunningSounds(*this);
+  updateRunningSounds(cab());
   if (st.doorsNotClosed == 1 && st.doorsOpen == 0) {
     ++st.doorClosingTicks;
   } else if (st.doorsNotClosed == 0 && st.doorsOpen == 0) {
     st.doorClosingTicks = 0;
   }
   step(27);
-  if (!updateMovieSwitches(*this)) return false;
+  if (!updateMovieSwitches(playback())) return false;
   step(28);
-  updateGearbox(*this);
+  updateGearbox(cab());
   step(29);
-  updateSimpleCabColours(*this);
+  updateSimpleCabColours(st, ui());
   ui().setSimpleCabStatus(st.doorsOpen == 1        ? "ドアが開いています"
                           : st.doorsNotClosed == 1 ? "ドアを閉めています"
                                                    : "");
   step(30);
-  updateGuidanceTexts(*this);
+  updateGuidanceTexts(cab());
   step(31);
   updateOtherLamps();
   step(32);
-  updateTunnel(*this);
+  updateTunnel(cab());
   step(33);
-  updateDoorSideLamps(*this);
-  playNotchStepSound(*this);
+  updateDoorSideLamps(cab());
+  playNotchStepSound(cab());
   step(34);
   updateCaption();
   step(35);
-  updateValueDisplay(*this);
+  updateValueDisplay(st, ui());
   step(36);
   updateStopRequestLamp();
   step(37);
@@ -155,9 +152,9 @@ bool DrivingSession::runTickSteps() {
   applyAdvice();
   step(39);
   if (controllerSelected) USBScan(*this);
-  kanko_queue_play(*this);
+  kanko_queue_play(cab());
   step(40);
-  clearValueDisplayGrid(*this);
+  clearValueDisplayGrid(ui());
   return true;
 }
 
@@ -203,8 +200,8 @@ void DrivingSession::detectDoorsClosed() {
     st.doorsNotClosed = 0;
     startSound(mixer(), vehicleChannel(st, st.veh.soundDepSign));
     ++st.stationsPassed;
-    queueCallout(*this, 19);
-    raiseStationCalloutEvent(*this, 3);
+    callouts().queueClip(19);
+    callouts().stationEvent(3);
   }
 }
 
@@ -212,7 +209,7 @@ void DrivingSession::updatePanelLamps() {
   auto& sp = st.sprites;
   scene.setVisible(sp.lampPower, st.driveState == 2);
   scene.setVisible(sp.lampGen, st.driveState == 1);
-  if (st.veh.doorLock == 0 || (st.veh.doorLock == 1 && st.doorsNotClosed == 0)) {
+  if (doorsAllowTraction(st)) {
     scene.setVisible(sp.lampEle,
                      st.powerNotch >= 1 || (serviceBrakeApplied(st) && st.elecBrakeCurrent > 0));
   }
@@ -263,7 +260,7 @@ void DrivingSession::smoothGauges() {
     if (st.lineVoltageShown > st.lineVoltage) st.lineVoltageShown -= 250;
     if (st.lineVoltageShown < st.lineVoltage) st.lineVoltageShown += 250;
   }
-  updateBrakeCommandGauge(*this);
+  updateBrakeCommandGauge(st);
 }
 
 void DrivingSession::updateOtherLamps() {
@@ -275,11 +272,11 @@ void DrivingSession::updateOtherLamps() {
     scene.setVisible(sp.other(7), false);
   }
   scene.setVisible(sp.other(5), st.veh.atsType == 1);
-  engineStallCheck(*this);
+  engineStallCheck(cab());
   scene.setVisible(sp.other(3),
                    st.engineState == 1 || st.engineState == -1 || st.engineState == -2);
-  engineStartStop(*this);
-  updateRollBackProtection(*this);
+  engineStartStop(cab());
+  updateRollBackProtection(cab());
 }
 
 void DrivingSession::updateCaption() {
@@ -298,18 +295,18 @@ void DrivingSession::updateStopRequestLamp() {
 
 void DrivingSession::closeDoorsWhenMoving() {
   if (std::fabs(st.speedKmh) > 5 && st.doorsOpen == 1 && st.doorsNotClosed == 1) {
-    Door_operate(*this);
+    Door_operate(cab());
   }
   // At an end of the line: the emergency brake holds the train, and the driver is told once.
   if (st.lineEndReached == 1 && st.lineEndReported == 0) {
     st.lineEndReported = 1;
-    emergencyBrake(*this, st.veh.handleType == 0);
+    emergencyBrake(cab(), st.veh.handleType == 0);
     ui().showMessage("線路の終端に達しました。非常ブレーキをかけました。");
   }
 }
 
 void DrivingSession::applyAdvice() {
-  std::string code = composeAdvice(*this);
+  std::string code = composeAdvice(cab());
   if (code == st.lastAdviceCode) return;
   st.lastAdviceCode = code;
   if (code.empty()) {

@@ -5,10 +5,12 @@
 #include <cstdint>
 
 #include "platform/file_resolve.h"
+#include "platform/mixer.h"
 #include "platform/text_file.h"
+#include "platform/ui_port.h"
 #include "platform/wave_file.h"
-#include "run/session.h"
-#include "sound/channels.h"
+#include "state/channels.h"
+#include "state/driving_state.h"
 
 namespace rv {
 namespace {
@@ -24,9 +26,7 @@ int waveSeconds(const std::string& path) {
   return static_cast<int>(std::min<int64_t>(waveLengthSeconds(*w), INT32_MAX));
 }
 
-std::optional<LoadError> loadSounds(DrivingSession& s) {
-  auto& st = s.st;
-  Mixer& m = s.mixer();
+std::optional<LoadError> loadSounds(DrivingState& st, Mixer& m, UiPort& ui) {
   const std::string routeFile = st.programFolder + st.routeFileName;
   const std::string vehicleFile = st.vehicleFolder + st.vehicleFileName;
   auto missing = [&](const std::string& folder, const std::string& name, const std::string& file) {
@@ -58,7 +58,7 @@ std::optional<LoadError> loadSounds(DrivingSession& s) {
     return std::nullopt;
   };
 
-  s.ui().setStatusText("DirectSoundオブジェクトを作成しています(走行音)");
+  ui.setStatusText("DirectSoundオブジェクトを作成しています(走行音)");
   st.stationArrivedFlag.assign(101, 0);
   // The station logic times arrivals and departures by these lengths every tick.
   std::vector<int>& routeSeconds = st.routeSoundSeconds;
@@ -68,7 +68,7 @@ std::optional<LoadError> loadSounds(DrivingSession& s) {
     if (drive[i].empty()) continue;
     if (auto e = bind(i, st.vehicleFolder, drive[i], vehicleFile)) return e;
   }
-  s.ui().setStatusText("DirectSoundオブジェクトを作成しています(環境音)");
+  ui.setStatusText("DirectSoundオブジェクトを作成しています(環境音)");
   const auto& route = st.route.routeSoundFiles;
   for (int i = 0; i < route.count() && i < kMaxWaves; ++i) {
     if (route[i].empty()) continue;
@@ -87,7 +87,7 @@ std::optional<LoadError> loadSounds(DrivingSession& s) {
   if (k >= 1) clock -= int64_t{seconds(start.arrsound)} * 30;
   st.clockTicks = static_cast<int32_t>(std::clamp<int64_t>(clock, INT32_MIN, INT32_MAX));
 
-  s.ui().setStatusText("DirectSoundオブジェクトを作成しています(喚呼)");
+  ui.setStatusText("DirectSoundオブジェクトを作成しています(喚呼)");
   auto checkClip = [&](const std::string& name) -> std::optional<LoadError> {
     if (name.empty()) return std::nullopt;
     if (!dataFileExists(st.programFolder + name)) return missing(st.programFolder, name, routeFile);
@@ -120,7 +120,7 @@ std::optional<LoadError> loadSounds(DrivingSession& s) {
     if (name.empty()) continue;
     if (auto e = bind(gearBase + i, st.vehicleFolder, name, vehicleFile)) return e;
   }
-  s.ui().setStatusText("サウンドを読み込んでいます");
+  ui.setStatusText("サウンドを読み込んでいます");
   for (int c = 0; c < Mixer::kChannelCount; ++c) {
     if (m.hasWave(c)) m.stop(c);
   }

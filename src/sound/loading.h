@@ -8,14 +8,18 @@
 
 namespace rv {
 
-class DrivingSession;
+struct DrivingState;
+class Mixer;
+class UiPort;
 
-// The length of a WAV file in whole seconds from its canonical header: the data size (offset 40)
-// divided by the bytes per second (offset 28). 0 when the file cannot be read or the rate is 0.
+// The length of a WAV file in whole seconds: the size of the data the file really holds divided by
+// the bytes per second of its format chunk. 0 when the file cannot be read or the rate is 0.
 int waveSeconds(const std::string& path);
 
 // Binds every vehicle sound, route sound, motor layer and gear sound to its channel, checks the
-// call-out clips, and sets the start clock. A missing file gives "<folder><name>が見つかりません".
-std::optional<LoadError> loadSounds(DrivingSession& s);
+// call-out clips, and sets the start clock; the title window's status line tells each stage. A
+// missing file gives "<folder><name>が見つかりません", one that cannot be played
+// "<folder><name>を読み込めません".
+std::optional<LoadError> loadSounds(DrivingState& st, Mixer& mixer, UiPort& ui);
 
 }  // namespace rv

@@ -1,19 +1,17 @@
 // Sounds as the tick runs them: brake and running sounds, lineside sounds and the call-outs.
 #pragma once
 
+#include "state/cab.h"
+
 namespace rv {
 
-class DrivingSession;
-
-void updateBrakeSqueak(DrivingSession& s);
-void updateBrakeSounds(DrivingSession& s);     // brake, emergency-brake and brake-apply sounds
-void updateLinesideSounds(DrivingSession& s);  // attenuation, route sounds, points, announcements
-void updateRunningSounds(DrivingSession& s);   // rail noise, motor and engine layers
-void playNotchStepSound(DrivingSession& s);    // the resistor-step sound
-// The call-out queue.
-void kanko_queue_play(DrivingSession& s);
-void queueCallout(DrivingSession& s, int clip);
-void raiseStationCalloutEvent(DrivingSession& s, int event);
-void driverCallout(DrivingSession& s);  // the Enter key
+void updateBrakeSqueak(Cab s);
+void updateBrakeSounds(Cab s);     // brake, emergency-brake and brake-apply sounds
+void updateLinesideSounds(Cab s);  // attenuation, route sounds, points, announcements
+void updateRunningSounds(Cab s);   // rail noise, motor and engine layers
+void playNotchStepSound(Cab s);    // the resistor-step sound
+// The call-out queue: one playing step per tick.
+void kanko_queue_play(Cab s);
+void driverCallout(Cab s);  // the Enter key
 
 }  // namespace rv

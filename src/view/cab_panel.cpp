@@ -1,7 +1,8 @@
 #include "view/cab_panel.h"
 
+#include "platform/sprite_scene.h"
 #include "platform/text_file.h"
-#include "run/session.h"
+#include "state/driving_state.h"
 
 namespace rv {
 namespace {
@@ -28,8 +29,8 @@ class ClockFaceSize : public PictureLoader {
 
 }  // namespace
 
-std::optional<LoadError> buildCabPanel(DrivingSession& s) {
-  auto& st = s.st;
+std::optional<LoadError> buildCabPanel(DrivingState& st, SpriteScene& scene,
+                                       PictureLoader& pictures) {
   const VehicleData& v = st.veh;
   auto& sp = st.sprites;
   auto meterLamp = [](const Meter& m) { return Lamp{m.name, m.Left, m.Top}; };
@@ -82,10 +83,10 @@ std::optional<LoadError> buildCabPanel(DrivingSession& s) {
   };
   const std::string vehicleFile = st.vehicleFolder + st.vehicleFileName;
   auto create = [&](const Lamp& lamp, const std::string& image, int z) -> std::optional<int> {
-    int img = s.scene.addImage(s.pictures(), image, st.vehicleFolder + lamp.name, 0, 0, true);
+    int img = scene.addImage(pictures, image, st.vehicleFolder + lamp.name, 0, 0, true);
     if (img < 0) return std::nullopt;
-    const ImageItem* it = s.scene.image(img);
-    return s.scene.addSprite(img, lamp.Left, lamp.Top, z, it->width, it->height);
+    const ImageItem* it = scene.image(img);
+    return scene.addSprite(img, lamp.Left, lamp.Top, z, it->width, it->height);
   };
   auto fail = [&](const std::string& name) {
     return LoadError{{boundedText(name) + "の生成エラー"},
@@ -99,13 +100,13 @@ std::optional<LoadError> buildCabPanel(DrivingSession& s) {
     auto id = create(*e.lamp, e.image, e.z);
     if (!id) return fail(e.lamp->name);
     *e.sprite = *id;
-    if (e.startsDark) s.scene.setVisible(*id, false);
+    if (e.startsDark) scene.setVisible(*id, false);
   }
   for (int i = 0; i < v.otherLamps.count(); ++i) {
     const Lamp& lamp = v.otherLamps[i];
     auto id = create(lamp, "img_other" + std::to_string(i), 20 + i);
     if (!id) return fail(lamp.name);
-    s.scene.setVisible(*id, false);
+    scene.setVisible(*id, false);
     sp.others[i] = *id;
   }
   // The analog clock (a vehicle whose first two "[Clock]" values are above 0): its picture lies
@@ -113,17 +114,17 @@ std::optional<LoadError> buildCabPanel(DrivingSession& s) {
   const auto& clock = v.clockGeometry;
   if (clock[0] > 0 && clock[1] > 0) {
     ClockFaceSize size;
-    const int img = s.scene.addImage(size, "img_clock", "", 0, 0, false);
-    sp.clock = s.scene.addSprite(img, clock[0] - kClockFaceSize / 2, clock[1] - kClockFaceSize / 2,
-                                 kClockFaceZ, kClockFaceSize, kClockFaceSize);
+    const int img = scene.addImage(size, "img_clock", "", 0, 0, false);
+    sp.clock = scene.addSprite(img, clock[0] - kClockFaceSize / 2, clock[1] - kClockFaceSize / 2,
+                               kClockFaceZ, kClockFaceSize, kClockFaceSize);
   }
   return std::nullopt;
 }
 
-void shiftPanel(DrivingSession& s, int dy) {
-  const auto& v = s.st.veh;
-  const auto& sp = s.st.sprites;
-  auto place = [&](int id, int top) { s.scene.setY(id, top + dy); };
+void shiftPanel(const DrivingState& st, SpriteScene& scene, int dy) {
+  const auto& v = st.veh;
+  const auto& sp = st.sprites;
+  auto place = [&](int id, int top) { scene.setY(id, top + dy); };
   place(sp.panel, v.panelImage.Top);
   place(sp.panel2, v.panelImage2.Top);
   place(sp.lampDoor, v.lampDoor.Top);
@@ -158,7 +159,6 @@ void shiftPanel(DrivingSession& s, int dy) {
   place(sp.needleI, v.needleI.Top);
   place(sp.clock, v.clockGeometry[1] - kClockFaceSize / 2);
   // Linear gauges: the bar position the idle loop set (the layout Top until it has run).
-  const auto& st = s.st;
   auto bar = [&](int32_t y, const Meter& m) { return st.gaugeBarsSet ? y : m.Top; };
   place(sp.needleBCL, bar(st.barYBC, v.needleBCL));
   place(sp.needleMRL, bar(st.barYMR, v.needleMRL));

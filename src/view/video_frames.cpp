@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "run/session.h"
-#include "sound/channels.h"
+#include "state/channels.h"
 
 namespace rv {
 namespace {
@@ -15,60 +14,60 @@ bool isAbsolute(const std::string& p) {
   return p.size() >= 2 && p[1] == ':';  // a drive letter
 }
 
-std::string sideVideoPath(const DrivingSession& s, const std::string& name) {
-  const std::string& folder = s.st.settings.videoFolder;
+std::string sideVideoPath(const DrivingState& st, const std::string& name) {
+  const std::string& folder = st.settings.videoFolder;
   std::string path = folder + name + ".avi";
-  return isAbsolute(folder) ? path : s.st.programFolder + path;
+  return isAbsolute(folder) ? path : st.programFolder + path;
 }
 
 // Opens a video and shows the message of a failed open; every message names the file. Returns
 // the result code.
-int openWithMessages(DrivingSession& s, const std::string& path) {
-  int result = s.video().open(path);
+int openWithMessages(VideoPlayback s, const std::string& path) {
+  int result = s.video.open(path);
   const std::string named = " " + path;
   switch (result) {
     case kVideoOk:
       // A file that opens but holds no frame shows nothing at all.
-      if (s.video().isOpen() && s.video().length() <= 0) {
-        s.ui().showMessage("映像ファイルを開けません" + path + " (0 frames)");
+      if (s.video.isOpen() && s.video.length() <= 0) {
+        s.ui.showMessage("映像ファイルを開けません" + path + " (0 frames)");
       }
       return result;
     case kVideoBadFormat:
-      s.ui().showMessage("映像ファイルを開けません" + path);
+      s.ui.showMessage("映像ファイルを開けません" + path);
       break;
     case kVideoNoMemory:
-      s.ui().showMessage("メモリ不足" + named);
+      s.ui.showMessage("メモリ不足" + named);
       break;
     case kVideoReadError:
-      s.ui().showMessage("読み取りエラー" + named);
+      s.ui.showMessage("読み取りエラー" + named);
       break;
     case kVideoNoFileInfo:
-      s.ui().showMessage("FileInfoエラー" + named);
+      s.ui.showMessage("FileInfoエラー" + named);
       break;
     case kVideoNoStream:
-      s.ui().showMessage("GetStreamエラー" + named);
+      s.ui.showMessage("GetStreamエラー" + named);
       break;
     case kVideoNoDecoder:
-      s.ui().showMessage("GetFrameOpenエラー" + named);
+      s.ui.showMessage("GetFrameOpenエラー" + named);
       break;
     default:
-      s.ui().showMessage("映像オープンエラー" + named);
+      s.ui.showMessage("映像オープンエラー" + named);
       break;  // 4 and anything unexpected
   }
   if (result == kVideoNoStream || result == kVideoNoDecoder) {
-    s.ui().showMessage("DivXビデオコーデックがインストールされていない可能性があります。");
+    s.ui.showMessage("DivXビデオコーデックがインストールされていない可能性があります。");
   }
   return result;
 }
 
 // Reopens the route video after a side video. Its failures were reported at start-up.
-void reopenRouteVideo(DrivingSession& s) {
-  s.video().open(routeVideoPath(s));
+void reopenRouteVideo(VideoPlayback s) {
+  s.video.open(routeVideoPath(s.st));
 }
 
-void decodeInto(DrivingSession& s, int frame) {
+void decodeInto(VideoPlayback s, int frame) {
   s.st.decodeBusy = 1;
-  s.video().decodeFrame(frame, s.frameBitmap);
+  s.video.decodeFrame(frame, s.frame);
   s.st.decodeBusy = 0;
 }
 
@@ -77,7 +76,7 @@ int32_t addFrames(int32_t frame, int64_t delta) {
 }
 
 // Stops the train on a forced-stop frame: power off, every running sound silenced.
-void forceStop(DrivingSession& s, int32_t frame) {
+void forceStop(VideoPlayback s, int32_t frame) {
   auto& st = s.st;
   st.videoFrame = frame;
   st.speedKmh = 0;
@@ -87,10 +86,10 @@ void forceStop(DrivingSession& s, int32_t frame) {
   const int last =
       std::min(st.veh.driveSoundCount() + st.route.routeSoundCount() + st.route.calloutClipCount(),
                Mixer::kChannelCount - 1);
-  for (int ch = 1; ch <= last; ++ch) s.mixer().stop(ch);
+  for (int ch = 1; ch <= last; ++ch) s.mixer.stop(ch);
 }
 
-void applyForcedStops(DrivingSession& s) {
+void applyForcedStops(VideoPlayback s) {
   auto& st = s.st;
   if (st.movieMode > 0) return;
   for (int f : st.route.movieStops) {
@@ -105,7 +104,7 @@ void applyForcedStops(DrivingSession& s) {
 }
 
 // Back to the route video at `frame` after a side video ended (or could not be opened).
-void returnToRouteVideo(DrivingSession& s, MovieSwitchData& row, int32_t frame) {
+void returnToRouteVideo(VideoPlayback s, MovieSwitchData& row, int32_t frame) {
   auto& st = s.st;
   st.movieMode = 9;
   st.movieReady = 0;
@@ -120,22 +119,22 @@ void returnToRouteVideo(DrivingSession& s, MovieSwitchData& row, int32_t frame) 
 
 }  // namespace
 
-std::string routeVideoPath(const DrivingSession& s) {
-  return sideVideoPath(s, s.st.route.videoName);
+std::string routeVideoPath(const DrivingState& st) {
+  return sideVideoPath(st, st.route.videoName);
 }
 
-void openRouteVideo(DrivingSession& s) {
+void openRouteVideo(VideoPlayback s) {
   auto& st = s.st;
-  openWithMessages(s, routeVideoPath(s));
+  openWithMessages(s, routeVideoPath(s.st));
   const StationData* start = st.route.stations.at(st.startStationIndex);
   st.videoFrame = st.startStationIndex >= 1 && start ? start->Start : st.route.startPosition;
   st.videoFrameCount =
-      saturateToInt32(static_cast<int64_t>(s.video().length()) * st.settings.videoLengthFactor);
+      saturateToInt32(static_cast<int64_t>(s.video.length()) * st.settings.videoLengthFactor);
   st.decodedFrame = 1;
   st.movieMode = 0;
 }
 
-void advanceVideoFrame(DrivingSession& s) {
+void advanceVideoFrame(VideoPlayback s) {
   auto& st = s.st;
   const extended v = st.speedKmh;
   const int fps = st.settings.videoFps;
@@ -155,7 +154,7 @@ void advanceVideoFrame(DrivingSession& s) {
     st.frameAccum = st.frameAccumRest;
   }
 
-  CabView* view = s.cabView();
+  const CabView* view = s.view;
   const bool surface = view == nullptr || view->hasSurface();
   if (st.movieMode <= 2 && surface && st.videoFrame >= 0) {
     if (st.movieMode == 0) {
@@ -177,7 +176,7 @@ void advanceVideoFrame(DrivingSession& s) {
   st.prevVideoFrame = st.videoFrame;
 }
 
-bool updateMovieSwitches(DrivingSession& s) {
+bool updateMovieSwitches(VideoPlayback s) {
   auto& st = s.st;
   auto& route = st.route;
   for (MovieSwitchData& row : route.movieSwitches) {
@@ -189,7 +188,7 @@ bool updateMovieSwitches(DrivingSession& s) {
     if (st.movieMode == 1 && inStation && row.soundf < st.subMovieFrame &&
         st.subMovieFrame < row.soundf + 10) {
       int ch = routeChannel(st, row.sound);
-      if (ch >= 0 && (s.mixer().status(ch) & Mixer::kPlaying) == 0) s.mixer().play(ch);
+      if (ch >= 0 && (s.mixer.status(ch) & Mixer::kPlaying) == 0) s.mixer.play(ch);
     }
 
     const bool standing = Round(st.speedKmh) == 0;
@@ -205,7 +204,7 @@ bool updateMovieSwitches(DrivingSession& s) {
         st.subMovieFrame = 0;
         st.subMovieOffset = st.videoFrame;
         st.subMovieEnd = row.endf;
-        if (openWithMessages(s, sideVideoPath(s, row.name)) != kVideoOk) {
+        if (openWithMessages(s, sideVideoPath(s.st, row.name)) != kVideoOk) {
           returnToRouteVideo(s, row, station->Start);
           continue;
         }
@@ -228,13 +227,13 @@ bool updateMovieSwitches(DrivingSession& s) {
       st.subMovieFrame = st.videoFrame - row.Start;
       st.subMovieOffset = row.Start;
       st.movieReady = 0;
-      if (openWithMessages(s, sideVideoPath(s, row.name)) != kVideoOk) {
+      if (openWithMessages(s, sideVideoPath(s.st, row.name)) != kVideoOk) {
         returnToRouteVideo(s, row, st.videoFrame);
         continue;
       }
       st.subMovieEnd = row.endf;
-      s.video().decodeFrame(1, s.frameBitmap);
-      s.frameBitmap2 = s.frameBitmap;
+      s.video.decodeFrame(1, s.frame);
+      s.sideFrame = s.frame;
       st.movieReady = 1;
       st.decodedFrame = -1;
       st.movieMode = 2;

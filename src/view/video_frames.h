@@ -3,24 +3,41 @@
 
 #include <string>
 
+#include "platform/cab_view.h"
+#include "platform/mixer.h"
+#include "platform/ui_port.h"
+#include "platform/video.h"
+#include "state/driving_state.h"
+
 namespace rv {
 
-class DrivingSession;
+// What the video frame source works with: the driving state, the video and its decoded frames,
+// the windows for its messages, the channels a forced stop silences, and whether the view has a
+// surface to show frames on (no view: frames are decoded all the same).
+struct VideoPlayback {
+  DrivingState& st;
+  VideoSource& video;
+  FrameBuffer& frame;      // the route video's frame
+  FrameBuffer& sideFrame;  // a side video's frame
+  UiPort& ui;
+  Mixer& mixer;
+  const CabView* view;
+};
 
 // The route video's file: videoFolder + videoName + ".avi", under the program folder when the
 // folder is relative.
-std::string routeVideoPath(const DrivingSession& s);
+std::string routeVideoPath(const DrivingState& st);
 
 // Opens the route video at start-up, reporting a failure in a message box (the run then goes on
 // without pictures), and puts videoFrame at the start position or the chosen start station.
-void openRouteVideo(DrivingSession& s);
+void openRouteVideo(VideoPlayback s);
 
 // One idle pass: moves videoFrame by the distance run since the last pass, decodes the frame that
 // is now due into frameBitmap, and stops the train on a forced-stop frame it crossed.
-void advanceVideoFrame(DrivingSession& s);
+void advanceVideoFrame(VideoPlayback s);
 
 // The tick's video switches. Returns false when the tick must end at once (a switch is due but
 // the video is not ready).
-bool updateMovieSwitches(DrivingSession& s);
+bool updateMovieSwitches(VideoPlayback s);
 
 }  // namespace rv

@@ -27,7 +27,7 @@ void BM_OneHourOfDriving(benchmark::State& state) {
     // 3600 s: a tick every 100 ms, six passes of 16.667 ms per tick.
     for (int tick = 0; tick < 36000; ++tick) {
       f.session.Timer1Timer();
-      for (int p = 0; p < 6; ++p) rv::runDynamicsPass(f.session, 16.667);
+      for (int p = 0; p < 6; ++p) rv::runDynamicsPass(f.session.st, 16.667);
       // Drive to and fro on the line: brake hard near the far end, power again once stopped.
       if (tick % 600 == 0) {
         if (f.st.powerHandle > 0) {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "session_fixture.h"
-#include "sound/channels.h"
+#include "state/channels.h"
 
 namespace rv {
 namespace {
@@ -35,10 +35,10 @@ TEST(Keyboard, CharacterTableOfAOneHandleTrain) {
     int power, brake, reverser;
   };
   const Case cases[] = {
-      {"z", 0, 0, 1},     {"zz", 1, 0, 1},   {"zzzzzz", 4, 0, 1}, {"a", 0, -2, 1},
+      {"z", 0, 0, 1},           {"zz", 1, 0, 1},   {"zzzzzz", 4, 0, 1}, {"a", 0, -2, 1},
       {"aaaaaaaaaa", 0, -7, 1},  // stepping never reaches EB
-      {"q", 0, -8, 1},    {"zzz5", 0, 0, 1}, {"zzz0", 0, -8, 1},  {"8", 0, 0, 1},
-      {"2", 0, -2, 1},    {"n", 0, -1, 0},   {"b", 0, -1, -1},    {"zzza", 1, 0, 1},
+      {"q", 0, -8, 1},          {"zzz5", 0, 0, 1}, {"zzz0", 0, -8, 1},  {"8", 0, 0, 1},
+      {"2", 0, -2, 1},          {"n", 0, -1, 0},   {"b", 0, -1, -1},    {"zzza", 1, 0, 1},
   };
   for (const auto& c : cases) {
     KeyFixture f;

@@ -39,7 +39,7 @@ struct DynamicsFixture : SessionFixture {
     applyLoadCompensation(st);
   }
   // One dynamics pass of `ms` milliseconds.
-  void pass(double ms = 20) { runDynamicsPass(session, ms); }
+  void pass(double ms = 20) { runDynamicsPass(session.st, ms); }
   void passes(int n, double ms = 20) {
     for (int i = 0; i < n; ++i) pass(ms);
   }

@@ -30,7 +30,7 @@ struct Loaded : SessionFixture {
     const int passes = static_cast<int>(seconds * 50);
     for (int i = 1; i <= passes; ++i) {
       if (i % 5 == 0) session.Timer1Timer();
-      runDynamicsPass(session, 20);
+      runDynamicsPass(session.st, 20);
       maxSpeed = std::max(maxSpeed, st.speedKmh);
     }
   }

@@ -174,7 +174,7 @@ TEST(FormCreate, TheAnalogClockLiesOverThePanelAndMovesWithIt) {
   const auto at = [&](int id) { return std::find(order.begin(), order.end(), id) - order.begin(); };
   EXPECT_GT(at(f.st.sprites.clock), at(f.st.sprites.panel));
   EXPECT_LT(at(f.st.sprites.clock), at(f.st.sprites.lampDoor));
-  shiftPanel(f.session, -3);
+  shiftPanel(f.st, f.session.scene, -3);
   EXPECT_EQ(clock->y, 302);
 }
 

@@ -4,8 +4,8 @@
 
 #include "controls/keyboard.h"
 
-#include "view/cab_panel.h"
 #include "session_fixture.h"
+#include "view/cab_panel.h"
 
 namespace rv {
 namespace {
@@ -413,11 +413,11 @@ TEST(Idle, PanelFollowsTheCabPitch) {
   f.st.sprites.panel = f.addSprite();
   f.st.sprites.needleBCL = f.addSprite();
   f.st.bcTrailer = 200;
-  shiftPanel(f.session, -3);  // before any pass the bars stand at their layout Top
+  shiftPanel(f.st, f.session.scene, -3);  // before any pass the bars stand at their layout Top
   EXPECT_EQ(f.session.scene.sprite(f.st.sprites.panel)->y, 397);
   EXPECT_EQ(f.session.scene.sprite(f.st.sprites.needleBCL)->y, 297);
   f.pass();
-  shiftPanel(f.session, -3);
+  shiftPanel(f.st, f.session.scene, -3);
   EXPECT_EQ(f.session.scene.sprite(f.st.sprites.needleBCL)->y, 327);  // 350 - 20 - 3
 }
 

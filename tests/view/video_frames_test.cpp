@@ -70,7 +70,7 @@ struct VideoFixture {
 int framesAfter(VideoFixture& f, int passes, double frameMs) {
   int start = f.st.videoFrame;
   f.st.frameMs = frameMs;
-  for (int i = 0; i < passes; ++i) advanceVideoFrame(f.session);
+  for (int i = 0; i < passes; ++i) advanceVideoFrame(f.session.playback());
   return f.st.videoFrame - start;
 }
 
@@ -124,27 +124,27 @@ TEST(VideoFrames, LongPauseCountsAsTwentyMilliseconds) {
 
 TEST(VideoFrames, DecodesTheDueFrameOnceAndNothingBeyondTheVideo) {
   VideoFixture f;
-  openRouteVideo(f.session);
+  openRouteVideo(f.session.playback());
   f.video.lengths[f.mainPath] = 600;
   f.st.videoFrameCount = 600;
   f.st.frameMs = 25;
   f.st.filmSpeedKmh = 60;
   f.st.videoFrame = 10;
-  advanceVideoFrame(f.session);  // standing: frame 10 is due
-  advanceVideoFrame(f.session);  // unchanged: no second decode
+  advanceVideoFrame(f.session.playback());  // standing: frame 10 is due
+  advanceVideoFrame(f.session.playback());  // unchanged: no second decode
   EXPECT_EQ(f.video.decoded, std::vector<int>{10});
   EXPECT_EQ(f.session.frameBitmap.pixels[0], 10);
 
   f.st.videoFrame = 600;  // at the end of the video: kept picture
-  advanceVideoFrame(f.session);
+  advanceVideoFrame(f.session.playback());
   f.st.videoFrame = -1;
-  advanceVideoFrame(f.session);
+  advanceVideoFrame(f.session.playback());
   EXPECT_EQ(f.video.decoded, std::vector<int>{10});
 
   // A decode already under way: the frame counts as shown, nothing is decoded.
   f.st.decodeBusy = 1;
   f.st.videoFrame = 20;
-  advanceVideoFrame(f.session);
+  advanceVideoFrame(f.session.playback());
   EXPECT_EQ(f.st.decodedFrame, 20);
   EXPECT_EQ(f.video.decoded, std::vector<int>{10});
 }
@@ -221,7 +221,7 @@ TEST(VideoFrames, OpenMessagesAndStartFrame) {
     f.video.lengths[f.mainPath] = 900;
     f.st.settings.videoLengthFactor = 2;
     f.st.route.startPosition = 77;
-    openRouteVideo(f.session);
+    openRouteVideo(f.session.playback());
     EXPECT_EQ(f.ui.messages, c.messages) << c.result;
     EXPECT_EQ(f.st.videoFrameCount, c.result == kVideoOk ? 1800 : 0) << c.result;
     EXPECT_EQ(f.st.videoFrame, 77);
@@ -233,7 +233,7 @@ TEST(VideoFrames, AVideoWithoutFramesIsReportedNamingIt) {
   VideoFixture f;
   f.video.results[f.mainPath] = kVideoOk;
   f.video.lengths[f.mainPath] = 0;
-  openRouteVideo(f.session);
+  openRouteVideo(f.session.playback());
   EXPECT_EQ(f.ui.messages,
             std::vector<std::string>{"映像ファイルを開けません/pack/movie\\line.avi (0 frames)"});
   EXPECT_EQ(f.st.videoFrameCount, 0);
@@ -246,11 +246,11 @@ TEST(VideoFrames, StartStationSetsTheStartFrame) {
   second.Start = 4321;
   f.st.route.stations.add(second);
   f.st.startStationIndex = 1;
-  openRouteVideo(f.session);
+  openRouteVideo(f.session.playback());
   EXPECT_EQ(f.st.videoFrame, 4321);
   f.st.startStationIndex = 7;  // no such station: the route's start position
   f.st.route.startPosition = 5;
-  openRouteVideo(f.session);
+  openRouteVideo(f.session.playback());
   EXPECT_EQ(f.st.videoFrame, 5);
 }
 
@@ -283,16 +283,16 @@ TEST(VideoFrames, StationMoviePlaysWhileStandingAndResumesAtTheStation) {
   f.st.positionCm = 10500;
   f.st.videoFrame = 1990;
   f.st.clockTicks = 2999;  // not yet after the row's time
-  EXPECT_TRUE(updateMovieSwitches(f.session));
+  EXPECT_TRUE(updateMovieSwitches(f.session.playback()));
   EXPECT_EQ(f.st.movieMode, 0);
 
   f.st.clockTicks = 3001;
   f.st.speedKmh = 0.6;  // rounds to 1: still moving
-  EXPECT_TRUE(updateMovieSwitches(f.session));
+  EXPECT_TRUE(updateMovieSwitches(f.session.playback()));
   EXPECT_EQ(f.st.movieMode, 0);
 
   f.st.speedKmh = 0.4;
-  EXPECT_TRUE(updateMovieSwitches(f.session));
+  EXPECT_TRUE(updateMovieSwitches(f.session.playback()));
   EXPECT_EQ(f.st.movieMode, 1);
   EXPECT_EQ(f.st.videoFrame, 2000);
   EXPECT_DOUBLE_EQ(f.st.positionCm, 11000);
@@ -304,25 +304,25 @@ TEST(VideoFrames, StationMoviePlaysWhileStandingAndResumesAtTheStation) {
   // The idle pass decodes the side video's frame, not the route's.
   f.st.subMovieFrame = 41;
   f.st.frameMs = 16;
-  advanceVideoFrame(f.session);
+  advanceVideoFrame(f.session.playback());
   EXPECT_EQ(f.video.decoded.back(), 41);
 
   // Its sound starts between frames soundf + 1 and soundf + 9, once.
-  EXPECT_TRUE(updateMovieSwitches(f.session));
+  EXPECT_TRUE(updateMovieSwitches(f.session.playback()));
   EXPECT_EQ(f.mixer.channel(1).plays, 1);
-  EXPECT_TRUE(updateMovieSwitches(f.session));
+  EXPECT_TRUE(updateMovieSwitches(f.session.playback()));
   EXPECT_EQ(f.mixer.channel(1).plays, 1);
 
   // The movie ran out: back to the route video at the station's frame, never again.
   f.st.subMovieFrame = 90;
   f.st.videoFrame = 2003;
-  EXPECT_TRUE(updateMovieSwitches(f.session));
+  EXPECT_TRUE(updateMovieSwitches(f.session.playback()));
   EXPECT_EQ(f.st.movieMode, 0);
   EXPECT_EQ(f.st.videoFrame, 2000);
   EXPECT_EQ(f.st.subMovieFrame, 0);
   EXPECT_TRUE(f.st.route.movieSwitches[0].done);
   EXPECT_EQ(f.video.opened.back(), f.mainPath);
-  EXPECT_TRUE(updateMovieSwitches(f.session));
+  EXPECT_TRUE(updateMovieSwitches(f.session.playback()));
   EXPECT_EQ(f.st.movieMode, 0);
 }
 
@@ -332,7 +332,7 @@ TEST(VideoFrames, SwitchDueWhileTheVideoIsNotReadyEndsTheTick) {
   f.st.positionCm = 10500;
   f.st.clockTicks = 3001;
   f.st.movieReady = 0;
-  EXPECT_FALSE(updateMovieSwitches(f.session));
+  EXPECT_FALSE(updateMovieSwitches(f.session.playback()));
   EXPECT_EQ(f.st.movieMode, 0);
 }
 
@@ -347,7 +347,7 @@ TEST(VideoFrames, RunningSwitchFollowsThePositionAndRejoinsAtNext) {
   row.next = 5000;
   f.st.route.movieSwitches.add(row);
   f.st.videoFrame = 104;
-  EXPECT_TRUE(updateMovieSwitches(f.session));
+  EXPECT_TRUE(updateMovieSwitches(f.session.playback()));
   EXPECT_EQ(f.st.movieMode, 2);
   EXPECT_EQ(f.st.subMovieFrame, 4);
   EXPECT_EQ(f.st.subMovieOffset, 100);
@@ -357,15 +357,15 @@ TEST(VideoFrames, RunningSwitchFollowsThePositionAndRejoinsAtNext) {
   // The idle pass shows side frame videoFrame - Start.
   f.st.videoFrame = 250;
   f.st.frameMs = 16;
-  advanceVideoFrame(f.session);
+  advanceVideoFrame(f.session.playback());
   EXPECT_EQ(f.st.subMovieFrame, 150);
   EXPECT_EQ(f.video.decoded.back(), 150);
 
   // 60 frames past its end it still rejoins; the line continues at frame 5000.
   f.st.videoFrame = 460;
-  advanceVideoFrame(f.session);
+  advanceVideoFrame(f.session.playback());
   EXPECT_EQ(f.st.subMovieFrame, 360);
-  EXPECT_TRUE(updateMovieSwitches(f.session));
+  EXPECT_TRUE(updateMovieSwitches(f.session.playback()));
   EXPECT_EQ(f.st.movieMode, 0);
   EXPECT_EQ(f.st.videoFrame, 5000);
   EXPECT_TRUE(f.st.route.movieSwitches[0].done);
@@ -384,10 +384,9 @@ TEST(VideoFrames, SideVideoThatCannotBeOpenedReturnsToTheRouteVideoOnce) {
   f.st.route.movieSwitches.add(row);
   f.video.results["/pack/movie\\missing.avi"] = kVideoCannotOpen;
   f.st.videoFrame = 104;
-  EXPECT_TRUE(updateMovieSwitches(f.session));
-  EXPECT_TRUE(updateMovieSwitches(f.session));
-  EXPECT_EQ(f.ui.messages,
-            std::vector<std::string>{"映像オープンエラー /pack/movie\\missing.avi"});
+  EXPECT_TRUE(updateMovieSwitches(f.session.playback()));
+  EXPECT_TRUE(updateMovieSwitches(f.session.playback()));
+  EXPECT_EQ(f.ui.messages, std::vector<std::string>{"映像オープンエラー /pack/movie\\missing.avi"});
   EXPECT_EQ(f.st.movieMode, 0);
   EXPECT_EQ(f.st.movieReady, 1);
   EXPECT_EQ(f.st.videoFrame, 104);

@@ -1,0 +1,84 @@
+// The data of one run as the session holds it: the driving state, the sprite scene, the decoded
+// video frames, the ports to the outside world, and what the input handlers keep between events.
+// The input entry points (keyboard, controllers, serial controller) receive it; the rules of the
+// rooms take the narrower Cab (or only the DrivingState).
+#pragma once
+
+#include <deque>
+#include <functional>
+
+#include "platform/cab_view.h"
+#include "platform/mixer.h"
+#include "platform/random.h"
+#include "platform/sprite_scene.h"
+#include "platform/store.h"
+#include "platform/ui_port.h"
+#include "platform/video.h"
+#include "state/cab.h"
+#include "state/callout_requests.h"
+#include "state/driving_state.h"
+#include "state/keys.h"
+
+namespace rv {
+
+struct Ports {
+  UiPort& ui;
+  Mixer& mixer;
+  KeyValueStore& store;
+  PictureLoader& pictures;
+  VideoSource& video;
+  RandomSource& random;
+};
+
+class SessionData {
+ public:
+  explicit SessionData(Ports ports) : ports_(ports) {}
+  SessionData(const SessionData&) = delete;
+  SessionData& operator=(const SessionData&) = delete;
+  virtual ~SessionData() = default;
+
+  DrivingState st;
+  SpriteScene scene;
+  FrameBuffer frameBitmap;   // the route video's frame
+  FrameBuffer frameBitmap2;  // a side video's frame
+
+  UiPort& ui() { return ports_.ui; }
+  Mixer& mixer() { return ports_.mixer; }
+  KeyValueStore& store() { return ports_.store; }
+  PictureLoader& pictures() { return ports_.pictures; }
+  VideoSource& video() { return ports_.video; }
+  RandomSource& random() { return ports_.random; }
+  CalloutRequests& callouts() { return *callouts_; }
+  // What the rules of the rooms reach. Input handlers and tests hand the session to a rule as it.
+  Cab cab() { return Cab{st, scene, mixer(), callouts()}; }
+  operator Cab() { return cab(); }  // NOLINT: implicit by design
+
+  // The cab view the idle loop draws into; null draws nothing (and never sleeps).
+  void setCabView(CabView* view) { cabView_ = view; }
+  CabView* cabView() { return cabView_; }
+
+  // Keyboard: the keys held now, and characters posted to arrive later at AsciiDown (the
+  // wheel, the simplified control window and the serial controller post characters).
+  HeldKeys heldKeys;
+  std::deque<char> postedChars;
+  void postChar(char c) { postedChars.push_back(c); }
+  // Vertical offset of the cab view in the window (Shift+Up / Shift+Down), -150 ... 0.
+  int viewTop = 0;
+  // Shows or hides the value display window (F3).
+  std::function<void()> toggleValueDisplay;
+
+  // The 100 ms tick timer (Timer1) and whether a game controller is selected.
+  bool timer1Enabled = false;
+  bool controllerSelected = false;
+
+ protected:
+  void setCallouts(CalloutRequests* callouts) { callouts_ = callouts ? callouts : &none_; }
+
+ private:
+  Ports ports_;
+  CabView* cabView_ = nullptr;
+  NoCallouts none_;
+  CalloutRequests* callouts_ = &none_;
+};
+
+}  // namespace rv
