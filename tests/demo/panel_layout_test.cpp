@@ -1,13 +1,14 @@
 // Tests of the generated cab panels, read back the way the program builds them: every picture a
 // vehicle file places lies on the desk, clear of every other picture and of everything painted
 // into the panel picture, unless the overlap is one of those listed below; the tunnel overlay
-// hides none of them.
+// hides none of them. The analog clock's hands turn over a light face painted for them.
 #include <gtest/gtest.h>
 #include <QGuiApplication>
 #include <QImage>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -17,6 +18,7 @@
 #include "artwork.h"
 #include "data_files.h"
 #include "pack.h"
+#include "run/cab_panel.h"
 
 namespace demo {
 namespace {
@@ -27,15 +29,22 @@ struct Area {
 };
 
 // Overlaps that are part of the design: a needle over its dial (and two needles sharing one
-// dial), an indicator over the frame painted for it. A lamp over the dark cell painted for it
-// ("X" over "cell X") is intended too.
+// dial), an indicator over the frame painted for it, the clock's picture over its face. A lamp
+// over the dark cell painted for it ("X" over "cell X") is intended too.
 const std::set<std::pair<std::string, std::string>> kIntended = {
-    {"[Needle_Speed]", "speed dial"},       {"[Needle_BC]", "pressure dial"},
-    {"[Needle_MR]", "pressure dial"},       {"[Needle_BC]", "[Needle_MR]"},
-    {"[Needle_I]", "third dial"},           {"[Needle_ER]", "third dial"},
-    {"[Needle_BP]", "third dial"},          {"[Needle_BP]", "[Needle_ER]"},
-    {"[Lamp_signal]", "cab signal window"}, {"[NotchImageB]", "notch strip frame"},
-    {"[NotchImageP]", "notch strip frame"}, {"[GearImageList]", "gear strip frame"},
+    {"[Needle_Speed]", "speed dial"},
+    {"[Needle_BC]", "pressure dial"},
+    {"[Needle_MR]", "pressure dial"},
+    {"[Needle_BC]", "[Needle_MR]"},
+    {"[Needle_I]", "third dial"},
+    {"[Needle_ER]", "third dial"},
+    {"[Needle_BP]", "third dial"},
+    {"[Needle_BP]", "[Needle_ER]"},
+    {"[Lamp_signal]", "cab signal window"},
+    {"[NotchImageB]", "notch strip frame"},
+    {"[NotchImageP]", "notch strip frame"},
+    {"[GearImageList]", "gear strip frame"},
+    {"[Clock]", "clock face"},
 };
 
 bool intended(const std::string& a, const std::string& b) {
@@ -61,6 +70,17 @@ const char* const kImageBlocks[] = {"[Lamp_signal]",    "[NotchImageP]",  "[Notc
 int body(const std::vector<std::string>& lines, const std::string& header) {
   const auto it = std::find(lines.begin(), lines.end(), header);
   return it == lines.end() ? -1 : static_cast<int>(it - lines.begin()) + 1;
+}
+
+// The "[Clock]" values: the clock's centre and its minute hand's length.
+struct ClockPlace {
+  int x = 0, y = 0, r = 0;
+  bool shown() const { return x > 0 && y > 0; }
+};
+ClockPlace clockPlace(const std::vector<std::string>& lines) {
+  const int at = body(lines, "[Clock]");
+  if (at < 0 || at + 2 >= static_cast<int>(lines.size())) return {};
+  return {std::stoi(lines[at]), std::stoi(lines[at + 1]), std::stoi(lines[at + 2])};
 }
 
 class GeneratedPanels : public ::testing::Test {
@@ -97,6 +117,12 @@ class GeneratedPanels : public ::testing::Test {
     for (int at = body(lines, "[Others]"), row = 0; at >= 0 && lines[at] != "#"; at += 3, ++row) {
       place("[Others] " + std::to_string(row), lines[at], std::stoi(lines[at + 1]),
             std::stoi(lines[at + 2]));
+    }
+    // The program's clock picture is centred on the "[Clock]" point.
+    if (const ClockPlace c = clockPlace(lines); c.shown()) {
+      const int half = rv::kClockFaceSize / 2;
+      out.push_back(
+          {"[Clock]", QRect(c.x - half, c.y - half, rv::kClockFaceSize, rv::kClockFaceSize)});
     }
     for (const char* linear :
          {"[Needle_BC_L]", "[Needle_Ip_L]", "[Needle_Ib_L]", "[Needle_MR_L]"}) {
@@ -163,6 +189,51 @@ TEST_F(GeneratedPanels, PicturesLieOnTheDeskAndTheTunnelOverlayHidesNone) {
       }
       EXPECT_EQ(windscreen, 0) << a.what << " hangs over the windscreen";
       EXPECT_EQ(covered, 0) << a.what << " is covered by the tunnel overlay";
+    }
+  }
+}
+
+// Every vehicle shows the clock. Its hands are black lines from the centre, the minute hand r
+// long: all the ground they sweep must be the painted face, light enough for black to read on.
+TEST_F(GeneratedPanels, ClockHandsSweepALightFace) {
+  for (const VehicleFile& v : vehicleFiles()) {
+    SCOPED_TRACE(v.file);
+    const std::vector<std::string> lines = vehicleLines(v);
+    const ClockPlace c = clockPlace(lines);
+    ASSERT_TRUE(c.shown()) << "no analog clock";
+    ASSERT_GE(c.r, 15) << "hands too short to read";
+    // Both hands end inside the clock's picture.
+    ASSERT_LT(c.r, rv::kClockFaceSize / 2);
+    writeVehicleArt(Pack(dir_.path().toStdString()), v.folder, v.art);
+    const QImage panel =
+        picture(v, lines[body(lines, "[Panel]")]).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(panel.isNull());
+    int dark = 0, swept = 0;
+    for (int dy = -c.r - 1; dy <= c.r + 1; ++dy) {
+      for (int dx = -c.r - 1; dx <= c.r + 1; ++dx) {
+        const double d = std::hypot(dx, dy);
+        // The pivot in the middle is covered by every hand anyway.
+        if (d < 2.5 || d > c.r + 0.5) continue;
+        ++swept;
+        const QPoint at(c.x + dx, c.y + dy);
+        if (!panel.rect().contains(at) || qGray(panel.pixel(at)) < 200) {
+          if (++dark <= 5)
+            ADD_FAILURE() << "not light under the hands at " << at.x() << ", " << at.y();
+        }
+      }
+    }
+    EXPECT_EQ(dark, 0) << "of " << swept << " pixels under the hands";
+    // Beyond the hands' reach the face has its hour ticks: something dark on each of the twelve
+    // directions.
+    for (int k = 0; k < 12; ++k) {
+      const double a = k * M_PI / 6;
+      int darkest = 255;
+      for (int d = c.r + 1; d <= c.r + 4; ++d) {
+        const QPoint at(c.x + static_cast<int>(std::lround(d * std::sin(a))),
+                        c.y - static_cast<int>(std::lround(d * std::cos(a))));
+        if (panel.rect().contains(at)) darkest = std::min(darkest, qGray(panel.pixel(at)));
+      }
+      EXPECT_LT(darkest, 128) << "no tick at " << (k == 0 ? 12 : k) << " o'clock";
     }
   }
 }

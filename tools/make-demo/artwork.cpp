@@ -223,9 +223,9 @@ std::string LampArt::name() const {
 void addStandardLamps(VehicleArt& v) {
   const PanelLayout& lay = v.layout;
   auto& L = v.layout.lamps;
-  // The grid under the notch strips: five columns, three rows.
+  // The grid under the notch strips and the clock: five columns, three rows, one pixel apart.
   auto grid = [&](int col, int row) {
-    return std::pair{lay.notchX + col * (kLampWidth + 1), 298 + row * 18};
+    return std::pair{lay.notchX + col * (kLampWidth + 1), lay.gridY + row * (kLampHeight + 1)};
   };
   // The column under the digital speed, and the column under the cab signal.
   const int middleX = lay.digiX + (lay.digiW - kLampWidth) / 2;
@@ -313,6 +313,28 @@ QImage panelPicture(const VehicleArt& v, std::vector<PanelArea>* painted) {
     dial("third dial", lay.third, "BP/ER kPa", 100, 50, 200, {});
   } else {
     dial("third dial", lay.third, "A", 100, 50, 250, {});
+  }
+  // The clock face. The program's hands start at the centre of the pixel at the "[Clock]" point.
+  {
+    const QPointF c(lay.clockX + 0.5, lay.clockY + 0.5);
+    const double outer = kClockFaceRadius, face = outer - 1.5;
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(28, 28, 30));
+    p.drawEllipse(c, outer, outer);
+    p.setBrush(QColor(250, 250, 242));
+    p.drawEllipse(c, face, face);
+    for (int k = 0; k < 12; ++k) {
+      const double a = k * M_PI / 6;
+      const double from = lay.clockR + 1.5;
+      p.setPen(QPen(QColor(20, 20, 20), k % 3 == 0 ? 2.5 : 1.2, Qt::SolidLine, Qt::FlatCap));
+      p.drawLine(c + QPointF(from * std::sin(a), -from * std::cos(a)),
+                 c + QPointF(face * std::sin(a), -face * std::cos(a)));
+    }
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(40, 40, 40));
+    p.drawEllipse(c, 1.5, 1.5);
+    note("clock face", QRect(lay.clockX - kClockFaceRadius, lay.clockY - kClockFaceRadius,
+                             2 * kClockFaceRadius + 1, 2 * kClockFaceRadius + 1));
   }
   p.setRenderHint(QPainter::Antialiasing, false);
   // Unlit lamps: the lit picture is drawn over its cell.

@@ -46,17 +46,27 @@ struct LampArt {
   std::string name() const;
 };
 
+// The analog clock: the program draws its hands as black lines from the centre of a 50 × 50
+// picture that is see-through elsewhere, so the face is painted into the panel picture, centred
+// on the "[Clock]" point: a light disc of radius kClockFaceRadius with a dark rim and hour ticks
+// beyond the hands' reach (the minute hand is clockR long, the hour hand 0.6 clockR).
+constexpr int kClockSquare = 50;
+constexpr int kClockFaceRadius = 23;
+
 // Where everything sits on the 640 × 360 cab view. The desk starts at y 250 at the sides (242 in
 // the middle); left to right: the cab signal and two lamps, the brake gauge (MR/BC) with the
 // vehicle's name under it, the speedometer, the ammeter (brake pipe gauge on the railcar), a
-// column with the digital speed and the protection lamps, and the notch strips above the lamp
-// grid. Nothing overlaps but a needle over its dial, a lamp over its own dark cell and an
-// indicator over its frame (tests/demo checks it).
+// column with the digital speed and the protection lamps, and the notch strips with the clock
+// beside them above the lamp grid. Nothing overlaps but a needle over its dial, a lamp over its
+// own dark cell, an indicator over its frame and the clock's hands over its face (tests/demo
+// checks it).
 struct PanelLayout {
   Gauge pressure{112, 297, 40, 0, 1000};
   Gauge speed{218, 302, 50, 0, 140};
   Gauge third{324, 297, 40, -500, 500};  // ammeter, or brake pipe gauge on the railcar
-  int notchX = 436, notchPY = 254, notchBY = 274, notchW = 192, notchH = 18;
+  int notchX = 436, notchPY = 254, notchBY = 274, notchW = 144, notchH = 18;
+  int clockX = 607, clockY = 277, clockR = 18;  // "[Clock]": centre and minute hand length
+  int gridY = 303;                              // top of the lamp grid's first row
   int digiX = 374, digiY = 252, digiW = 56, digiH = 22;
   int gearX = 374, gearY = 278, gearW = 56;  // gear strip of the railcar, notchH high
   int cabSigX = 13, cabSigY = 256, cabSigW = 48, cabSigH = 24;

@@ -383,8 +383,8 @@ std::vector<std::string> vehicleLines(const VehicleFile& vf) {
 
   // Cab panel.
   const PanelLayout& L = vf.art.layout;
-  // No analog clock: the program works out the hands but shows the time only as text.
-  section(o, "[Clock]", {"0", "0", "0"});
+  // The analog clock: its centre on the painted face, and the minute hand's length.
+  section(o, "[Clock]", {num(L.clockX), num(L.clockY), num(L.clockR)});
   section(o, "[Panel]", {img + "panel.png", "0", "0"});
   section(o, "[Panel2]", {img + "panel_tunnel.png", "0", "0"});
   for (const LampArt& l : L.lamps) {
