@@ -18,7 +18,7 @@
 #include "artwork.h"
 #include "data_files.h"
 #include "pack.h"
-#include "run/cab_panel.h"
+#include "view/cab_panel.h"
 
 namespace demo {
 namespace {
