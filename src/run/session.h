@@ -6,12 +6,25 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "sound/callouts.h"
 #include "state/session_data.h"
 #include "view/video_frames.h"
 
 namespace rv {
+
+class DrivingSession;
+
+// One step of the 100 ms tick: its name, whether it is built, what is missing while it is not,
+// and what it does (false: the tick ends at once).
+struct TickStep {
+  enum State { Built, Partly, NotBuilt };
+  const char* name;
+  State state;
+  const char* missing;  // what the player does not get yet; empty when built
+  bool (*run)(DrivingSession& s);
+};
 
 class DrivingSession : public SessionData {
  public:
@@ -39,8 +52,10 @@ class DrivingSession : public SessionData {
   // Writes the display texts into the window's labels (when texts are shown in labels).
   void updateLabels();
 
-  // Called before each tick step with its number (1 ... 41); tests observe the order with it
-  // and can make a step fail by throwing.
+  // The steps of the tick in their fixed order; after them the labels are written.
+  static const std::vector<TickStep>& tickSteps();
+  // Called before each tick step with its number (1 ... tickSteps().size(), then one more for the
+  // labels); tests observe the order with it and can make a step fail by throwing.
   std::function<void(int)> tickProbe;
 
  private:
@@ -64,6 +79,8 @@ class DrivingSession : public SessionData {
   void updateStopRequestLamp();
   void closeDoorsWhenMoving();
   void applyAdvice();
+  void countDoorClosingTicks();
+  void updateSimpleCab();
 
   CalloutQueue calloutQueue_;
   bool tickErrorBoxOpen_ = false;

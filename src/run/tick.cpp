@@ -48,7 +48,7 @@ void DrivingSession::Timer1Timer() {
     reportTickError("不明なエラーが発生しました");
   }
   if (completed) lastTickError_.clear();
-  step(41);
+  step(static_cast<int>(tickSteps().size()) + 1);
   updateLabels();
 }
 
@@ -64,98 +64,120 @@ void DrivingSession::reportTickError(const std::string& message) {
   tickErrorBoxOpen_ = false;
 }
 
+const std::vector<TickStep>& DrivingSession::tickSteps() {
+  using S = DrivingSession;
+  constexpr auto kBuilt = TickStep::Built;
+  constexpr auto kPart = TickStep::Partly;
+  constexpr auto kNot = TickStep::NotBuilt;
+  // Steps return false when the tick must end at once (its labels are not updated then).
+  static const std::vector<TickStep> steps = {
+      {"ATS warning sound", kBuilt, "",
+       [](S& s) { return s.updateAtsWarningSound(), true; }},
+      {"section maximum speed", kBuilt, "",
+       [](S& s) { return s.updateSectionMaxSpeed(), true; }},
+      {"preceding train reset", kBuilt, "",
+       [](S& s) { return s.resetPrecedingTrainAtEnd(), true; }},
+      {"tick count", kBuilt, "", [](S& s) { return ++s.st.tickCount, true; }},
+      {"speed and remaining-distance texts", kBuilt, "",
+       [](S& s) { return s.updateSpeedTexts(), true; }},
+      {"brake squeak sound", kNot, "the brake squeak is silent",
+       [](S& s) { return updateBrakeSqueak(s.cab()), true; }},
+      {"doors closed", kBuilt, "", [](S& s) { return s.detectDoorsClosed(), true; }},
+      {"panel lamps", kBuilt, "", [](S& s) { return s.updatePanelLamps(), true; }},
+      {"speed-limit sign blinking", kBuilt, "", [](S& s) { return s.blinkLimitSign(), true; }},
+      {"clock", kBuilt, "", [](S& s) { return s.timecalc(s.st.clockTicks), true; }},
+      {"brake sounds", kNot, "the brake, emergency-brake and brake-apply sounds are silent",
+       [](S& s) { return updateBrakeSounds(s.cab()), true; }},
+      {"gauge smoothing", kBuilt, "", [](S& s) { return s.smoothGauges(), true; }},
+      {"compressor", kBuilt, "", [](S& s) { return updateCompressor(s.cab()), true; }},
+      {"lineside sounds", kNot, "route sounds, points, announcements and Doppler are silent",
+       [](S& s) { return updateLinesideSounds(s.cab()), true; }},
+      {"gradient averaging", kNot, "the gradient does not act on the train",
+       [](S& s) { return updateGradientAverage(s.cab()), true; }},
+      {"gradient under the head", kNot, "no gradient post",
+       [](S& s) { return updateSlopeUnderHead(s.cab()), true; }},
+      {"signals", kNot, "signals show no aspects",
+       [](S& s) { return updateSignals(s.cab()), true; }},
+      {"road traffic signals", kNot, "road traffic signals do not run",
+       [](S& s) { return updateTrafficSignals(s.cab()), true; }},
+      {"train protection", kNot, "no train protection: no warning bell, no patterns, no brake",
+       [](S& s) { return updateTrainProtection(s.cab()), true; }},
+      {"upcoming speed limits", kNot, "no speed-limit signs",
+       [](S& s) { return updateUpcomingLimits(s.cab()), true; }},
+      {"speed checks", kNot, "no speed checks",
+       [](S& s) { return updateSpeedChecks(s.cab()), true; }},
+      {"stations", kBuilt, "", [](S& s) { return updateStations(s.cab(), s.random()); }},
+      {"vigilance device", kNot, "the vigilance (EB) device does not act",
+       [](S& s) { return updateVigilanceDevice(s.cab()), true; }},
+      {"stop approach alarm", kBuilt, "",
+       [](S& s) { return updateStopApproachAlarm(s.cab()), true; }},
+      {"animations, signs, timed events, crossings", kNot,
+       "no lineside signs, animations or level crossings",
+       [](S& s) { return updateLinesideObjects(s.cab()), true; }},
+      {"running sounds and door-closing counter", kPart, "motor, engine and running sounds are silent",
+       [](S& s) {
+         updateRunningSounds(s.cab());
+         s.countDoorClosingTicks();
+         return true;
+       }},
+      {"video switches", kBuilt, "", [](S& s) { return updateMovieSwitches(s.playback()); }},
+      {"automatic gearbox", kBuilt, "", [](S& s) { return updateGearbox(s.cab()), true; }},
+      {"simplified control window", kPart, "the simplified control window shows no colours",
+       [](S& s) { return s.updateSimpleCab(), true; }},
+      {"guidance texts", kNot, "no guidance texts",
+       [](S& s) { return updateGuidanceTexts(s.cab()), true; }},
+      {"other lamps, engine, roll-back protection", kPart, "no roll-back protection",
+       [](S& s) { return s.updateOtherLamps(), true; }},
+      {"tunnels", kNot, "tunnels neither darken the view nor add drag",
+       [](S& s) { return updateTunnel(s.cab()), true; }},
+      {"door side lamps and notch step sound", kBuilt, "",
+       [](S& s) {
+         updateDoorSideLamps(s.cab());
+         playNotchStepSound(s.cab());
+         return true;
+       }},
+      {"window caption", kBuilt, "", [](S& s) { return s.updateCaption(), true; }},
+      {"value display", kNot, "the value display window stays empty",
+       [](S& s) { return updateValueDisplay(s.st, s.ui()), true; }},
+      {"stop request lamp", kBuilt, "", [](S& s) { return s.updateStopRequestLamp(), true; }},
+      {"automatic door closing and the end of the line", kBuilt, "",
+       [](S& s) { return s.closeDoorsWhenMoving(), true; }},
+      {"advice", kNot, "no advice messages", [](S& s) { return s.applyAdvice(), true; }},
+      {"game controller and call-out queue", kNot,
+       "game controllers are not read; call-outs are not played",
+       [](S& s) {
+         if (s.controllerSelected) USBScan(s);
+         kanko_queue_play(s.cab());
+         return true;
+       }},
+      {"value display grid", kNot, "the value display window stays empty",
+       [](S& s) { return clearValueDisplayGrid(s.ui()), true; }},
+  };
+  return steps;
+}
+
 bool DrivingSession::runTickSteps() {
-  step(1);
-  updateAtsWarningSound();
-  step(2);
-  updateSectionMaxSpeed();
-  step(3);
-  resetPrecedingTrainAtEnd();
-  step(4);
-  ++st.tickCount;
-  step(5);
-  updateSpeedTexts();
-  step(6);
-  updateBrakeSqueak(cab());
-  step(7);
-  detectDoorsClosed();
-  step(8);
-  updatePanelLamps();
-  step(9);
-  blinkLimitSign();
-  step(10);
-  timecalc(st.clockTicks);
-  step(11);
-  updateBrakeSounds(cab());
-  step(12);
-  smoothGauges();
-  step(13);
-  updateCompressor(cab());
-  step(14);
-  updateLinesideSounds(cab());
-  step(15);
-  updateGradientAverage(cab());
-  step(16);
-  updateSlopeUnderHead(cab());
-  step(17);
-  updateSignals(cab());
-  step(18);
-  updateTrafficSignals(cab());
-  step(19);
-  updateTrainProtection(cab());
-  step(20);
-  updateUpcomingLimits(cab());
-  step(21);
-  updateSpeedChecks(cab());
-  step(22);
-  if (!updateStations(cab(), random())) return false;
-  step(23);
-  updateVigilanceDevice(cab());
-  step(24);
-  updateStopApproachAlarm(cab());
-  step(25);
-  updateLinesideObjects(cab());
-  step(26);
-  updateRunningSounds(cab());
+  const auto& steps = tickSteps();
+  for (size_t i = 0; i < steps.size(); ++i) {
+    step(static_cast<int>(i) + 1);
+    if (!steps[i].run(*this)) return false;
+  }
+  return true;
+}
+
+void DrivingSession::countDoorClosingTicks() {
   if (st.doorsNotClosed == 1 && st.doorsOpen == 0) {
     ++st.doorClosingTicks;
   } else if (st.doorsNotClosed == 0 && st.doorsOpen == 0) {
     st.doorClosingTicks = 0;
   }
-  step(27);
-  if (!updateMovieSwitches(playback())) return false;
-  step(28);
-  updateGearbox(cab());
-  step(29);
+}
+
+void DrivingSession::updateSimpleCab() {
   updateSimpleCabColours(st, ui());
   ui().setSimpleCabStatus(st.doorsOpen == 1        ? "ドアが開いています"
                           : st.doorsNotClosed == 1 ? "ドアを閉めています"
                                                    : "");
-  step(30);
-  updateGuidanceTexts(cab());
-  step(31);
-  updateOtherLamps();
-  step(32);
-  updateTunnel(cab());
-  step(33);
-  updateDoorSideLamps(cab());
-  playNotchStepSound(cab());
-  step(34);
-  updateCaption();
-  step(35);
-  updateValueDisplay(st, ui());
-  step(36);
-  updateStopRequestLamp();
-  step(37);
-  closeDoorsWhenMoving();
-  step(38);
-  applyAdvice();
-  step(39);
-  if (controllerSelected) USBScan(*this);
-  kanko_queue_play(cab());
-  step(40);
-  clearValueDisplayGrid(ui());
-  return true;
 }
 
 void DrivingSession::updateAtsWarningSound() {

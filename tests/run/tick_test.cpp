@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 #include "session_fixture.h"
@@ -9,14 +11,46 @@ namespace {
 
 using test::SessionFixture;
 
-TEST(Tick, StepsRunInTheirFixedOrder) {
+TEST(Tick, EveryStepOfTheTableRunsInItsOrderThenTheLabels) {
   SessionFixture f;
+  const auto& steps = DrivingSession::tickSteps();
   std::vector<int> seen;
-  f.session.tickProbe = [&](int n) { seen.push_back(n); };
+  int tickCountAtStep5 = -1;
+  f.session.tickProbe = [&](int n) {
+    seen.push_back(n);
+    if (n == 5) tickCountAtStep5 = f.st.tickCount;
+  };
   f.session.Timer1Timer();
-  ASSERT_EQ(seen.size(), 41u);
-  for (int i = 0; i < 41; ++i) EXPECT_EQ(seen[i], i + 1);
+  ASSERT_EQ(seen.size(), steps.size() + 1);  // the labels last
+  for (size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], static_cast<int>(i) + 1);
+  // The step named "tick count" is the fourth: the speed text step already sees the new count.
+  EXPECT_STREQ(steps[3].name, "tick count");
+  EXPECT_EQ(tickCountAtStep5, 1);
   EXPECT_EQ(f.st.tickCount, 1);
+}
+
+TEST(Tick, EveryStepThatIsNotBuiltSaysWhatIsMissingAndTheReadmeSaysSo) {
+  std::ifstream in(RV_FIXTURES_DIR "/../../README.md");
+  // Line breaks of the README are spaces.
+  std::string readme;
+  for (std::istreambuf_iterator<char> it(in), end; it != end; ++it) {
+    const bool blank = *it == '\n' || *it == ' ';
+    if (!blank || (!readme.empty() && readme.back() != ' ')) readme += blank ? ' ' : *it;
+  }
+  ASSERT_FALSE(readme.empty());
+  int unfinished = 0;
+  for (const TickStep& step : DrivingSession::tickSteps()) {
+    ASSERT_NE(step.run, nullptr) << step.name;
+    if (step.state == TickStep::Built) {
+      EXPECT_STREQ(step.missing, "") << step.name;
+      continue;
+    }
+    ++unfinished;
+    EXPECT_STRNE(step.missing, "") << step.name;
+    EXPECT_NE(readme.find(step.missing), std::string::npos)
+        << "the README does not say: " << step.missing;
+  }
+  EXPECT_GT(unfinished, 0);
 }
 
 TEST(Tick, ExceptionShowsAMessageAndStillUpdatesTheLabels) {
