@@ -7,8 +7,8 @@
 #include "platform/ffmpeg/ffmpeg_video.h"
 #include "platform/memory/recording_ui.h"
 #include "run/session.h"
-#include "view/video_frames.h"
 #include "view/qt_cab_view.h"
+#include "view/video_frames.h"
 
 namespace rv {
 

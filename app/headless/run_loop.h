@@ -1,6 +1,5 @@
-// A headless run on a simulated clock: idle pass k at k x frame time, tick m at m x 100 ms,
-// script events delivered before the tick and the pass of their instant, the tick before the
-// pass when both fall on the same instant, one trace row after every tick.
+// A headless run on the simulated clock of run/simulated_clock.h: the script's events delivered
+// before the tick and the pass of their instant, one trace row after every tick.
 #pragma once
 
 #include <cstdio>

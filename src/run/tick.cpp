@@ -71,10 +71,8 @@ const std::vector<TickStep>& DrivingSession::tickSteps() {
   constexpr auto kNot = TickStep::NotBuilt;
   // Steps return false when the tick must end at once (its labels are not updated then).
   static const std::vector<TickStep> steps = {
-      {"ATS warning sound", kBuilt, "",
-       [](S& s) { return s.updateAtsWarningSound(), true; }},
-      {"section maximum speed", kBuilt, "",
-       [](S& s) { return s.updateSectionMaxSpeed(), true; }},
+      {"ATS warning sound", kBuilt, "", [](S& s) { return s.updateAtsWarningSound(), true; }},
+      {"section maximum speed", kBuilt, "", [](S& s) { return s.updateSectionMaxSpeed(), true; }},
       {"preceding train reset", kBuilt, "",
        [](S& s) { return s.resetPrecedingTrainAtEnd(), true; }},
       {"tick count", kBuilt, "", [](S& s) { return ++s.st.tickCount, true; }},
@@ -114,7 +112,8 @@ const std::vector<TickStep>& DrivingSession::tickSteps() {
       {"animations, signs, timed events, crossings", kNot,
        "no lineside signs, animations or level crossings",
        [](S& s) { return updateLinesideObjects(s.cab()), true; }},
-      {"running sounds and door-closing counter", kPart, "motor, engine and running sounds are silent",
+      {"running sounds and door-closing counter", kPart,
+       "motor, engine and running sounds are silent",
        [](S& s) {
          updateRunningSounds(s.cab());
          s.countDoorClosingTicks();

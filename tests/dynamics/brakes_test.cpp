@@ -6,9 +6,26 @@
 namespace rv::test {
 namespace {
 
-TEST(BrakeModel, ReleaseDivisor) {
-  EXPECT_DOUBLE_EQ(powerCurve(1.2, 0), 11.0);
-  EXPECT_NEAR(powerCurve(1.2, 400), 1.0068, 1e-4);
+TEST(BrakeModel, ACylinderEmptiesFastAtHighPressureAndSlowlyNearZero) {
+  // An electro-pneumatic brake released: 200 kPa/s in 50 steps a second, 4 kPa a step divided by
+  // the release divisor 10 x 1.5^(-BC/10) + 1, which is 1.0002 at 300 kPa, 1.17 at 100, 10.8 near
+  // 0.
+  struct Case {
+    double bc, after;
+  } cases[] = {{300, 296.0002}, {100, 96.5911}, {0.5, 0.1296}};
+  for (const Case& c : cases) {
+    DynamicsFixture f;
+    f.st.veh.brakeType = 1;
+    f.st.stepsPerSecond = 50;
+    f.st.brakeNotch = f.st.brakeHandle = 0;
+    f.st.bcTrailer = c.bc;
+    f.st.bcMotor = c.bc;
+    f.st.bpPressure = 490;
+    f.st.erPressure = 490.0;
+    f.st.mrPressure = 800.0;
+    updateCommandBrake(f.st);
+    EXPECT_NEAR(f.st.bcTrailer, c.after, 1e-3) << c.bc;
+  }
 }
 
 TEST(AutomaticBrake, SeventyKpaReductionGivesHalfServicePressure) {

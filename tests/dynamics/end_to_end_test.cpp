@@ -4,6 +4,7 @@
 
 #include "dynamics_fixture.h"
 #include "run/environment.h"
+#include "run/simulated_clock.h"
 #include "run/startup.h"
 #include "test_util.h"
 
@@ -25,17 +26,10 @@ struct Loaded : SessionFixture {
     st.movieReady = 1;
     session.timer1Enabled = true;
   }
-  // Runs the simulated clock: 20 ms passes, a tick every fifth pass (before it).
-  void runFor(double seconds) {
-    const int passes = static_cast<int>(seconds * 50);
-    for (int i = 1; i <= passes; ++i) {
-      if (i % 5 == 0) session.Timer1Timer();
-      runDynamicsPass(session.st, 20);
-      maxSpeed = std::max(maxSpeed, st.speedKmh);
-    }
-  }
+  // Runs on the runner's simulated clock: 20 ms passes and the 100 ms tick.
+  void runFor(double seconds) { clock.runFor(seconds); }
   std::optional<LoadError> setUp;
-  double maxSpeed = 0;
+  SimulatedClock clock{session, 20};
 };
 
 TEST(Environment, RunStandsAtItsStartStation) {

@@ -77,16 +77,17 @@ TEST(Traction, GuardsOfTheTractiveEffort) {
 TEST(Traction, RunningBackwardsIsNotLimitedAndStaysFinite) {
   // Above speed2 the characteristic range divides by the rounded speed: running backwards it
   // gives the same magnitude as forwards.
-  for (double speed : {70.0, -70.0, -130.0}) {
+  // The rows: accel1 2.5 km/h/s at speed1 30, constant power to speed2 60, exponent 1.5 beyond:
+  // 300 t x 1000 x 2.5 x 30 / 60 x (60 / v)^1.5 / 3.6 newtons.
+  struct Case {
+    double speed, force;
+  } cases[] = {{70, 82662.5089}, {-70, 82662.5089}, {-130, 32661.8375}};
+  for (const Case& c : cases) {
     DynamicsFixture f;
     f.st.brakeHandle = 0;
     f.st.powerNotch = 4;
-    f.st.speedKmh = speed;
-    const double force = notchTableForce(f.st);
-    // 300 t x 1000 x (60^1.5 x (30 x 1.6 / 60)... the first row: speed1 30, accel1 2.5.
-    const double expected =
-        300000 * (std::pow(60, 1.5) * (30 * 2.5 / 60) / std::pow(std::fabs(speed), 1.5)) / 3.6;
-    EXPECT_NEAR(force, expected, 1e-6) << speed;
+    f.st.speedKmh = c.speed;
+    EXPECT_NEAR(notchTableForce(f.st), c.force, 1e-3) << c.speed;
   }
   DynamicsFixture f;
   f.st.powerNotch = 1;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "data/settings.h"
+#include "run/simulated_clock.h"
 #include "session_fixture.h"
 
 namespace rv {
@@ -35,15 +36,27 @@ TEST(RunControl, PauseRemembersWhatPlayedAndResumeStartsItAgain) {
   EXPECT_EQ(f.mixer.status(2), 0);
 }
 
-TEST(RunControl, TicksDoNotAdvanceTheSimulationWhilePaused) {
+TEST(RunControl, NothingMovesWhilePaused) {
   test::SessionFixture f;
+  f.st.speedKmh = 36;  // 10 m/s
+  SimulatedClock clock(f.session, 20);
   f.session.start1Click();
-  f.session.Timer1Timer();
-  f.session.start1Click();  // paused: the host stops calling the tick; blinking resumes later
-  int ticks = f.st.tickCount;
-  f.session.start1Click();
-  f.session.Timer1Timer();
-  EXPECT_EQ(f.st.tickCount, ticks + 1);
+  clock.runFor(1);
+  EXPECT_EQ(f.st.tickCount, 10);
+  const double position = f.st.positionCm;
+  const int32_t clockTicks = f.st.clockTicks;
+  EXPECT_GT(position, 0);
+
+  f.session.start1Click();  // pause
+  clock.runFor(2);
+  EXPECT_EQ(f.st.tickCount, 10);
+  EXPECT_EQ(f.st.positionCm, position);
+  EXPECT_EQ(f.st.clockTicks, clockTicks);
+
+  f.session.start1Click();  // resume: on from where it stood
+  clock.runFor(1);
+  EXPECT_EQ(f.st.tickCount, 20);
+  EXPECT_GT(f.st.positionCm, position);
 }
 
 TEST(RunControl, ClosingStopsEveryChannelBeforeFreeingAndWritesTheOptions) {

@@ -64,7 +64,7 @@ TEST(Tick, ExceptionShowsAMessageAndStillUpdatesTheLabels) {
   };
   f.session.Timer1Timer();
   ASSERT_EQ(f.ui.messages, std::vector<std::string>{"boom"});
-  EXPECT_EQ(seen.back(), 41);        // the labels still ran
+  EXPECT_EQ(seen.back(), 41);            // the labels still ran
   EXPECT_EQ(seen[seen.size() - 2], 20);  // steps 21 ... 40 did not
   EXPECT_EQ(f.ui.labels[11], " 12.3 km/h");
 
@@ -107,8 +107,8 @@ TEST(Tick, SpeedAndRemainingTextsAtTheirBoundaries) {
     const char* text;
   };
   const Case cases[] = {
-      {1000, " 10.0 m"}, {1000.5, "   10 m"}, {500, " 5.00 m"}, {500.5, "  5.0 m"},
-      {-1200, "  -12 m"}, {-500, "-5.00 m"},  {0, " 0.00 m"},   {123456, " 1235 m"},
+      {1000, " 10.0 m"},  {1000.5, "   10 m"}, {500, " 5.00 m"}, {500.5, "  5.0 m"},
+      {-1200, "  -12 m"}, {-500, "-5.00 m"},   {0, " 0.00 m"},   {123456, " 1235 m"},
   };
   for (const auto& c : cases) {
     f.st.remainingCm = c.remainingCm;
@@ -129,7 +129,9 @@ TEST(Tick, ClockTextAndHands) {
     int ticks;
     const char* text;
   };
-  const Case cases[] = {{108000, "01:00:00"}, {107999, "00:59:59"}, {0, "00:00:00"},
+  const Case cases[] = {{108000, "01:00:00"},
+                        {107999, "00:59:59"},
+                        {0, "00:00:00"},
                         {108000 * 13 + 30 * 61, "13:01:01"}};
   for (const auto& c : cases) {
     f.st.lastClockSeconds = -1;
@@ -145,7 +147,7 @@ TEST(Tick, ClockTextAndHands) {
   const auto& h = f.st.clockHands;
   EXPECT_EQ(h.hourX, 25 + 12);  // 90 degrees, length RoundHalfAway(12)
   EXPECT_EQ(h.hourY, 25);
-  EXPECT_EQ(h.minuteX, 25 + Round(std::sin(1.5 * M_PI / 180) * 20));
+  EXPECT_EQ(h.minuteX, 25 + 1);  // 1.5 degrees: sin x 20 = 0.52
   EXPECT_EQ(h.minuteY, 25 - 20);
   EXPECT_EQ(h.secondX, 25 + 20);  // 90 degrees
   EXPECT_EQ(h.secondY, 25);
