@@ -36,10 +36,8 @@ class MixerKernel : public Mixer {
   void setVolume(int channel, int hundredthsDb) override;
   void setPan(int channel, int pan) override;
   void setFreqRate(int channel, double ratio) override;
-  void setPrimaryFormat(int, int, int) override {}
   void stopAll() override;
   void freeAll() override;
-  bool forceInitialize() override { return true; }
 
   // Binds an already decoded wave (tests, and waves shared by several channels).
   void bind(int channel, std::shared_ptr<const Wave> wave);

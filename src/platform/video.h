@@ -17,23 +17,25 @@ struct FrameBuffer {
   bool empty() const { return width <= 0 || height <= 0; }
 };
 
-// Result codes of VideoSource::open.
-enum VideoOpenResult {
-  kVideoOk = 0,
-  kVideoBadFormat = 1,  // the file format is invalid
-  kVideoNoMemory = 2,
-  kVideoReadError = 3,
-  kVideoCannotOpen = 4,  // the file cannot be opened (also: any other failure)
-  kVideoNoFileInfo = 5,
-  kVideoNoStream = 6,   // no video stream
-  kVideoNoDecoder = 7,  // no decoder for the stream
+// What opening a video came to; each failure has its own message for the user.
+enum class VideoOpenResult {
+  Ok = 0,
+  BadFormat = 1,  // the file is no video this program reads (text, noise, an empty file)
+  NoMemory = 2,
+  ReadError = 3,   // the file could not be read to its end
+  CannotOpen = 4,  // missing, a folder or a FIFO, unreadable, and any other failure
+  NoFileInfo = 5,  // the container's stream information cannot be read
+  NoStream = 6,    // no video stream (an audio-only file)
+  NoDecoder = 7,   // no decoder for the stream's codec
 };
 
 class VideoSource {
  public:
   virtual ~VideoSource() = default;
-  // Opens the file, closing any file opened before. On failure nothing stays open.
-  virtual int open(const std::string& path) = 0;
+  // Opens the file (a Windows-style path is resolved), closing any file opened before. On
+  // failure nothing stays open. Runs on the user-interface thread and may take as long as one
+  // read of the file's index.
+  virtual VideoOpenResult open(const std::string& path) = 0;
   virtual void close() = 0;
   virtual bool isOpen() const = 0;
   // Frame count of the open file; 0 when none is open.
@@ -46,7 +48,7 @@ class VideoSource {
 // A source that opens nothing: the headless runner uses it when it skips decoding.
 class NullVideoSource : public VideoSource {
  public:
-  int open(const std::string&) override { return kVideoOk; }
+  VideoOpenResult open(const std::string&) override { return VideoOpenResult::Ok; }
   void close() override {}
   bool isOpen() const override { return false; }
   int length() const override { return lengthFrames; }

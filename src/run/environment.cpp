@@ -77,7 +77,6 @@ std::optional<LoadError> setUpEnvironment(DrivingSession& s) {
   st.text(kModeText) = v.engineType == 0 ? set.textGears[1] : std::string();
   st.runEnded = 0;
   st.text(kDoorSideText) = r.oneMan >= 1 && r.oneMan2 == 1 ? set.textDoors[0] : std::string();
-  s.mixer().setPrimaryFormat(22050, 8, 1);
 
   st.signalSpeed = 999;
   st.tickCount = 0;

@@ -39,7 +39,6 @@ std::optional<LoadError> FormCreate(DrivingSession& s, const ScenarioChoice& cho
   if (auto e = loadSounds(s.st, s.mixer(), s.ui())) return e;
   s.ui().setStatusText("環境をセットアップしています");
   if (auto e = setUpEnvironment(s)) return e;
-  s.mixer().setPrimaryFormat(22050, 8, 1);
   // The first picture is always decoded, also for a run that starts at frame 0 (the start
   // toggle's "one less" would otherwise match frame 0 and leave the view black until the train
   // moves).

@@ -48,7 +48,7 @@ void DrivingSession::start1Click() {
   st.decodedFrame -= 1;
 }
 
-bool DrivingSession::FormCloseQuery() {
+void DrivingSession::FormCloseQuery() {
   st.movieReady = 0;
   timer1Enabled = false;
   st.remainingCm = 0;
@@ -62,14 +62,11 @@ bool DrivingSession::FormCloseQuery() {
   Mixer& m = mixer();
   m.stopAll();
   m.freeAll();
-  bool mixerOk = m.forceInitialize();
-  if (!mixerOk) ui().showMessage("DirectSoundを初期化できませんでした。");
   // A store that cannot be written is said once; the run ends all the same.
   if (!saveOptions(store(), st.options) && store().takeFailureReport()) {
     ui().showMessage("設定を保存できませんでした。\n" + store().lastWriteError());
   }
   st.fadeOutStep = 0;
-  return mixerOk;
 }
 
 }  // namespace rv

@@ -45,8 +45,7 @@ class DrivingSession : public SessionData {
   // Toggles between running and paused: the tick timer, the dynamics and every sound channel.
   void start1Click();
   // Ends the run when the window is asked to close: stops everything, writes the options back.
-  // Returns false when the mixer could not be re-initialised (the program must end).
-  bool FormCloseQuery();
+  void FormCloseQuery();
   // Clock text and analog clock hands for a clock value.
   void timecalc(int32_t clockTicks);
   // Writes the display texts into the window's labels (when texts are shown in labels).

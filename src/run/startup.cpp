@@ -40,9 +40,7 @@ std::optional<LoadError> loadFiles(DrivingSession& s, const ScenarioChoice& c) {
   static_cast<ScenarioChoice&>(st) = c;
 
   loadOptions(s.store(), st.options);
-  for (int label = 0; label < 16; ++label) {
-    if (label != 5) s.ui().setLabelVisible(label, st.options.optMoji == 1);
-  }
+  for (Label label : kTextLabels) s.ui().setLabelVisible(label, st.options.optMoji == 1);
   loadControllerMap(s.store(), st.controllerMap);
 
   s.ui().setStatusText("設定ファイルを読み込んでいます");

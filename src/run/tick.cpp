@@ -351,22 +351,23 @@ void DrivingSession::updateLabels() {
   if (st.options.optMoji != 1) return;
   auto& t = st.statusTexts;
   UiPort& u = ui();
-  u.setLabelText(0, t[kReverserText]);
-  u.setLabelText(1, t[kPowerText]);
-  u.setLabelText(2, t[kBrakeText]);
-  u.setLabelText(3, t[kModeText]);
-  u.setLabelText(4, t[kStationText]);
-  u.setLabelText(6, st.route.oneMan != 0 && st.route.oneMan2 == 1 ? t[kDoorSideText] : "");
-  u.setLabelText(7, t[kClockText]);
-  u.setLabelText(8, t[kTrafficSignalText]);
+  u.setLabelText(Label::Reverser, t[kReverserText]);
+  u.setLabelText(Label::Power, t[kPowerText]);
+  u.setLabelText(Label::Brake, t[kBrakeText]);
+  u.setLabelText(Label::Mode, t[kModeText]);
+  u.setLabelText(Label::Station, t[kStationText]);
+  u.setLabelText(Label::DoorSide,
+                 st.route.oneMan != 0 && st.route.oneMan2 == 1 ? t[kDoorSideText] : "");
+  u.setLabelText(Label::Clock, t[kClockText]);
+  u.setLabelText(Label::TrafficSignal, t[kTrafficSignalText]);
   bool boarding = st.route.oneMan == 0 || (st.route.oneMan >= 1 && !t[kBoardingText].empty());
-  u.setLabelText(9, boarding ? t[kBoardingText] : t[kTrafficWaitText]);
-  u.setLabelText(10, t[kGuidanceText]);
-  u.setLabelText(11, t[kSpeedText]);
-  u.setLabelText(12, t[kRemainingText]);
-  u.setLabelText(13, t[kFromStationText]);
-  u.setLabelText(14, t[kToStationText]);
-  u.setLabelText(15, t[kMaxSpeedText] + " km/h");
+  u.setLabelText(Label::Boarding, boarding ? t[kBoardingText] : t[kTrafficWaitText]);
+  u.setLabelText(Label::Guidance, t[kGuidanceText]);
+  u.setLabelText(Label::Speed, t[kSpeedText]);
+  u.setLabelText(Label::Remaining, t[kRemainingText]);
+  u.setLabelText(Label::FromStation, t[kFromStationText]);
+  u.setLabelText(Label::ToStation, t[kToStationText]);
+  u.setLabelText(Label::MaxSpeed, t[kMaxSpeedText] + " km/h");
 }
 
 }  // namespace rv

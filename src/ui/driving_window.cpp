@@ -168,8 +168,8 @@ void DrivingWindow::buildMenus() {
   connect(add(display, MenuItem::OFFC1, "文字表示モード切り替え(&C)", true), &QAction::triggered,
           this, [this] {
             toggleOption(MenuItem::OFFC1, session_->st.options.optMoji);
-            for (int label = 0; label < 16; ++label) {
-              if (label != 5) ui_.setLabelVisible(label, session_->st.options.optMoji == 1);
+            for (Label label : kTextLabels) {
+              ui_.setLabelVisible(label, session_->st.options.optMoji == 1);
             }
           });
   QMenu* control = bar->addMenu("Controller(&C)");
@@ -188,11 +188,10 @@ void DrivingWindow::toggleOption(MenuItem item, int& option) {
 }
 
 void DrivingWindow::buildLabels() {
-  for (int i = 0; i < 16; ++i) {
-    if (i == 5) continue;
+  for (Label which : kTextLabels) {
     auto* label = new QLabel(centralWidget());
     label->setVisible(false);
-    ui_.labels[i] = label;
+    ui_.labels[static_cast<int>(which)] = label;
   }
 }
 
@@ -340,9 +339,8 @@ void DrivingWindow::closeEvent(QCloseEvent* e) {
     timer1_.stop();
     idle_.stop();
     video_->close();
-    const bool mixerOk = session_->FormCloseQuery();
+    session_->FormCloseQuery();
     setWindowOpacity(1.0);
-    if (!mixerOk) QApplication::exit(1);
   }
   e->accept();
 }

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "platform/memory/memory_mixer.h"
+#include "platform/mixer_kernel.h"
 #include "platform/qt/qt_picture_loader.h"
 #include "platform/qt/qt_settings_store.h"
 #include "platform/random.h"
@@ -18,7 +19,6 @@
 #include "platform/video.h"
 #include "run/session.h"
 #include "run/startup.h"
-#include "platform/mixer_kernel.h"
 #include "ui/qt_ui_port.h"
 
 namespace rv {

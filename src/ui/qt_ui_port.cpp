@@ -15,14 +15,15 @@ void QtUiPort::showMessage(const std::string& text) {
   box.exec();
 }
 
-void QtUiPort::setLabelText(int label, const std::string& text) {
-  if (label < 0 || label >= 16 || !labels[label]) return;
+void QtUiPort::setLabelText(Label which, const std::string& text) {
+  const int label = static_cast<int>(which);
+  if (!labels[label]) return;
   const QString t = QString::fromStdString(text);
   if (labels[label]->text() != t) labels[label]->setText(t);
 }
 
-void QtUiPort::setLabelVisible(int label, bool visible) {
-  if (label >= 0 && label < 16 && labels[label]) labels[label]->setVisible(visible);
+void QtUiPort::setLabelVisible(Label which, bool visible) {
+  if (QLabel* label = labels[static_cast<int>(which)]) label->setVisible(visible);
 }
 
 std::string QtUiPort::caption() {

@@ -17,8 +17,8 @@ class QtUiPort : public UiPort {
   explicit QtUiPort(QWidget* window) : window_(window) {}
 
   void showMessage(const std::string& text) override;
-  void setLabelText(int label, const std::string& text) override;
-  void setLabelVisible(int label, bool visible) override;
+  void setLabelText(Label label, const std::string& text) override;
+  void setLabelVisible(Label label, bool visible) override;
   std::string caption() override;
   void setCaption(const std::string& text) override;
   void setMenuCaption(MenuItem item, const std::string& text) override;
@@ -26,7 +26,7 @@ class QtUiPort : public UiPort {
   void setStatusText(const std::string& text) override;
   void setSimpleCabStatus(const std::string& text) override;
 
-  std::array<QLabel*, 16> labels{};
+  std::array<QLabel*, kLabelCount> labels{};  // by Label; none for the car count
   std::map<MenuItem, QAction*> actions;
   std::function<void(const std::string&)> statusLine;
   // When set, replaces the message box (tests).

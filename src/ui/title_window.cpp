@@ -209,7 +209,7 @@ void TitleWindow::startMovie() {
   const std::string path = programFolder_ + "move\\opening.avi";
   if (!dataFileExists(path)) return;
   // The movie must open and its first picture decode; its message does not hold the program.
-  if (video_->open(path) != kVideoOk || !video_->decodeFrame(0, movieFrame_)) {
+  if (video_->open(path) != VideoOpenResult::Ok || !video_->decodeFrame(0, movieFrame_)) {
     video_->close();
     notice("オープニングムービーを開けません");
     movieFailed_ = true;

@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
+#include "platform/mixer_kernel.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/video.h"
-#include "platform/mixer_kernel.h"
 
 namespace rv {
 

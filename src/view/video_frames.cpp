@@ -22,39 +22,39 @@ std::string sideVideoPath(const DrivingState& st, const std::string& name) {
 
 // Opens a video and shows the message of a failed open; every message names the file. Returns
 // the result code.
-int openWithMessages(VideoPlayback s, const std::string& path) {
-  int result = s.video.open(path);
+VideoOpenResult openWithMessages(VideoPlayback s, const std::string& path) {
+  const VideoOpenResult result = s.video.open(path);
   const std::string named = " " + path;
   switch (result) {
-    case kVideoOk:
+    case VideoOpenResult::Ok:
       // A file that opens but holds no frame shows nothing at all.
       if (s.video.isOpen() && s.video.length() <= 0) {
         s.ui.showMessage("映像ファイルを開けません" + path + " (0 frames)");
       }
       return result;
-    case kVideoBadFormat:
+    case VideoOpenResult::BadFormat:
       s.ui.showMessage("映像ファイルを開けません" + path);
       break;
-    case kVideoNoMemory:
+    case VideoOpenResult::NoMemory:
       s.ui.showMessage("メモリ不足" + named);
       break;
-    case kVideoReadError:
+    case VideoOpenResult::ReadError:
       s.ui.showMessage("読み取りエラー" + named);
       break;
-    case kVideoNoFileInfo:
+    case VideoOpenResult::NoFileInfo:
       s.ui.showMessage("FileInfoエラー" + named);
       break;
-    case kVideoNoStream:
+    case VideoOpenResult::NoStream:
       s.ui.showMessage("GetStreamエラー" + named);
       break;
-    case kVideoNoDecoder:
+    case VideoOpenResult::NoDecoder:
       s.ui.showMessage("GetFrameOpenエラー" + named);
       break;
     default:
       s.ui.showMessage("映像オープンエラー" + named);
       break;  // 4 and anything unexpected
   }
-  if (result == kVideoNoStream || result == kVideoNoDecoder) {
+  if (result == VideoOpenResult::NoStream || result == VideoOpenResult::NoDecoder) {
     s.ui.showMessage("DivXビデオコーデックがインストールされていない可能性があります。");
   }
   return result;
@@ -204,7 +204,7 @@ bool updateMovieSwitches(VideoPlayback s) {
         st.subMovieFrame = 0;
         st.subMovieOffset = st.videoFrame;
         st.subMovieEnd = row.endf;
-        if (openWithMessages(s, sideVideoPath(s.st, row.name)) != kVideoOk) {
+        if (openWithMessages(s, sideVideoPath(s.st, row.name)) != VideoOpenResult::Ok) {
           returnToRouteVideo(s, row, station->Start);
           continue;
         }
@@ -227,7 +227,7 @@ bool updateMovieSwitches(VideoPlayback s) {
       st.subMovieFrame = st.videoFrame - row.Start;
       st.subMovieOffset = row.Start;
       st.movieReady = 0;
-      if (openWithMessages(s, sideVideoPath(s.st, row.name)) != kVideoOk) {
+      if (openWithMessages(s, sideVideoPath(s.st, row.name)) != VideoOpenResult::Ok) {
         returnToRouteVideo(s, row, st.videoFrame);
         continue;
       }

@@ -66,7 +66,7 @@ TEST(Tick, ExceptionShowsAMessageAndStillUpdatesTheLabels) {
   ASSERT_EQ(f.ui.messages, std::vector<std::string>{"boom"});
   EXPECT_EQ(seen.back(), 41);            // the labels still ran
   EXPECT_EQ(seen[seen.size() - 2], 20);  // steps 21 ... 40 did not
-  EXPECT_EQ(f.ui.labels[11], " 12.3 km/h");
+  EXPECT_EQ(f.ui.label(Label::Speed), " 12.3 km/h");
 
   // The next tick runs normally.
   f.session.tickProbe = nullptr;
@@ -169,12 +169,12 @@ TEST(Tick, LabelsFollowTheTextModeOption) {
   f.st.statusTexts[kTrafficWaitText] = "wait";
   f.st.statusTexts[kMaxSpeedText] = "最高90";
   f.session.Timer1Timer();
-  EXPECT_EQ(f.ui.labels[6], "左");
-  EXPECT_EQ(f.ui.labels[9], "wait");  // one-man with an empty boarding text
-  EXPECT_EQ(f.ui.labels[15], "最高90 km/h");
+  EXPECT_EQ(f.ui.label(Label::DoorSide), "左");
+  EXPECT_EQ(f.ui.label(Label::Boarding), "wait");  // one-man with an empty boarding text
+  EXPECT_EQ(f.ui.label(Label::MaxSpeed), "最高90 km/h");
   f.st.statusTexts[kBoardingText] = "board";
   f.session.Timer1Timer();
-  EXPECT_EQ(f.ui.labels[9], "board");
+  EXPECT_EQ(f.ui.label(Label::Boarding), "board");
 }
 
 TEST(Tick, SectionMaximumSpeedAndCaption) {

@@ -174,7 +174,7 @@ class FrameAddressing : public ::testing::TestWithParam<VideoSpec> {
   void SetUp() override {
     path_ = video(GetParam());
     ASSERT_FALSE(path_.empty()) << "ffmpeg could not encode the test video";
-    ASSERT_EQ(source_.open(path_), kVideoOk);
+    ASSERT_EQ(source_.open(path_), VideoOpenResult::Ok);
   }
 
   // Decodes frame n and returns the number it shows (-2 when the decode was refused).
@@ -266,7 +266,7 @@ TEST(TestVideos, BFrameVideoReallyReordersFrames) {
 struct OpenFailure {
   const char* what;
   std::string (*makeFile)();
-  int expected;
+  VideoOpenResult expected;
 };
 void PrintTo(const OpenFailure& failure, std::ostream* os) {
   *os << failure.what;
@@ -274,17 +274,17 @@ void PrintTo(const OpenFailure& failure, std::ostream* os) {
 
 const OpenFailure kOpenFailures[] = {
     {"missing file", [] { return (VideoFolder::path() / "nothing_here.avi").string(); },
-     kVideoCannotOpen},
-    {"folder", [] { return VideoFolder::path().string(); }, kVideoCannotOpen},
+     VideoOpenResult::CannotOpen},
+    {"folder", [] { return VideoFolder::path().string(); }, VideoOpenResult::CannotOpen},
     {"fifo",  // refused at once, never waiting for a writer
      [] {
        std::string path = (VideoFolder::path() / "pipe.avi").string();
        ::unlink(path.c_str());
        return ::mkfifo(path.c_str(), 0600) == 0 ? path : std::string();
      },
-     kVideoCannotOpen},
+     VideoOpenResult::CannotOpen},
     {"text file", [] { return writeFile("notes.avi", "[Route]\r\nThis is not a video.\r\n"); },
-     kVideoBadFormat},
+     VideoOpenResult::BadFormat},
     {"random bytes",
      [] {
        std::string bytes(64 * 1024, '\0');
@@ -292,15 +292,15 @@ const OpenFailure kOpenFailures[] = {
        for (char& c : bytes) c = static_cast<char>((state = state * 1103515245u + 12345u) >> 24);
        return writeFile("noise.avi", bytes);
      },
-     kVideoBadFormat},
-    {"empty file", [] { return writeFile("empty.avi", ""); }, kVideoBadFormat},
-    {"read error", [] { return std::string("/proc/self/mem"); }, kVideoReadError},
+     VideoOpenResult::BadFormat},
+    {"empty file", [] { return writeFile("empty.avi", ""); }, VideoOpenResult::BadFormat},
+    {"read error", [] { return std::string("/proc/self/mem"); }, VideoOpenResult::ReadError},
     {"audio only",
      [] {
        std::string path = (VideoFolder::path() / "tone.wav").string();
        return runFfmpeg("-f lavfi -i sine=duration=1 " + path) ? path : std::string();
      },
-     kVideoNoStream},
+     VideoOpenResult::NoStream},
     {"codec without decoder",
      [] {
        // The MJPEG video with its codec tag, in the stream header and the format chunk,
@@ -312,7 +312,7 @@ const OpenFailure kOpenFailures[] = {
        }
        return writeFile("unknown_codec.avi", bytes);
      },
-     kVideoNoDecoder},
+     VideoOpenResult::NoDecoder},
 };
 
 class OpenFailures : public ::testing::TestWithParam<OpenFailure> {};
@@ -326,7 +326,7 @@ TEST_P(OpenFailures, ReportsTheReasonAndKeepsNothingOpen) {
   EXPECT_EQ(source.length(), 0);
 
   // A failed open also closes the video that was open before.
-  ASSERT_EQ(source.open(video(kMjpeg)), kVideoOk);
+  ASSERT_EQ(source.open(video(kMjpeg)), VideoOpenResult::Ok);
   EXPECT_EQ(source.open(bad), GetParam().expected);
   EXPECT_FALSE(source.isOpen());
   EXPECT_EQ(source.length(), 0);
@@ -353,19 +353,19 @@ TEST(FfmpegVideoOpen, ReportsOutOfMemory) {
   };
   {
     AllocationLimit limit;
-    EXPECT_EQ(source.open(path), kVideoNoMemory);
+    EXPECT_EQ(source.open(path), VideoOpenResult::NoMemory);
   }
   EXPECT_FALSE(source.isOpen());
-  EXPECT_EQ(source.open(path), kVideoOk);
+  EXPECT_EQ(source.open(path), VideoOpenResult::Ok);
 }
 
 TEST(FfmpegVideoOpen, SecondVideoReplacesTheFirst) {
   FfmpegVideoSource source;
   FrameBuffer frame;
-  ASSERT_EQ(source.open(video(kMjpeg)), kVideoOk);
+  ASSERT_EQ(source.open(video(kMjpeg)), VideoOpenResult::Ok);
   ASSERT_TRUE(source.decodeFrame(60, frame));
 
-  ASSERT_EQ(source.open(video(kLargeMjpeg)), kVideoOk);
+  ASSERT_EQ(source.open(video(kLargeMjpeg)), VideoOpenResult::Ok);
   EXPECT_EQ(source.length(), kLargeMjpeg.frames);
   ASSERT_TRUE(source.decodeFrame(39, frame));
   EXPECT_EQ(numberShown(frame), 39);
@@ -383,7 +383,7 @@ TEST(FfmpegVideoOpen, CountsTheFramesATruncatedFileReallyHas) {
   std::string bytes = readFile(video(kMjpeg));
   std::string path = writeFile("truncated.avi", bytes.substr(0, bytes.size() / 2));
   FfmpegVideoSource source;
-  ASSERT_EQ(source.open(path), kVideoOk);
+  ASSERT_EQ(source.open(path), VideoOpenResult::Ok);
   int length = source.length();
   EXPECT_GT(length, 0);
   EXPECT_LT(length, kMjpeg.frames);
@@ -397,7 +397,7 @@ TEST(FfmpegVideoOpen, NothingToDecodeBeforeOpenOrAfterClose) {
   FfmpegVideoSource source;
   FrameBuffer frame;
   EXPECT_FALSE(source.decodeFrame(0, frame));
-  ASSERT_EQ(source.open(video(kMjpeg)), kVideoOk);
+  ASSERT_EQ(source.open(video(kMjpeg)), VideoOpenResult::Ok);
   source.close();
   EXPECT_FALSE(source.isOpen());
   EXPECT_EQ(source.length(), 0);
@@ -410,7 +410,7 @@ TEST(FfmpegVideoOpen, AcceptsWindowsStylePathWithOtherLetterCase) {
   fs::create_directories(folder);
   fs::copy_file(video(kMjpeg), folder / "Route.avi", fs::copy_options::overwrite_existing);
   FfmpegVideoSource source;
-  ASSERT_EQ(source.open(VideoFolder::path().string() + "\\MOVIES\\route.AVI"), kVideoOk);
+  ASSERT_EQ(source.open(VideoFolder::path().string() + "\\MOVIES\\route.AVI"), VideoOpenResult::Ok);
   FrameBuffer frame;
   ASSERT_TRUE(source.decodeFrame(7, frame));
   EXPECT_EQ(numberShown(frame), 7);

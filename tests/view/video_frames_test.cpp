@@ -15,11 +15,11 @@ namespace {
 // A video source whose frames carry their number in the first pixel; open results by path.
 class FakeVideo : public VideoSource {
  public:
-  int open(const std::string& path) override {
+  VideoOpenResult open(const std::string& path) override {
     opened.push_back(path);
     auto it = results.find(path);
-    int r = it == results.end() ? kVideoOk : it->second;
-    current = r == kVideoOk ? path : "";
+    const VideoOpenResult r = it == results.end() ? VideoOpenResult::Ok : it->second;
+    current = r == VideoOpenResult::Ok ? path : "";
     return r;
   }
   void close() override { current.clear(); }
@@ -37,7 +37,7 @@ class FakeVideo : public VideoSource {
     out.pixels = {static_cast<uint8_t>(n), 0, 0, 0};
     return true;
   }
-  std::map<std::string, int> results;
+  std::map<std::string, VideoOpenResult> results;
   std::map<std::string, int> lengths;
   std::vector<std::string> opened;
   std::vector<int> decoded;
@@ -202,18 +202,18 @@ TEST(VideoFrames, OpenMessagesAndStartFrame) {
   const std::string codec = "DivXビデオコーデックがインストールされていない可能性があります。";
   const std::string named = " /pack/movie\\line.avi";  // every message names the file
   struct Case {
-    int result;
+    VideoOpenResult result;
     std::vector<std::string> messages;
   } cases[] = {
-      {kVideoOk, {}},
-      {kVideoBadFormat, {"映像ファイルを開けません/pack/movie\\line.avi"}},
-      {kVideoNoMemory, {"メモリ不足" + named}},
-      {kVideoReadError, {"読み取りエラー" + named}},
-      {kVideoCannotOpen, {"映像オープンエラー" + named}},
-      {kVideoNoFileInfo, {"FileInfoエラー" + named}},
-      {kVideoNoStream, {"GetStreamエラー" + named, codec}},
-      {kVideoNoDecoder, {"GetFrameOpenエラー" + named, codec}},
-      {-12, {"映像オープンエラー" + named}},  // any other failure
+      {VideoOpenResult::Ok, {}},
+      {VideoOpenResult::BadFormat, {"映像ファイルを開けません/pack/movie\\line.avi"}},
+      {VideoOpenResult::NoMemory, {"メモリ不足" + named}},
+      {VideoOpenResult::ReadError, {"読み取りエラー" + named}},
+      {VideoOpenResult::CannotOpen, {"映像オープンエラー" + named}},
+      {VideoOpenResult::NoFileInfo, {"FileInfoエラー" + named}},
+      {VideoOpenResult::NoStream, {"GetStreamエラー" + named, codec}},
+      {VideoOpenResult::NoDecoder, {"GetFrameOpenエラー" + named, codec}},
+      {static_cast<VideoOpenResult>(-12), {"映像オープンエラー" + named}},  // any other failure
   };
   for (const Case& c : cases) {
     VideoFixture f;
@@ -222,8 +222,9 @@ TEST(VideoFrames, OpenMessagesAndStartFrame) {
     f.st.settings.videoLengthFactor = 2;
     f.st.route.startPosition = 77;
     openRouteVideo(f.session.playback());
-    EXPECT_EQ(f.ui.messages, c.messages) << c.result;
-    EXPECT_EQ(f.st.videoFrameCount, c.result == kVideoOk ? 1800 : 0) << c.result;
+    EXPECT_EQ(f.ui.messages, c.messages) << static_cast<int>(c.result);
+    EXPECT_EQ(f.st.videoFrameCount, c.result == VideoOpenResult::Ok ? 1800 : 0)
+        << static_cast<int>(c.result);
     EXPECT_EQ(f.st.videoFrame, 77);
     EXPECT_EQ(f.st.decodedFrame, 1);
   }
@@ -231,7 +232,7 @@ TEST(VideoFrames, OpenMessagesAndStartFrame) {
 
 TEST(VideoFrames, AVideoWithoutFramesIsReportedNamingIt) {
   VideoFixture f;
-  f.video.results[f.mainPath] = kVideoOk;
+  f.video.results[f.mainPath] = VideoOpenResult::Ok;
   f.video.lengths[f.mainPath] = 0;
   openRouteVideo(f.session.playback());
   EXPECT_EQ(f.ui.messages,
@@ -382,7 +383,7 @@ TEST(VideoFrames, SideVideoThatCannotBeOpenedReturnsToTheRouteVideoOnce) {
   row.endf = 300;
   row.next = 5000;
   f.st.route.movieSwitches.add(row);
-  f.video.results["/pack/movie\\missing.avi"] = kVideoCannotOpen;
+  f.video.results["/pack/movie\\missing.avi"] = VideoOpenResult::CannotOpen;
   f.st.videoFrame = 104;
   EXPECT_TRUE(updateMovieSwitches(f.session.playback()));
   EXPECT_TRUE(updateMovieSwitches(f.session.playback()));

@@ -111,8 +111,8 @@ int main(int argc, char** argv) {
   }
 
   rv::FfmpegVideoSource source;
-  if (int r = source.open(video); r != rv::kVideoOk) {
-    std::fprintf(stderr, "cannot open %s (%d)\n", video.c_str(), r);
+  if (const auto r = source.open(video); r != rv::VideoOpenResult::Ok) {
+    std::fprintf(stderr, "cannot open %s (%d)\n", video.c_str(), static_cast<int>(r));
     return 1;
   }
   const int frames = source.length();

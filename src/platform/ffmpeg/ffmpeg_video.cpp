@@ -19,19 +19,19 @@ namespace rv {
 namespace {
 
 // What avformat_open_input reports, as an open result.
-int openInputResult(int error) {
+VideoOpenResult openInputResult(int error) {
   switch (error) {
     case AVERROR_INVALIDDATA:
     case AVERROR_DEMUXER_NOT_FOUND:
     case AVERROR_PATCHWELCOME:
     case AVERROR_EOF:  // an empty file
-      return kVideoBadFormat;
+      return VideoOpenResult::BadFormat;
     case AVERROR(ENOMEM):
-      return kVideoNoMemory;
+      return VideoOpenResult::NoMemory;
     case AVERROR(EIO):
-      return kVideoReadError;
+      return VideoOpenResult::ReadError;
     default:  // missing, unreadable, a folder, and everything else
-      return kVideoCannotOpen;
+      return VideoOpenResult::CannotOpen;
   }
 }
 
@@ -89,7 +89,7 @@ void FfmpegVideoSource::close() {
   draining_ = false;
 }
 
-int FfmpegVideoSource::open(const std::string& path) {
+VideoOpenResult FfmpegVideoSource::open(const std::string& path) {
   // Failures reach the user as this program's own messages; FFmpeg's log would only repeat them
   // on the terminal.
   static const bool quiet = (av_log_set_level(AV_LOG_FATAL), true);
@@ -98,25 +98,26 @@ int FfmpegVideoSource::open(const std::string& path) {
   const std::string resolved = resolveDataPath(path);
   // Only regular files: opening a FIFO would wait for a writer, a folder is no video.
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(resolved, ec)) return kVideoCannotOpen;
-  int result = openResolved(resolved);
+  if (!std::filesystem::is_regular_file(resolved, ec)) return VideoOpenResult::CannotOpen;
+  VideoOpenResult result = openResolved(resolved);
   // A demuxer chosen on a weak guess from the content (a text file can pass for subtitles)
   // that then yields no usable video means the file was never a video to begin with.
   bool weakGuess = format_ && format_->probe_score <= AVPROBE_SCORE_MAX / 4;
-  if (weakGuess &&
-      (result == kVideoNoFileInfo || result == kVideoNoStream || result == kVideoNoDecoder)) {
-    result = kVideoBadFormat;
+  if (weakGuess && (result == VideoOpenResult::NoFileInfo || result == VideoOpenResult::NoStream ||
+                    result == VideoOpenResult::NoDecoder)) {
+    result = VideoOpenResult::BadFormat;
   }
-  if (result != kVideoOk) close();
+  if (result != VideoOpenResult::Ok) close();
   return result;
 }
 
-int FfmpegVideoSource::openResolved(const std::string& path) {
+VideoOpenResult FfmpegVideoSource::openResolved(const std::string& path) {
   int ret = avformat_open_input(&format_, path.c_str(), nullptr, nullptr);
   if (ret < 0) return openInputResult(ret);
 
   ret = avformat_find_stream_info(format_, nullptr);
-  if (ret < 0) return ret == AVERROR(ENOMEM) ? kVideoNoMemory : kVideoNoFileInfo;
+  if (ret < 0)
+    return ret == AVERROR(ENOMEM) ? VideoOpenResult::NoMemory : VideoOpenResult::NoFileInfo;
 
   // The first real video stream; a cover picture stored as a stream does not count.
   for (unsigned i = 0; i < format_->nb_streams; ++i) {
@@ -126,7 +127,7 @@ int FfmpegVideoSource::openResolved(const std::string& path) {
       streamIndex_ = static_cast<int>(i);
     }
   }
-  if (streamIndex_ < 0) return kVideoNoStream;
+  if (streamIndex_ < 0) return VideoOpenResult::NoStream;
   // Let the demuxer skip over the other streams' data instead of handing it to us.
   for (unsigned i = 0; i < format_->nb_streams; ++i) {
     if (static_cast<int>(i) != streamIndex_) format_->streams[i]->discard = AVDISCARD_ALL;
@@ -134,30 +135,32 @@ int FfmpegVideoSource::openResolved(const std::string& path) {
 
   const AVCodecParameters* params = format_->streams[streamIndex_]->codecpar;
   const AVCodec* decoder = avcodec_find_decoder(params->codec_id);
-  if (!decoder) return kVideoNoDecoder;
+  if (!decoder) return VideoOpenResult::NoDecoder;
   codec_ = avcodec_alloc_context3(decoder);
-  if (!codec_) return kVideoNoMemory;
+  if (!codec_) return VideoOpenResult::NoMemory;
   ret = avcodec_parameters_to_context(codec_, params);
-  if (ret < 0) return ret == AVERROR(ENOMEM) ? kVideoNoMemory : kVideoNoDecoder;
+  if (ret < 0)
+    return ret == AVERROR(ENOMEM) ? VideoOpenResult::NoMemory : VideoOpenResult::NoDecoder;
   // Slice threads only: frame threads would add their own delay to every random access.
   codec_->thread_count = 0;
   codec_->thread_type = FF_THREAD_SLICE;
   ret = avcodec_open2(codec_, decoder, nullptr);
-  if (ret < 0) return ret == AVERROR(ENOMEM) ? kVideoNoMemory : kVideoNoDecoder;
+  if (ret < 0)
+    return ret == AVERROR(ENOMEM) ? VideoOpenResult::NoMemory : VideoOpenResult::NoDecoder;
 
   frame_ = av_frame_alloc();
   packet_ = av_packet_alloc();
-  if (!frame_ || !packet_) return kVideoNoMemory;
+  if (!frame_ || !packet_) return VideoOpenResult::NoMemory;
 
-  int result = buildKeyFrameTable();
-  if (result != kVideoOk) return result;
+  VideoOpenResult result = buildKeyFrameTable();
+  if (result != VideoOpenResult::Ok) return result;
   open_ = true;
-  return kVideoOk;
+  return VideoOpenResult::Ok;
 }
 
 // Counts the frames and finds the key frames. The demuxer's index gives both without reading
 // the file when it lists every frame (AVI, MP4); otherwise the video packets are read once.
-int FfmpegVideoSource::buildKeyFrameTable() {
+VideoOpenResult FfmpegVideoSource::buildKeyFrameTable() {
   AVStream* stream = format_->streams[streamIndex_];
   int entries = avformat_index_get_entries_count(stream);
   if (stream->nb_frames > 0 && entries == stream->nb_frames) {
@@ -177,7 +180,7 @@ int FfmpegVideoSource::buildKeyFrameTable() {
     }
     if (usable) {
       packetCount_ = entries;
-      return kVideoOk;
+      return VideoOpenResult::Ok;
     }
     keyPackets_.clear();
     keyDts_.clear();
@@ -194,8 +197,9 @@ int FfmpegVideoSource::buildKeyFrameTable() {
     }
     av_packet_unref(packet_);
   }
-  if (ret != AVERROR_EOF) return ret == AVERROR(ENOMEM) ? kVideoNoMemory : kVideoReadError;
-  return kVideoOk;
+  if (ret != AVERROR_EOF)
+    return ret == AVERROR(ENOMEM) ? VideoOpenResult::NoMemory : VideoOpenResult::ReadError;
+  return VideoOpenResult::Ok;
 }
 
 bool FfmpegVideoSource::decodeFrame(int n, FrameBuffer& out) {

@@ -27,15 +27,15 @@ class FfmpegVideoSource : public VideoSource {
   FfmpegVideoSource(const FfmpegVideoSource&) = delete;
   FfmpegVideoSource& operator=(const FfmpegVideoSource&) = delete;
 
-  int open(const std::string& path) override;
+  VideoOpenResult open(const std::string& path) override;
   void close() override;
   bool isOpen() const override { return open_; }
   int length() const override { return isOpen() ? static_cast<int>(packetCount_) : 0; }
   bool decodeFrame(int n, FrameBuffer& out) override;
 
  private:
-  int openResolved(const std::string& path);
-  int buildKeyFrameTable();
+  VideoOpenResult openResolved(const std::string& path);
+  VideoOpenResult buildKeyFrameTable();
   bool seekToKeyFrameFor(int n);
   bool readVideoPacket();
   bool decodeNextPicture();

@@ -43,14 +43,8 @@ class MemoryMixer : public Mixer {
   void setFreqRate(int channel, double r) override {
     if (hasWave(channel)) ch_[channel].freq = r;
   }
-  void setPrimaryFormat(int rate, int bits, int channels) override {
-    primaryRate = rate;
-    primaryBits = bits;
-    primaryChannels = channels;
-  }
   void stopAll() override;
   void freeAll() override;
-  bool forceInitialize() override { return !failInitialize; }
 
   // Moves the mixer's own clock on; once-played sounds end after their length.
   void advance(double ms);
@@ -61,9 +55,7 @@ class MemoryMixer : public Mixer {
 
   // A log of commands, "play 3", "stop 3", ... for order tests.
   std::vector<std::string> log;
-  bool failInitialize = false;
   bool acceptAllFiles = true;  // load() binds without looking at the file
-  int primaryRate = 0, primaryBits = 0, primaryChannels = 0;
 
  private:
   static bool valid(int c) { return c >= 0 && c < kChannelCount; }

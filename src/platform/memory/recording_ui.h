@@ -16,15 +16,14 @@ class RecordingUi : public UiPort {
     messages.push_back(text);
     if (onMessage) onMessage(text);
   }
-  void setLabelText(int label, const std::string& text) override {
-    if (label >= 0 && label < 16) {
-      labels[label] = text;
-      ++labelWrites;
-    }
+  void setLabelText(Label label, const std::string& text) override {
+    labels[static_cast<int>(label)] = text;
+    ++labelWrites;
   }
-  void setLabelVisible(int label, bool visible) override {
-    if (label >= 0 && label < 16) labelVisible[label] = visible;
+  void setLabelVisible(Label label, bool visible) override {
+    labelVisible[static_cast<int>(label)] = visible;
   }
+  const std::string& label(Label l) const { return labels[static_cast<int>(l)]; }
   std::string caption() override { return windowCaption; }
   void setCaption(const std::string& text) override { windowCaption = text; }
   void setMenuCaption(MenuItem item, const std::string& text) override {
@@ -36,8 +35,8 @@ class RecordingUi : public UiPort {
 
   std::vector<std::string> messages;
   std::function<void(const std::string&)> onMessage;  // runs while the "box" is open
-  std::array<std::string, 16> labels{};
-  std::array<bool, 16> labelVisible{};
+  std::array<std::string, kLabelCount> labels{};
+  std::array<bool, kLabelCount> labelVisible{};
   int labelWrites = 0;
   std::string windowCaption = "鉄道運転シミュレータ";
   std::map<MenuItem, std::string> menuCaptions;
