@@ -14,7 +14,7 @@ namespace rv {
 namespace {
 
 bool oneHandle(const DrivingSession& s) {
-  return s.st.veh.handleType == 0;
+  return s.st.veh.handleType == HandleType::OneHandle;
 }
 
 // Number of arguments each command takes; -1 for the rest of the line as one argument.

@@ -59,7 +59,7 @@ void handleSounds(SessionData& s) {
       m.stop(vehicleChannel(st, air(v.soundBA, i)));
     }
   }
-  if (v.brakeType == 0) {
+  if (v.brakeType == BrakeType::AutomaticAir) {
     auto startIfIdle = [&](int sound) {
       if (idle(s, sound)) start(s, sound);
     };
@@ -110,7 +110,8 @@ void AsciiDown(SessionData& s, char key) {
     }
   }
   const bool standing = std::fabs(st.speedKmh) <= 1;
-  const int handle = v.handleType;
+  const bool oneHandle = v.handleType == HandleType::OneHandle;
+  const bool twoHandles = v.handleType == HandleType::TwoHandles;
   switch (key) {
     case 'f':
       if (standing) setReverser(s.cab(), 1);
@@ -122,24 +123,24 @@ void AsciiDown(SessionData& s, char key) {
       if (standing) setReverser(s.cab(), 0);
       break;
     case 'z':
-      if (handle == 0) powerStep(s.cab());
-      if (handle == 1) powerUp(s.cab());
+      if (oneHandle) powerStep(s.cab());
+      if (twoHandles) powerUp(s.cab());
       break;
     case 'a':
-      if (handle == 0) brakeStep(s.cab());
-      if (handle == 1) powerDown(s.cab());
+      if (oneHandle) brakeStep(s.cab());
+      if (twoHandles) powerDown(s.cab());
       break;
     case 'q':
-      if (handle == 0) emergencyBrake(s.cab(), true);
+      if (oneHandle) emergencyBrake(s.cab(), true);
       break;
     case ',':
-      if (handle == 1) brakeRelease(s.cab());
+      if (twoHandles) brakeRelease(s.cab());
       break;
     case '.':
-      if (handle == 1) brakeApply(s.cab());
+      if (twoHandles) brakeApply(s.cab());
       break;
     case '/':
-      if (handle == 1) emergencyBrake(s.cab(), false);
+      if (twoHandles) emergencyBrake(s.cab(), false);
       break;
     case '8':
       powerStep(s.cab());
@@ -197,7 +198,7 @@ void AsciiDown(SessionData& s, char key) {
       atsReset(s.cab());
       break;
     case ' ':
-      if (v.atsType == 0 && !atsConfirm(s.cab())) return;
+      if (v.atsType == AtsType::WarningBell && !atsConfirm(s.cab())) return;
       break;
     case 'c':
     case '1':
@@ -215,10 +216,10 @@ void AsciiDown(SessionData& s, char key) {
     case 'w':
     case 's':
     case 'x':
-      if (v.engineType == 0 && v.gearType == 1) {
+      if (v.engineType == EngineType::DieselRailcar && v.gearType == GearType::Manual) {
         st.gearLever = key == 'w' ? 2 : key == 's' ? 0 : 1;
         masconupdate(s.cab());
-      } else if (v.engineType == 1 && v.suppressCount() > 0) {
+      } else if (v.engineType == EngineType::ElectricCar && v.suppressCount() > 0) {
         if (key == 's') suppressDown(s.cab());
         if (key == 'x') suppressUp(s.cab());
       }

@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <functional>
 
-#include "state/route_data.h"
 #include "data/route_reader.h"
+#include "state/route_data.h"
 
 namespace rv {
 namespace {
@@ -131,7 +131,7 @@ void deriveRoutePositions(RouteData& d, int videoFps) {
   for (const Hit& h : convert(
            d.stations.count(), [&](int i) { return d.stations[i].Start; }, [](int, int64_t) {})) {
     const auto& s = d.stations[h.object];
-    if (s.trntype == 0 && s.pattern > 0) {
+    if (s.trntype == StationKind::Stop && s.pattern > 0) {
       d.patternTargets.push_back({toInt(h.pos + 100LL * s.pattern), 0, 0, h.object, 3});
     }
   }

@@ -1,11 +1,11 @@
 #include "data/route_reader.h"
 
-#include "state/route_data.h"
 #include "data/text_reader.h"
 #include "platform/random.h"
 #include "platform/sprite_scene.h"
 #include "platform/text_file.h"
 #include "state/driving_state.h"
+#include "state/route_data.h"
 
 namespace rv {
 namespace {
@@ -271,7 +271,7 @@ class RouteReader {
     readRows(d_.stations, [&] {
       StationData s;
       s.Name = r_.field(1);
-      s.trntype = f(2);
+      s.trntype = static_cast<StationKind>(f(2));
       s.Start = f(3);
       s.genkai = f(4);
       s.arrsound = f(5);

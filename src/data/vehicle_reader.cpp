@@ -1,9 +1,9 @@
 #include "data/vehicle_reader.h"
 
 #include "data/text_reader.h"
-#include "state/vehicle_data.h"
 #include "platform/sprite_scene.h"
 #include "state/driving_state.h"
+#include "state/vehicle_data.h"
 
 namespace rv {
 namespace {
@@ -44,20 +44,20 @@ class VehicleReader {
   void label(const char* text) { r_.errorLabel = text; }
 
   void scalarSections() {
-    if (is("[Handle]")) v_.handleType = nextInt();
-    if (is("[BrakeType]")) v_.brakeType = nextInt();
-    if (is("[BrakeType2]")) v_.brakeType2 = nextInt();
+    if (is("[Handle]")) v_.handleType = static_cast<HandleType>(nextInt());
+    if (is("[BrakeType]")) v_.brakeType = static_cast<BrakeType>(nextInt());
+    if (is("[BrakeType2]")) v_.brakeType2 = static_cast<BrakeBlend>(nextInt());
     if (section("[Brake]", &VehicleSectionLines::brake)) v_.brakeNotchCount = nextInt();
     if (section("[Power]", &VehicleSectionLines::power)) v_.powerNotchCount = nextInt();
     if (is("[NotchBack]")) v_.notchBackMin = nextInt();
     if (is("[Hold]")) v_.holdMode = nextInt();
-    if (is("[Pull]")) v_.pullMode = nextInt();
+    if (is("[Pull]")) v_.pullMode = static_cast<PullMode>(nextInt());
     if (is("[Const]")) {
       v_.constNotch = nextInt();
       v_.constMinSpeed = nextInt();
     }
     if (is("[Back]")) v_.backValue = nextInt();
-    if (is("[InterLock]")) v_.interlockMode = nextInt();
+    if (is("[InterLock]")) v_.interlockMode = static_cast<InterLock>(nextInt());
     if (is("[BrakeRate]")) {
       const int rows = v_.brakeNotchCount;  // the count at the moment the section is read
       v_.brakeRateMax = r_.nextFixed4();
@@ -101,10 +101,10 @@ class VehicleReader {
     }
     if (is("[HighAirPress]")) v_.compressorStop = nextInt();
     if (is("[LowAirPress]")) v_.compressorStart = nextInt();
-    if (is("[Engine_Type]")) v_.engineType = nextInt();
-    if (is("[DoorLock]")) v_.doorLock = nextInt();
-    if (is("[Power_Type]")) v_.powerType = nextInt();
-    if (is("[Brake_Type]")) v_.elecBrakeType = nextInt();
+    if (is("[Engine_Type]")) v_.engineType = static_cast<EngineType>(nextInt());
+    if (is("[DoorLock]")) v_.doorLock = static_cast<DoorLock>(nextInt());
+    if (is("[Power_Type]")) v_.powerType = static_cast<PowerType>(nextInt());
+    if (is("[Brake_Type]")) v_.elecBrakeType = static_cast<ElecBrakeType>(nextInt());
     if (is("[DoorType]")) v_.doorType = nextInt();
     if (section("[Tons]", &VehicleSectionLines::tons)) {
       v_.tonsBase = r_.nextFixed4();
@@ -134,8 +134,8 @@ class VehicleReader {
       if (!r_.isSkipped()) v_.elecBrakeMinSpeed = r_.lineInt();
     }
     if (is("[ELBR]")) v_.elbrPressure = nextInt();
-    if (is("[Mc]")) v_.mcValue = nextInt();
-    if (is("[ATS_Type]")) v_.atsType = nextInt();
+    if (is("[Mc]")) v_.mcValue = static_cast<BcGaugeCar>(nextInt());
+    if (is("[ATS_Type]")) v_.atsType = static_cast<AtsType>(nextInt());
     if (is("[ATS_Alert]")) v_.atsAlert = nextInt();
     if (is("[ATS_Time]")) v_.atsTime = nextInt();
     if (is("[ATS_Cnt]")) v_.atsCount = nextInt();
@@ -233,8 +233,8 @@ class VehicleReader {
     }
     if (is("[Gear_Type]")) {
       std::string t = r_.nextText();
-      if (t == "AT") v_.gearType = 0;
-      if (t == "MT") v_.gearType = 1;
+      if (t == "AT") v_.gearType = GearType::Automatic;
+      if (t == "MT") v_.gearType = GearType::Manual;
     }
     label("[Notch]");
     if (is("[Notch]")) {
@@ -254,7 +254,8 @@ class VehicleReader {
           v_.powerModeFirstRow.set(group, index);
         }
       }
-      if (v_.engineType == 0) throw VehicleStop{"動力が気動車なのにNotch指定があります"};
+      if (v_.engineType == EngineType::DieselRailcar)
+        throw VehicleStop{"動力が気動車なのにNotch指定があります"};
     }
     label("[CurrentP]");
     if (is("[CurrentP]")) {
@@ -292,7 +293,8 @@ class VehicleReader {
         c.gearForce2 = r_.nextReal();
         v_.engineCurves.add(c);
       }
-      if (v_.engineType == 1) throw VehicleStop{"動力が電車なのにEngine指定があります"};
+      if (v_.engineType == EngineType::ElectricCar)
+        throw VehicleStop{"動力が電車なのにEngine指定があります"};
     }
     label("[PowerMode]");
     if (is("[PowerMode]")) {

@@ -24,7 +24,7 @@ void updateCompressor(Cab s) {
     st.compressorOn = 0;
   }
   if (st.compressorOn) {
-    if (v.engineType == 0) {
+    if (v.engineType == EngineType::DieselRailcar) {
       st.mrPressure += st.engineRpmShown / 100.0 * 0.4;
     } else {
       st.mrPressure += 0.3;
@@ -77,7 +77,7 @@ void computeBrakeForce(DrivingState& st) {
   const double perKpa = safeDiv(v.brakeRateMax, st.ebPressMax) / 3.6 * 1000 * st.shoeFactor;
   double force =
       perKpa * st.bcMotor * st.loadedMotorMass + perKpa * st.bcTrailer * st.loadedTrailerMass;
-  if (v.brakeType2 >= 1 && st.elecBrakeCurrent > 0) {
+  if (v.brakeType2 != BrakeBlend::AirOnly && st.elecBrakeCurrent > 0) {
     force += st.elecBrakeCurrent * v.elecBrakeForceFactor * 9.8;
   }
   st.brakeForce = force;
@@ -85,7 +85,7 @@ void computeBrakeForce(DrivingState& st) {
 
 void updateAutomaticBrake(DrivingState& st) {
   const auto& v = st.veh;
-  if (v.brakeType != 0) return;
+  if (v.brakeType != BrakeType::AutomaticAir) return;
   const double up = perStep(st, v.brakeUpRate);
   const double down = perStep(st, v.brakeDownRate);
   const double ret = perStep(st, v.bpReturnRate);
@@ -97,7 +97,7 @@ void updateAutomaticBrake(DrivingState& st) {
 
   if (!anyDemand(st)) {
     const int notch = st.brakeNotch;
-    if (notch == 0 || (notch == -1 && v.pullMode == 1)) {
+    if (notch == 0 || (notch == -1 && v.pullMode == PullMode::FirstPositionReleases)) {
       for (fixed4* bc : cylinders) {
         if (*bc < st.bpPressure) release(*bc, down, 1.2);
       }
@@ -173,13 +173,13 @@ void updateAutomaticBrake(DrivingState& st) {
 void updateCommandBrake(DrivingState& st) {
   const auto& v = st.veh;
   const int n = v.brakeNotchCount;
-  if (v.brakeType >= 1) {
+  if (v.brakeType != BrakeType::AutomaticAir) {
     const double up = perStep(st, v.brakeUpRate);
     const double down = perStep(st, v.brakeDownRate);
     const double ret = perStep(st, v.bpReturnRate);
     const double sapUp = perStep(st, v.sapUpRate);
     const double sapDown = perStep(st, v.sapDownRate);
-    const bool ep = v.brakeType == 1;
+    const bool ep = v.brakeType == BrakeType::ElectroPneumatic;
     if (ep) st.feedPressure = std::min<double>(st.mrPressure, 490);
     st.commandedDecel = -static_cast<double>(v.notchDecel.get(-st.elecBrakeNotch));
     // Releases of the electro-pneumatic brake wait for the equalising reservoir.
@@ -200,10 +200,10 @@ void updateCommandBrake(DrivingState& st) {
         }
         if (bc > target && mayRelease) release(bc, down, base);
       };
-      if (v.brakeType2 == 0) {
+      if (v.brakeType2 == BrakeBlend::AirOnly) {
         follow(st.bcTrailer, true, 1.5, true);
         follow(st.bcMotor, false, 1.5, true);
-      } else if (v.brakeType2 == 1) {
+      } else if (v.brakeType2 == BrakeBlend::Blending) {
         // Blending: the motor cars keep elbrPressure while the electric brake works.
         const bool trailerMayRelease =
             !ep || st.bpPressure >= st.servicePressMax - safeDiv(st.servicePressMax, n);
@@ -217,7 +217,7 @@ void updateCommandBrake(DrivingState& st) {
                    st.suppressLevel == 0) {
           release(st.bcMotor, down, 1.5);
         }
-      } else if (v.brakeType2 == 2) {
+      } else if (v.brakeType2 == BrakeBlend::DecelerationFeedback) {
         if (st.elecBrakeCurrent == 0) {
           const bool mayRelease = !ep || erCharged;
           follow(st.bcTrailer, true, 1.5, mayRelease);
@@ -292,8 +292,8 @@ void updateElecBrakeCurrent(DrivingState& st) {
   const int n = v.brakeNotchCount;
   const double speed = std::fabs(st.speedKmh);
   double& current = st.elecBrakeCurrent;
-  if (v.elecBrakeType == 1) {
-    if (v.brakeType2 > 0) {
+  if (v.elecBrakeType == ElecBrakeType::NotchRate) {
+    if (v.brakeType2 != BrakeBlend::AirOnly) {
       const double limit =
           v.ammeterScale * static_cast<double>(v.notchDecel.get(-st.elecBrakeNotch));
       if (-n < st.elecBrakeNotch && st.speedKmh >= v.elecBrakeMinSpeed &&
@@ -308,7 +308,7 @@ void updateElecBrakeCurrent(DrivingState& st) {
         if (current < 0) current = 0;
       }
     }
-  } else if (v.elecBrakeType == 0) {
+  } else if (v.elecBrakeType == ElecBrakeType::CurrentRows) {
     int& r = st.currentBRow;
     const auto& rows = v.currentCurveB;
     auto fromRow = [&](int row) {

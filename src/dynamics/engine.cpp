@@ -28,7 +28,8 @@ void startSound(Cab s, int sound) {
 
 double dieselTraction(const DrivingState& st) {
   const auto& v = st.veh;
-  if (v.engineType != 0 || st.clutchOut != 0 || st.powerNotch <= 0) return 0;
+  if (v.engineType != EngineType::DieselRailcar || st.clutchOut != 0 || st.powerNotch <= 0)
+    return 0;
   const double speed = std::fabs(st.speedKmh);
   const EngineCurve c = curveOf(v, st.engineRow);
   const double notches = v.powerNotchCount;
@@ -53,7 +54,7 @@ bool engineLockedToRoad(const DrivingState& st) {
 
 void updateEngineSpeed(DrivingState& st) {
   const auto& v = st.veh;
-  if (v.engineType != 0) return;
+  if (v.engineType != EngineType::DieselRailcar) return;
   double& s = st.engineRpmShown;
   const bool driving = st.powerNotch != 0 && st.clutchOut == 0;
   if (st.engineRow > 0) {
@@ -76,7 +77,7 @@ void updateEngineSpeed(DrivingState& st) {
       s -= 1;
     }
   }
-  if (st.engineRow == 0 && v.gearType == 1) {
+  if (st.engineRow == 0 && v.gearType == GearType::Manual) {
     // Manual gearbox in neutral: the engine revs freely up to 95.
     st.engineRpmTarget = 100;
     if (driving) {
@@ -94,10 +95,10 @@ void updateEngineSpeed(DrivingState& st) {
 void updateGearbox(Cab s) {
   auto& st = s.st;
   const auto& v = st.veh;
-  if (v.engineType != 0) return;
+  if (v.engineType != EngineType::DieselRailcar) return;
   const int rows = v.engineRowCount();
   const double speed = std::fabs(st.speedKmh);
-  if (v.gearType == 0 && st.clutchOut == 0) {
+  if (v.gearType == GearType::Automatic && st.clutchOut == 0) {
     // The lever may rise through several rows in one tick; it falls by at most one.
     for (int lever = 0; lever < rows; ++lever) {
       const EngineCurve c = v.engineCurves[lever];

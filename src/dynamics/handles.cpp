@@ -111,7 +111,8 @@ void setReverser(Cab s, int p) {
   auto& st = s.st;
   const auto& v = st.veh;
   const bool interlockOk =
-      v.interlockMode == 0 || (v.interlockMode == 1 && st.brakeHandle == -v.brakeNotchCount);
+      v.interlockMode == InterLock::Free ||
+      (v.interlockMode == InterLock::AtEmergencyOnly && st.brakeHandle == -v.brakeNotchCount);
   if (std::fabs(st.speedKmh) <= 1 && interlockOk) {
     if (p != st.reverser) {
       // One sound per position: forward, reverse, neutral.
@@ -217,7 +218,7 @@ void setBrakePosition(Cab s, int n) {
 
 void suppressUp(Cab s) {
   auto& st = s.st;
-  if (st.veh.engineType == 1 && st.veh.suppressCount() > 0) {
+  if (st.veh.engineType == EngineType::ElectricCar && st.veh.suppressCount() > 0) {
     if (st.suppressLevel < st.veh.suppressCount()) ++st.suppressLevel;
     if (st.powerHandle > 0) {
       st.powerHandle = 0;
@@ -244,7 +245,7 @@ void requestConstSpeed(Cab s) {
 }
 
 void gearText(DrivingState& st) {
-  if (st.veh.engineType != 0) return;
+  if (st.veh.engineType != EngineType::DieselRailcar) return;
   const auto& g = st.settings.textGears;
   std::string& mode = st.text(kModeText);
   switch (st.gearLever) {
@@ -314,11 +315,12 @@ void masconupdate(Cab s) {
                 std::to_string(st.powerHandle - v.powerModeFirstRow.get(st.powerMode));
   }
 
-  if (v.brakeType >= 1 && -n < st.brakeHandle && st.brakeHandle < 0 && st.holdPosition == 0) {
+  if (v.brakeType != BrakeType::AutomaticAir && -n < st.brakeHandle && st.brakeHandle < 0 &&
+      st.holdPosition == 0) {
     brakeText = "B" + std::to_string(-st.brakeHandle);
   }
   if (st.holdPosition == 1) brakeText = set.textHold2;
-  if (v.brakeType == 0) {
+  if (v.brakeType == BrakeType::AutomaticAir) {
     if (st.brakeHandle == -3) brakeText = set.textApply;
     if (st.brakeHandle == -2) brakeText = set.textHold;
     if (st.brakeHandle == -1) brakeText = set.textMaintain;
@@ -329,7 +331,7 @@ void masconupdate(Cab s) {
                                                : set.textNeutral;
 
   // Notch images.
-  const bool oneHandle = v.handleType == 0;
+  const bool oneHandle = v.handleType == HandleType::OneHandle;
   scene.setPattern(v.gearLeverImage.sprite, st.gearLever);
   scene.setPattern(v.notchImageP.sprite, st.powerHandle);
   const int bCount = patternCount(scene, v.notchImageB.sprite);
@@ -361,7 +363,7 @@ void masconupdate(Cab s) {
 
 void updateModeText(DrivingState& st) {
   const VehicleData& v = st.veh;
-  if (v.engineType == 0) {
+  if (v.engineType == EngineType::DieselRailcar) {
     gearText(st);
   } else if (v.suppressCount() == 0) {
     st.text(kModeText) = v.powerModeLabels.get(st.powerMode).powerModeLabel;

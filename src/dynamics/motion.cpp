@@ -37,11 +37,13 @@ void tractiveEffort(DrivingState& st) {
         !anyDemand(st))) {
     return;
   }
-  if (v.engineType == 1 && v.powerType == 1 && st.powerNotch > 0 && st.brakeHandle == 0) {
+  if (v.engineType == EngineType::ElectricCar && v.powerType == PowerType::NotchTable &&
+      st.powerNotch > 0 && st.brakeHandle == 0) {
     st.tractionForce += notchTableForce(st);
-  } else if (v.engineType == 1 && v.powerType == 0 && st.powerNotch > 0) {
+  } else if (v.engineType == EngineType::ElectricCar && v.powerType == PowerType::CurrentSteps &&
+             st.powerNotch > 0) {
     st.tractionForce += currentStepForce(st);
-  } else if (v.engineType == 0) {
+  } else if (v.engineType == EngineType::DieselRailcar) {
     st.tractionForce += dieselTraction(st);
   }
 }
@@ -70,7 +72,8 @@ void adhesionAndGradient(DrivingState& st) {
     st.resistanceForce +=
         -(st.route.tunnelResistance / 10000.0) * speed * speed * st.loadedMass * kGravity;
   }
-  const double adhesiveMass = v.engineType == 0 ? st.loadedMass : st.loadedMotorMass;
+  const double adhesiveMass =
+      v.engineType == EngineType::DieselRailcar ? st.loadedMass : st.loadedMotorMass;
   if (st.powerNotch > 0) {
     st.adhesionLimit = st.adhesionCoeff * adhesiveMass * 1000 * kGravity + st.resistanceForce;
   } else if (st.brakeNotch < 0) {
@@ -214,7 +217,7 @@ void updateAmmeter(DrivingState& st) {
     st.ammeterShown = RoundHalfAway(st.ammeterShown - safeDiv(gap, divisor));
   }
 
-  if (v.powerType == 1) {
+  if (v.powerType == PowerType::NotchTable) {
     const double a = accel(st, st.tractionForceMeter) * 3.6;
     const double top = v.notches.get(v.powerNotchCount - 1).speed1;
     if (v.ammeterMode == 1) {
@@ -231,7 +234,7 @@ void updateAmmeter(DrivingState& st) {
       st.ammeterTarget =
           st.brakeNotch < 0 || st.powerNotch > 0 ? RoundHalfAway(a * v.ammeterScale) : 0;
     }
-  } else if (v.powerType == 0) {
+  } else if (v.powerType == PowerType::CurrentSteps) {
     if (doorsAllowTraction(st) && st.doorsNotClosed == 0 && st.powerNotch > 0) {
       const auto& rows = v.currentCurveP;
       for (int i = 0; i < rows.count(); ++i) {
@@ -265,7 +268,8 @@ void updateCabPitch(DrivingState& st) {
 }  // namespace
 
 bool doorsAllowTraction(const DrivingState& st) {
-  return st.veh.doorLock == 0 || (st.veh.doorLock == 1 && st.doorsNotClosed == 0);
+  return st.veh.doorLock == DoorLock::None ||
+         (st.veh.doorLock == DoorLock::NoTractionWhileOpen && st.doorsNotClosed == 0);
 }
 
 void applyLoadCompensation(DrivingState& st) {
@@ -346,7 +350,7 @@ void keisan(DrivingState& st) {
   updateCommandBrake(st);
 
   if (!updateBrakeDelays(st, stepMs)) return;
-  if (v.engineType == 0) updateEngineSpeed(st);
+  if (v.engineType == EngineType::DieselRailcar) updateEngineSpeed(st);
   followSpeedProfile(st);
   // The preceding train moves in the route operation's own pass.
   advancePositionAndClock(st);

@@ -76,13 +76,13 @@ int stopBoardPattern(double remainingCm) {
 std::string nextStationText(const DrivingState& st, const StationData& next) {
   const auto& set = st.settings;
   switch (next.trntype) {
-    case 0:
+    case StationKind::Stop:
       return "次は " + next.Name + set.textStop;
-    case 1:
+    case StationKind::Pass:
       return "次は " + next.Name + set.textPass;
-    case 2:
+    case StationKind::StopOther:
       return "次は " + next.Name + set.textStop2;
-    case 3:
+    case StationKind::Special:
       return set.infoLabels.get(0);
     default:
       return "次は " + next.Name;
@@ -92,7 +92,7 @@ std::string nextStationText(const DrivingState& st, const StationData& next) {
 // The first station after i that the train stops at; the station count when there is none.
 int nextStopAfter(const RouteData& r, int i) {
   int j = i + 1;
-  while (j < r.stationCount() && r.stations[j].trntype == 1) ++j;
+  while (j < r.stationCount() && r.stations[j].trntype == StationKind::Pass) ++j;
   return j;
 }
 
@@ -138,7 +138,7 @@ bool serveStation(Cab s, int i) {
   const bool oneMan = r.oneMan >= 1;
 
   // The start station: the train stands there from the beginning of the run.
-  if ((here.trntype == 0 || here.trntype == 2) &&
+  if ((here.trntype == StationKind::Stop || here.trntype == StationKind::StopOther) &&
       (st.currentStation == 0 || st.currentStation == st.startStationIndex) && roundedSpeed == 0 &&
       st.stationStopped[i] == 0) {
     restartRouteSound(s, 0);
@@ -148,21 +148,21 @@ bool serveStation(Cab s, int i) {
   }
 
   // The announcement after a stop at a signal, once the train stands at the platform.
-  if (st.signalStopAnnounced[i] == 1 && here.trntype == 0 && st.doorsNotClosed == 1 &&
-      roundedSpeed == 0) {
+  if (st.signalStopAnnounced[i] == 1 && here.trntype == StationKind::Stop &&
+      st.doorsNotClosed == 1 && roundedSpeed == 0) {
     s.mixer.play(routeChannel(st, r.signalStopFollowUp));
     st.signalStopAnnounced[i] = 0;
   }
 
-  if (here.trntype == 0 && oneMan && st.doorsNotClosed == 0 && roundedSpeed == 0 &&
+  if (here.trntype == StationKind::Stop && oneMan && st.doorsNotClosed == 0 && roundedSpeed == 0 &&
       st.stationOneManEvent[i] == 0) {
     st.stationOneManEvent[i] = 1;
     s.callouts.stationEvent(0);
   }
 
   // One-man arrival: the driver has opened the doors.
-  if (here.trntype == 0 && oneMan && st.doorsNotClosed == 1 && st.stationStopped[i] == 0 &&
-      roundedSpeed == 0) {
+  if (here.trntype == StationKind::Stop && oneMan && st.doorsNotClosed == 1 &&
+      st.stationStopped[i] == 0 && roundedSpeed == 0) {
     restartRouteSound(s, here.arrsound);
     st.lastStationEventTicks = st.clockTicks;
     st.stationStopped[i] = 1;
@@ -174,7 +174,7 @@ bool serveStation(Cab s, int i) {
   }
 
   // Conductor operation: the conductor opens the doors as soon as the train stands.
-  if (here.trntype == 0 && !oneMan && st.doorsNotClosed == 0 && standing) {
+  if (here.trntype == StationKind::Stop && !oneMan && st.doorsNotClosed == 0 && standing) {
     s.callouts.stationEvent(0);
     Door_operate(s);
     st.stationStopped[i] = 1;
@@ -185,7 +185,7 @@ bool serveStation(Cab s, int i) {
   }
 
   // A stop without doors.
-  if (here.trntype == 2 && st.stationStopped[i] == 0 && roundedSpeed == 0) {
+  if (here.trntype == StationKind::StopOther && st.stationStopped[i] == 0 && roundedSpeed == 0) {
     restartRouteSound(s, here.arrsound);
     st.lastStationEventTicks = st.clockTicks;
     st.stationStopped[i] = 1;
@@ -199,8 +199,8 @@ bool serveStation(Cab s, int i) {
                      st.stationDeparted[i] == 0 &&
                      st.clockTicks - static_cast<int64_t>(st.lastStationEventTicks) >
                          routeSoundTicks(st, here.arrsound);
-    if (due && ((here.trntype >= 2 && st.speedKmh < 0.1) ||
-                (here.trntype == 0 && st.doorsNotClosed == 1))) {
+    if (due && ((here.trntype >= StationKind::StopOther && st.speedKmh < 0.1) ||
+                (here.trntype == StationKind::Stop && st.doorsNotClosed == 1))) {
       const int j = nextStopAfter(r, i);
       if (j < r.stationCount()) setNextStop(st, i, j);
       restartRouteSound(s, here.depsound);
@@ -209,7 +209,7 @@ bool serveStation(Cab s, int i) {
       st.lastStationEventTicks = st.clockTicks;
       s.callouts.stationEvent(2);
     }
-    if (due && here.trntype == 2) {
+    if (due && here.trntype == StationKind::StopOther) {
       startSound(s.mixer, vehicleChannel(st, st.veh.soundDepSign));
     }
   }
@@ -230,7 +230,8 @@ bool serveStation(Cab s, int i) {
   // arrival sound has ended.
   const bool lastStop = i == r.stationCount() - 1 || i == st.endStationIndex;
   if (roundedSpeed == 0 && lastStop && st.runEnded == 0 && !routeSoundPlaying(s, here.arrsound) &&
-      ((here.trntype == 0 && st.doorsNotClosed == 1) || here.trntype >= 2)) {
+      ((here.trntype == StationKind::Stop && st.doorsNotClosed == 1) ||
+       here.trntype >= StationKind::StopOther)) {
     BackClick(s);
     st.runEnded = 1;
   }
@@ -259,7 +260,8 @@ bool updateStations(Cab s, RandomSource& random) {
     }
 
     // In the stop window of a station the train stops at.
-    if (here.position_s <= st.positionCm && st.positionCm <= here.position_e && here.trntype != 1) {
+    if (here.position_s <= st.positionCm && st.positionCm <= here.position_e &&
+        here.trntype != StationKind::Pass) {
       if (st.stationArrivedFlag[i] == 0) {
         showStopMarker(s, i + 10);
         st.boardingDoorProb = here.doorprob;

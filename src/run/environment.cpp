@@ -49,7 +49,7 @@ std::optional<LoadError> setUpEnvironment(DrivingSession& s) {
   st.videoFrame = st.startStationIndex >= 1 ? start.Start : r.startPosition;
   st.movieMode = 0;
 
-  if (r.stations.valid(st.startStationIndex) && start.trntype == 0) {
+  if (r.stations.valid(st.startStationIndex) && start.trntype == StationKind::Stop) {
     st.doorsNotClosed = 1;  // the run starts at the platform with the doors open
     st.doorsOpen = 1;
     s.scene.setVisible(st.sprites.lampDoor, false);  // so the door pilot lamp is dark
@@ -57,7 +57,7 @@ std::optional<LoadError> setUpEnvironment(DrivingSession& s) {
   st.manualAnnounceIndex = st.startStationIndex + 1;
   st.frameAccum = 0;
   st.frameAccumRest = 0;
-  if (v.brakeType == 0) v.brakeNotchCount = 4;
+  if (v.brakeType == BrakeType::AutomaticAir) v.brakeNotchCount = 4;
   const int n = v.brakeNotchCount;
   st.powerHandle = 0;
   st.brakeHandle = -n;
@@ -74,7 +74,7 @@ std::optional<LoadError> setUpEnvironment(DrivingSession& s) {
   st.signImageShown = st.signalImageNow = st.signalImagePrev = st.signalCalloutNow = 999;
 
   st.text(kAdviceText).clear();
-  st.text(kModeText) = v.engineType == 0 ? set.textGears[1] : std::string();
+  st.text(kModeText) = v.engineType == EngineType::DieselRailcar ? set.textGears[1] : std::string();
   st.runEnded = 0;
   st.text(kDoorSideText) = r.oneMan >= 1 && r.oneMan2 == 1 ? set.textDoors[0] : std::string();
 
@@ -105,7 +105,7 @@ std::optional<LoadError> setUpEnvironment(DrivingSession& s) {
   st.bodyPitch = 0.5;
   masconupdate(s.cab());
 
-  if (v.brakeType != 0 && n < 3) {
+  if (v.brakeType != BrakeType::AutomaticAir && n < 3) {
     return LoadError{{kTooFewBrakePositions},
                      st.vehicleFolder + st.vehicleFileName,
                      0,

@@ -110,8 +110,8 @@ void setNeedles(DrivingSession& s) {
   scene.setAngle(sp.needleBrake, needleAngle(v.needleBrake, st.brakeCommandGauge));
 
   // The BC needle is smoothed over the last ten passes.
-  const bool mcKnown = v.mcValue == 0 || v.mcValue == 1;
-  const double bc = v.mcValue == 1 ? double(st.bcMotor) : double(st.bcTrailer);
+  const bool mcKnown = v.mcValue == BcGaugeCar::Trailer || v.mcValue == BcGaugeCar::Motor;
+  const double bc = v.mcValue == BcGaugeCar::Motor ? double(st.bcMotor) : double(st.bcTrailer);
   if (mcKnown) {
     for (size_t k = 0; k + 1 < st.bcHistory.size(); ++k) st.bcHistory[k] = st.bcHistory[k + 1];
     st.bcHistory.back() = RoundHalfAway((v.needleBC.one * bc + v.needleBC.zero) * kDegreesToAngle);

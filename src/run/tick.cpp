@@ -292,7 +292,7 @@ void DrivingSession::updateOtherLamps() {
   } else {
     scene.setVisible(sp.other(7), false);
   }
-  scene.setVisible(sp.other(5), st.veh.atsType == 1);
+  scene.setVisible(sp.other(5), st.veh.atsType == AtsType::Pattern);
   engineStallCheck(cab());
   scene.setVisible(sp.other(3),
                    st.engineState == 1 || st.engineState == -1 || st.engineState == -2);
@@ -321,7 +321,7 @@ void DrivingSession::closeDoorsWhenMoving() {
   // At an end of the line: the emergency brake holds the train, and the driver is told once.
   if (st.lineEndReached == 1 && st.lineEndReported == 0) {
     st.lineEndReported = 1;
-    emergencyBrake(cab(), st.veh.handleType == 0);
+    emergencyBrake(cab(), st.veh.handleType == HandleType::OneHandle);
     ui().showMessage("線路の終端に達しました。非常ブレーキをかけました。");
   }
 }

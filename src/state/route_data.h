@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "state/numeric.h"
 #include "state/tables.h"
 #include "state/vehicle_data.h"
-#include "state/numeric.h"
 
 namespace rv {
 
@@ -21,8 +21,16 @@ struct SpeedUnit {
   int64_t endPosition = 0;  // cm, derived
 };
 
+// How the train treats a station ("[Station]" field 2); the file's number, whatever it is.
+enum class StationKind : int32_t {
+  Stop = 0,
+  Pass = 1,
+  StopOther = 2,  // a stop of the second kind, with its own next-station text
+  Special = 3,    // its next-station text is the first "[InfoLabel]"
+};
+
 struct StationData {
-  int trntype = 0;
+  StationKind trntype = StationKind::Stop;
   std::string Name;
   int Start = 0;   // frame of the stop position
   int genkai = 0;  // half width of the stop window, cm

@@ -2,12 +2,36 @@
 // equipment, sounds and the cab panel layout. Filled by loadVehicle.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
-#include "state/tables.h"
 #include "state/numeric.h"
+#include "state/tables.h"
 
 namespace rv {
+
+// Mode codes of the vehicle file. Each holds the number the file gives, whatever it is; the named
+// values are the ones the program acts on (docs/glossary.md says what each one means).
+enum class HandleType : int32_t { OneHandle = 0, TwoHandles = 1 };  // [Handle]
+enum class BrakeType : int32_t {                                    // [BrakeType]
+  AutomaticAir = 0,      // brake valve: release, hold, lap, apply ... and emergency
+  ElectroPneumatic = 1,  // with a straight air pipe
+  ElectricCommand = 2,
+};
+enum class BrakeBlend : int32_t {  // [BrakeType2]
+  AirOnly = 0,
+  Blending = 1,              // the motor cars keep [ELBR] while the electric brake works
+  DecelerationFeedback = 2,  // air makes up what the electric brake does not
+};
+enum class PullMode : int32_t { Normal = 0, FirstPositionReleases = 1 };  // [Pull]
+enum class InterLock : int32_t { Free = 0, AtEmergencyOnly = 1 };  // [InterLock]; others: locked
+enum class EngineType : int32_t { DieselRailcar = 0, ElectricCar = 1 };  // [Engine_Type]
+enum class DoorLock : int32_t { None = 0, NoTractionWhileOpen = 1 };     // [DoorLock]
+enum class PowerType : int32_t { CurrentSteps = 0, NotchTable = 1 };     // [Power_Type]
+enum class ElecBrakeType : int32_t { CurrentRows = 0, NotchRate = 1 };   // [Brake_Type]
+enum class BcGaugeCar : int32_t { Trailer = 0, Motor = 1 };  // [Mc]; others: no new samples
+enum class AtsType : int32_t { WarningBell = 0, Pattern = 1, CabSignal = 2 };  // [ATS_Type]
+enum class GearType : int32_t { Automatic = 0, Manual = 1 };                   // [Gear_Type]
 
 // An image placed on the cab panel. An empty name means the element is absent.
 struct Lamp {
@@ -109,18 +133,18 @@ struct HensokuSoundData {
 
 struct VehicleData {
   // Handles and brakes.
-  int handleType = 0;
-  int brakeType = 0;
-  int brakeType2 = 0;
+  HandleType handleType = HandleType::OneHandle;
+  BrakeType brakeType = BrakeType::AutomaticAir;
+  BrakeBlend brakeType2 = BrakeBlend::AirOnly;
   int brakeNotchCount = 0;
   int powerNotchCount = 0;
   int notchBackMin = 0;
   int holdMode = 0;
-  int pullMode = 0;
+  PullMode pullMode = PullMode::Normal;
   int constNotch = 0;
   int constMinSpeed = 0;
   int backValue = 0;
-  int interlockMode = 0;
+  InterLock interlockMode = InterLock::Free;
   fixed4 brakeRateMax;
   fixed4 shoeRefSpeed;
   Slots<fixed4, 10> notchDecel;
@@ -149,10 +173,10 @@ struct VehicleData {
   extended sapPressPerLoad = 0;
   int compressorStop = 0;
   int compressorStart = 0;
-  int engineType = 0;  // 0 diesel railcar, 1 electric car
-  int doorLock = 0;
-  int powerType = 0;
-  int elecBrakeType = 0;
+  EngineType engineType = EngineType::DieselRailcar;
+  DoorLock doorLock = DoorLock::None;
+  PowerType powerType = PowerType::CurrentSteps;
+  ElecBrakeType elecBrakeType = ElecBrakeType::CurrentRows;
   int doorType = 0;
   fixed4 tonsBase, tonsPerLoad;
   fixed4 mtBase, mtPerLoad;
@@ -164,8 +188,8 @@ struct VehicleData {
   int elecBrakeLoseSpeed = 0;
   int elecBrakeMinSpeed = 0;
   int elbrPressure = 0;
-  int mcValue = 0;
-  int atsType = 0;
+  BcGaugeCar mcValue = BcGaugeCar::Trailer;
+  AtsType atsType = AtsType::WarningBell;
   int atsAlert = 0;
   int atsTime = 0;
   int atsCount = 0;
@@ -203,7 +227,7 @@ struct VehicleData {
 
   // Lists.
   Slots<EngineRate, 9> engineRates;
-  int gearType = 0;  // 0 automatic, 1 manual
+  GearType gearType = GearType::Automatic;
   Table<NotchRow, 11> notches;
   Slots<int, 10> powerModeFirstRow;
   int notchingCurrent = 0;

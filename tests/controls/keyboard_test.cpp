@@ -12,9 +12,9 @@ namespace {
 struct KeyFixture : test::SessionFixture {
   explicit KeyFixture(int handleType = 0) {
     auto& v = st.veh;
-    v.engineType = 1;
-    v.handleType = handleType;
-    v.brakeType = 1;
+    v.engineType = EngineType::ElectricCar;
+    v.handleType = static_cast<HandleType>(handleType);
+    v.brakeType = BrakeType::ElectroPneumatic;
     v.brakeNotchCount = 8;
     v.powerNotchCount = 4;
     for (int i = 0; i < 4; ++i) v.notches.add(NotchRow{3.0, 2.5, 40, 70, 1.5, 0});
@@ -42,7 +42,7 @@ TEST(Keyboard, CharacterTableOfAOneHandleTrain) {
   };
   for (const auto& c : cases) {
     KeyFixture f;
-    f.st.veh.interlockMode = 0;
+    f.st.veh.interlockMode = InterLock::Free;
     f.type(c.keys);
     EXPECT_EQ(f.st.powerHandle, c.power) << c.keys;
     EXPECT_EQ(f.st.brakeHandle, c.brake) << c.keys;

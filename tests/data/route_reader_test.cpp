@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "state/route_data.h"
 #include "platform/memory/memory_pictures.h"
 #include "platform/random.h"
 #include "state/driving_state.h"
+#include "state/route_data.h"
 #include "test_util.h"
 
 namespace rv {
@@ -53,7 +53,7 @@ TEST(RouteReader, StationsSignalsAndTheirCounts) {
   ASSERT_EQ(f.route.stationCount(), 2);
   EXPECT_EQ(f.route.stations[0].Name, "東駅");
   EXPECT_EQ(f.route.stations[0].percent, 50);
-  EXPECT_EQ(f.route.stations[1].trntype, 1);
+  EXPECT_EQ(f.route.stations[1].trntype, StationKind::Pass);
   EXPECT_EQ(f.route.stations[1].percent, 0);  // missing fields read as 0
   EXPECT_EQ(f.route.signals[0].showTo, 20);
   EXPECT_EQ(f.route.signals[0].leftStopImage, 7);
@@ -261,7 +261,7 @@ TEST(RoutePositions, WorkedExample) {
   StationData s;
   s.Start = 600;
   s.genkai = 250;
-  s.trntype = 0;
+  s.trntype = StationKind::Stop;
   s.pattern = 15;
   d.stations.add(s);
   deriveRoutePositions(d, 30);
@@ -286,12 +286,12 @@ TEST(RoutePositions, BoundariesOutsideObjectsAndSorting) {
   d.signals.add(sig);
   StationData before;
   before.Start = -5;
-  before.trntype = 0;
+  before.trntype = StationKind::Stop;
   before.pattern = 10;
   d.stations.add(before);
   StationData second;
   second.Start = 600;
-  second.trntype = 2;  // never a pattern target
+  second.trntype = StationKind::StopOther;  // never a pattern target
   second.pattern = 10;
   d.stations.add(second);
   SpeedLimit lim;

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "state/vehicle_data.h"
 #include "platform/memory/memory_pictures.h"
 #include "state/driving_state.h"
+#include "state/vehicle_data.h"
 #include "test_util.h"
 
 namespace rv {
@@ -92,7 +92,7 @@ TEST(VehicleReader, RunawayGroupCounterAndLongTablesStayWithinTheirCapacity) {
   EXPECT_EQ(f.veh.powerModeFirstRow.get(10), 0);  // beyond the table: "none"
   EXPECT_EQ(f.veh.notchBackMin, 3);               // the neighbours are intact
   EXPECT_EQ(f.veh.holdMode, 1);
-  EXPECT_EQ(f.veh.pullMode, 1);
+  EXPECT_EQ(f.veh.pullMode, PullMode::FirstPositionReleases);
   EXPECT_EQ(f.veh.brakeCurrents.get(9), 109);
   EXPECT_EQ(f.veh.brakeCurrents.get(10), 0);
   EXPECT_EQ(f.veh.soundBA.get(10).air, 6);
@@ -255,7 +255,7 @@ TEST(VehicleReader, EngineTablesAndGearType) {
                        "#"}));
   EXPECT_EQ(f.veh.engineRowCount(), 1);
   EXPECT_EQ(f.veh.engineRates.get(1).baseRevolutions, 40);
-  EXPECT_EQ(f.veh.gearType, 1);  // "xx" leaves it
+  EXPECT_EQ(f.veh.gearType, GearType::Manual);  // "xx" leaves it
   EXPECT_DOUBLE_EQ(f.veh.engineCurves[0].gearForce2, 1000);
 }
 

@@ -15,7 +15,7 @@ TEST(BrakeModel, ACylinderEmptiesFastAtHighPressureAndSlowlyNearZero) {
   } cases[] = {{300, 296.0002}, {100, 96.5911}, {0.5, 0.1296}};
   for (const Case& c : cases) {
     DynamicsFixture f;
-    f.st.veh.brakeType = 1;
+    f.st.veh.brakeType = BrakeType::ElectroPneumatic;
     f.st.stepsPerSecond = 50;
     f.st.brakeNotch = f.st.brakeHandle = 0;
     f.st.bcTrailer = c.bc;
@@ -31,7 +31,7 @@ TEST(BrakeModel, ACylinderEmptiesFastAtHighPressureAndSlowlyNearZero) {
 TEST(AutomaticBrake, SeventyKpaReductionGivesHalfServicePressure) {
   DynamicsFixture f;
   auto& v = f.st.veh;
-  v.brakeType = 0;
+  v.brakeType = BrakeType::AutomaticAir;
   v.brakeNotchCount = 4;
   f.st.mrPressure = 800.0;
   f.st.brakeHandle = f.st.brakeNotch = -3;  // service until the pipe is 70 kPa down
@@ -65,7 +65,7 @@ TEST(CommandBrake, LowMainReservoirAppliesEmergency) {
 
 TEST(CommandBrake, BlendingKeepsTheMotorCarsAtElbrWhileTheElectricBrakeWorks) {
   DynamicsFixture f;
-  f.st.veh.brakeType2 = 1;
+  f.st.veh.brakeType2 = BrakeBlend::Blending;
   f.st.veh.elbrPressure = 100;
   f.st.mrPressure = 800.0;
   f.st.bpPressure = 490;
@@ -98,8 +98,8 @@ TEST(BrakeForce, ShoeFactor) {
 TEST(ElecBrake, CurrentStaysWithinItsLimitsAndDecays) {
   DynamicsFixture f;
   auto& v = f.st.veh;
-  v.elecBrakeType = 1;
-  v.brakeType2 = 1;
+  v.elecBrakeType = ElecBrakeType::NotchRate;
+  v.brakeType2 = BrakeBlend::Blending;
   v.elecBrakeMaxCurrent = 500;
   v.elecBrakeUpRate = 300;
   v.elecBrakeDownRate = 300;

@@ -11,9 +11,9 @@ namespace rv::test {
 struct DynamicsFixture : SessionFixture {
   DynamicsFixture() {
     auto& v = st.veh;
-    v.engineType = 1;
-    v.powerType = 1;
-    v.brakeType = 1;
+    v.engineType = EngineType::ElectricCar;
+    v.powerType = PowerType::NotchTable;
+    v.brakeType = BrakeType::ElectroPneumatic;
     v.brakeNotchCount = 8;
     v.powerNotchCount = 4;
     for (int i = 0; i < 4; ++i) v.notches.add(NotchRow{3.0, 2.5, 30, 60, 1.5, 0});

@@ -10,9 +10,9 @@ namespace {
 struct DieselFixture : DynamicsFixture {
   DieselFixture() {
     auto& v = st.veh;
-    v.engineType = 0;
+    v.engineType = EngineType::DieselRailcar;
     v.notches.clear();
-    v.gearType = 0;
+    v.gearType = GearType::Automatic;
     v.powerJerk = 5;
     v.engineCurves.add({0, 0, 0, 0, 0, 0});
     v.engineCurves.add({0, 20, 30, 4000, 3000, 2000});
@@ -35,7 +35,7 @@ struct DieselFixture : DynamicsFixture {
 
 TEST(Engine, StallsWhenStartingInTopGear) {
   DieselFixture f;
-  f.st.veh.gearType = 1;
+  f.st.veh.gearType = GearType::Manual;
   f.st.gearLever = f.st.engineRow = 2;
   f.st.powerNotch = 2;
   engineStallCheck(f.session);
@@ -131,7 +131,7 @@ TEST(DieselTraction, StandstillForcePerNotchAndJerkLimit) {
 
 TEST(EngineSpeed, ManualNeutralRevsFreelyToNinetyFive) {
   DieselFixture f;
-  f.st.veh.gearType = 1;
+  f.st.veh.gearType = GearType::Manual;
   f.st.gearLever = 0;
   f.st.powerNotch = 1;
   f.st.engineRpmShown = 30;

@@ -131,7 +131,7 @@ TEST(Reverser, MovesOnlyAtRestAndWithTheInterlock) {
   for (const Case& c : cases) {
     DynamicsFixture f;
     f.st.speedKmh = c.speed;
-    f.st.veh.interlockMode = c.interlock;
+    f.st.veh.interlockMode = static_cast<InterLock>(c.interlock);
     f.st.brakeHandle = c.brake;
     setReverser(f.session, 0);
     EXPECT_EQ(f.st.reverser, c.expected) << c.speed << " km/h, interlock " << c.interlock;

@@ -63,7 +63,7 @@ TEST(Traction, GuardsOfTheTractiveEffort) {
   };
   for (const Case& c : cases) {
     DynamicsFixture f;
-    f.st.veh.doorLock = c.doorLock;
+    f.st.veh.doorLock = static_cast<DoorLock>(c.doorLock);
     f.st.doorsNotClosed = c.doorsNotClosed;
     f.st.speedKmh = c.speed;
     f.st.brakeHandle = f.st.brakeNotch = 0;

@@ -19,7 +19,7 @@ StationData station(const char* name, int trntype, int positionCm, int deptime =
                     int genkai = 200) {
   StationData s;
   s.Name = name;
-  s.trntype = trntype;
+  s.trntype = static_cast<StationKind>(trntype);  // the number a route file gives
   s.position = positionCm;
   s.genkai = genkai;
   s.position_s = positionCm - genkai;
@@ -185,7 +185,7 @@ TEST(Stations, ConductorOpensOnArrivalAndTheRunEndsOnceAtTheLastStation) {
 
 TEST(Stations, EndStationChosenForTheRunEndsItThere) {
   std::vector<StationData> rows = threeStations();
-  rows[1].trntype = 2;  // a stop without doors
+  rows[1].trntype = StationKind::StopOther;  // a stop without doors
   Line f(rows);
   f.st.endStationIndex = 1;
   f.st.clockTicks = 5000;

@@ -218,7 +218,7 @@ TEST(Idle, BrakeCylinderNeedleAveragesTenPasses) {
   for (int i = 0; i < 9; ++i) f.pass();
   EXPECT_EQ(f.session.scene.sprite(f.st.sprites.needleBC)->angle, 142);
   // An unknown "[Mc]" value adds no sample.
-  f.st.veh.mcValue = 2;
+  f.st.veh.mcValue = static_cast<BcGaugeCar>(2);
   f.st.bcTrailer = 0;
   f.pass();
   EXPECT_EQ(f.session.scene.sprite(f.st.sprites.needleBC)->angle, 142);
@@ -244,7 +244,7 @@ TEST(Idle, DriveStatePicksTheCurrentGauge) {
   EXPECT_EQ(f.session.scene.sprite(f.st.sprites.needleIpL)->y, 274);
   EXPECT_EQ(f.session.scene.sprite(f.st.sprites.needleIbL)->y, 259);
 
-  f.st.veh.doorLock = 1;  // doors not closed forbid traction
+  f.st.veh.doorLock = DoorLock::NoTractionWhileOpen;  // doors not closed forbid traction
   f.st.doorsNotClosed = 1;
   f.pass();
   EXPECT_EQ(f.st.driveState, 0);
