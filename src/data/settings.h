@@ -6,8 +6,8 @@
 #include <string>
 
 #include "data/load_error.h"
-#include "state/settings_data.h"
 #include "platform/store.h"
+#include "state/settings_data.h"
 
 namespace rv {
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "state/numeric.h"
 #include "state/route_data.h"
+#include "state/scenario_choice.h"
 #include "state/settings_data.h"
 #include "state/vehicle_data.h"
-#include "state/numeric.h"
-#include "state/scenario_choice.h"
 
 namespace rv {
 

@@ -12,9 +12,9 @@ TEST(CsvField, FieldsAreTakenUntrimmedWithMissingTrailingFieldsAsZero) {
     const char* field;
   };
   const Case cases[] = {
-      {"a,b,c", 1, "a"},   {"a,b,c", 3, "c"},    {"a,b,c", 4, "0"},  {"a,b,c", 0, ""},
-      {"a,b,c", -2, ""},   {"a,,c", 2, ""},      {"a, b ,c", 2, " b "}, {"", 1, ""},
-      {"", 2, "0"},        {"x,", 2, ""},        {"x,", 3, "0"},     {"東京,1", 1, "東京"},
+      {"a,b,c", 1, "a"}, {"a,b,c", 3, "c"}, {"a,b,c", 4, "0"},     {"a,b,c", 0, ""},
+      {"a,b,c", -2, ""}, {"a,,c", 2, ""},   {"a, b ,c", 2, " b "}, {"", 1, ""},
+      {"", 2, "0"},      {"x,", 2, ""},     {"x,", 3, "0"},        {"東京,1", 1, "東京"},
   };
   for (const auto& c : cases) EXPECT_EQ(csvField(c.line, c.k), c.field) << c.line << " #" << c.k;
 }
@@ -41,8 +41,10 @@ TEST(NumberConversion, ValidNumbers) {
 }
 
 TEST(NumberConversion, InvalidTextIsAnErrorNamingTheValue) {
-  const char* ints[] = {"",  "abc", "1.5",         "1,5",        "12x", "--1",
-                        "2147483648", "-2147483649", "99999999999999999999", "0x10", "1e3"};
+  const char* ints[] = {"",           "abc",         "1.5",
+                        "1,5",        "12x",         "--1",
+                        "2147483648", "-2147483649", "99999999999999999999",
+                        "0x10",       "1e3"};
   for (const char* t : ints) {
     try {
       toInt(t);

@@ -1,9 +1,9 @@
-#include "state/route_data.h"
 #include "data/route_reader.h"
 #include "fuzz_common.h"
 #include "platform/memory/memory_pictures.h"
 #include "platform/random.h"
 #include "state/driving_state.h"
+#include "state/route_data.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string path = rv::fuzz::writeInput(data, size);
@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   rv::PanelSprites sprites;
   rv::DefaultRandom random(1);
   if (!rv::loadRoute(path, rv::RouteLoadTarget{route, scene, pictures, sprites, random, "/tmp/",
-                                                "train.dat", 640, 360})) {
+                                               "train.dat", 640, 360})) {
     rv::checkRoute(route, path);
     rv::deriveRoutePositions(route, 30);
     rv::speedProfileWarnings(route);

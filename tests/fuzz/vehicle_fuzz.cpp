@@ -1,8 +1,8 @@
 #include "data/vehicle_reader.h"
-#include "state/vehicle_data.h"
 #include "fuzz_common.h"
 #include "platform/memory/memory_pictures.h"
 #include "state/driving_state.h"
+#include "state/vehicle_data.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string path = rv::fuzz::writeInput(data, size);

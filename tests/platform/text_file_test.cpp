@@ -35,7 +35,9 @@ TEST(TextDecoding, InvalidBytesNeverAbort) {
   EXPECT_EQ(lines[0].substr(0, 1), "a");
   EXPECT_NE(lines[0].find("\xEF\xBF\xBD"), std::string::npos);
   EXPECT_EQ(lines[2].substr(0, 1), "c");
-  auto bom = decodeTextLines("\xEF\xBB\xBF" "ok\xC3(\n");
+  auto bom = decodeTextLines(
+      "\xEF\xBB\xBF"
+      "ok\xC3(\n");
   EXPECT_EQ(bom[0], "ok\xEF\xBF\xBD(");
 }
 
@@ -45,7 +47,9 @@ TEST(TextDecoding, EncodeRoundTrip) {
 }
 
 TEST(BoundedText, CutsLongTextsAndDropsControlCharacters) {
-  EXPECT_EQ(boundedText("ab\x01" "c"), "abc");
+  EXPECT_EQ(boundedText("ab\x01"
+                        "c"),
+            "abc");
   EXPECT_EQ(boundedText("あいうえお", 3), "あいう…");
   EXPECT_EQ(boundedText(std::string(1000, 'x')).size(), 200u + 3u);
 }

@@ -1,11 +1,11 @@
 // Loading a route whose every table is at full capacity, and deriving its positions.
 #include <benchmark/benchmark.h>
 
-#include "state/route_data.h"
 #include "data/route_reader.h"
 #include "platform/memory/memory_pictures.h"
 #include "platform/random.h"
 #include "state/driving_state.h"
+#include "state/route_data.h"
 #include "test_util.h"
 
 namespace {
@@ -30,7 +30,8 @@ std::vector<std::string> fullRoute() {
            ",5,18,0,0,0,0,1,2,0,0,0,0,0,0,0,0,0,7,8";
   });
   list("[Signal2]", 501, [](int) { return "0123401234"; });
-  list("[SpeedLimit]", 501, [](int i) { return "45,1,5," + std::to_string(i * 590 + 100) + ",0,2"; });
+  list("[SpeedLimit]", 501,
+       [](int i) { return "45,1,5," + std::to_string(i * 590 + 100) + ",0,2"; });
   list("[Tunnel]", 501, [](int i) { return std::to_string(i * 590) + ",5,1"; });
   list("[Slope]", 501, [](int i) { return "10.5," + std::to_string(i * 590) + ",5"; });
   list("[Sound]", 501, [](int i) { return "1," + std::to_string(i) + ",3,4,5,6,7,8,9"; });
