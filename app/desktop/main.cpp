@@ -4,11 +4,11 @@
 #include <iostream>
 #include <vector>
 
+#include "platform/runtime_dir.h"
 #include "platform/sdl/sdl_audio.h"
 #include "ui/aux_windows.h"
 #include "ui/command_line.h"
 #include "ui/quit_signals.h"
-#include "ui/runtime_dir.h"
 #include "ui/title_window.h"
 #include "ui/translations.h"
 

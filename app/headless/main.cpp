@@ -20,6 +20,7 @@
 #include "platform/memory/recording_ui.h"
 #include "platform/mixer_kernel.h"
 #include "platform/qt/qt_picture_loader.h"
+#include "platform/runtime_dir.h"
 #include "platform/text_file.h"
 #include "platform/wave_file.h"
 #include "run/environment.h"
@@ -387,6 +388,7 @@ int runMain(int argc, char** argv) {
     }
   }
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  rv::ensureRuntimeDir();  // quietly, where a build machine has none
   QGuiApplication app(argc, argv);
 
   // The check opens the video as a run with --video does.

@@ -53,27 +53,34 @@ class Iconv {
   iconv_t cd_;
 };
 
+// The length of the valid UTF-8 sequence at `i`; 0 when the byte there starts none.
+size_t validSequence(std::string_view in, size_t i) {
+  unsigned char c = in[i];
+  size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+  bool good = len > 0 && i + len <= in.size();
+  for (size_t k = 1; good && k < len; ++k) {
+    good = (static_cast<unsigned char>(in[i + k]) >> 6) == 2;
+  }
+  if (good && len == 2) good = c >= 0xC2;
+  if (good && len == 3) {
+    unsigned char c1 = in[i + 1];
+    good = !(c == 0xE0 && c1 < 0xA0) && !(c == 0xED && c1 >= 0xA0);
+  }
+  if (good && len == 4) {
+    unsigned char c1 = in[i + 1];
+    good = c <= 0xF4 && !(c == 0xF0 && c1 < 0x90) && !(c == 0xF4 && c1 >= 0x90);
+  }
+  return good ? len : 0;
+}
+
 // Replaces invalid UTF-8 sequences by U+FFFD.
 std::string sanitizeUtf8(std::string_view in) {
   std::string out;
   out.reserve(in.size());
   size_t i = 0;
   while (i < in.size()) {
-    unsigned char c = in[i];
-    size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    bool good = len > 0 && i + len <= in.size();
-    for (size_t k = 1; good && k < len; ++k)
-      good = (static_cast<unsigned char>(in[i + k]) >> 6) == 2;
-    if (good && len == 2) good = c >= 0xC2;
-    if (good && len == 3) {
-      unsigned char c1 = in[i + 1];
-      good = !(c == 0xE0 && c1 < 0xA0) && !(c == 0xED && c1 >= 0xA0);
-    }
-    if (good && len == 4) {
-      unsigned char c1 = in[i + 1];
-      good = c <= 0xF4 && !(c == 0xF0 && c1 < 0x90) && !(c == 0xF4 && c1 >= 0x90);
-    }
-    if (good) {
+    const size_t len = validSequence(in, i);
+    if (len > 0) {
       out.append(in.substr(i, len));
       i += len;
     } else {
@@ -158,15 +165,16 @@ std::optional<std::vector<std::string>> readTextFileLines(const std::string& pat
 
 namespace {
 
+// At most maxChars characters of the text, invalid sequences as U+FFFD and control characters
+// left out; reads only as far as it needs (a line of 50 MB costs no more than a short one).
 std::string bounded(std::string_view utf8, size_t maxChars, bool& cut) {
-  std::string clean = sanitizeUtf8(utf8);
   std::string out;
   size_t chars = 0;
   cut = false;
-  for (size_t i = 0; i < clean.size();) {
-    unsigned char c = clean[i];
-    size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
-    if (c < 0x20 || c == 0x7F) {
+  for (size_t i = 0; i < utf8.size();) {
+    const size_t len = validSequence(utf8, i);
+    const unsigned char c = utf8[i];
+    if (len == 1 && (c < 0x20 || c == 0x7F)) {
       ++i;
       continue;
     }
@@ -175,9 +183,14 @@ std::string bounded(std::string_view utf8, size_t maxChars, bool& cut) {
       cut = true;
       break;
     }
-    out.append(clean, i, len);
+    if (len > 0) {
+      out.append(utf8.substr(i, len));
+      i += len;
+    } else {
+      out.append(kReplacement);
+      ++i;
+    }
     ++chars;
-    i += len;
   }
   return out;
 }

@@ -1,4 +1,4 @@
-#include "ui/runtime_dir.h"
+#include "platform/runtime_dir.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

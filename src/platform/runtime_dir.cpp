@@ -1,4 +1,4 @@
-#include "ui/runtime_dir.h"
+#include "platform/runtime_dir.h"
 
 #include <pwd.h>
 #include <sys/stat.h>
