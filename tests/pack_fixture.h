@@ -23,12 +23,7 @@ struct PackFixture : SessionFixture {
   }
   // Replaces text in a data file (the files are Shift_JIS; the replaced parts are ASCII).
   void edit(const std::string& file, const std::string& from, const std::string& to) {
-    std::string path = dir.file(file);
-    auto bytes = readFileBytes(path).value();
-    auto at = bytes.find(from);
-    ASSERT_NE(at, std::string::npos) << from;
-    bytes.replace(at, from.size(), to);
-    writeBytes(path, bytes);
+    ASSERT_TRUE(replaceInFile(dir.file(file), from, to)) << file << ": " << from;
   }
   std::optional<LoadError> create() {
     ScenarioChoice c;

@@ -41,6 +41,18 @@ inline void writeBytes(const std::string& path, const std::string& bytes) {
   out << bytes;
 }
 
+// Replaces the first `from` in a file by `to` (data files are Shift_JIS: keep the replaced parts
+// ASCII). False when the file does not hold `from`.
+inline bool replaceInFile(const std::string& path, const std::string& from, const std::string& to) {
+  auto bytes = readFileBytes(path);
+  if (!bytes) return false;
+  const auto at = bytes->find(from);
+  if (at == std::string::npos) return false;
+  bytes->replace(at, from.size(), to);
+  writeBytes(path, *bytes);
+  return true;
+}
+
 // Writes the lines in Shift_JIS with CR LF line ends.
 inline void writeSjisLines(const std::string& path, const std::vector<std::string>& lines) {
   std::string text;

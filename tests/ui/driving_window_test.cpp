@@ -36,12 +36,7 @@ struct DrivingFixture {
     window.uiPort().onMessage = [this](const std::string& m) { messages.push_back(m); };
   }
   void edit(const std::string& file, const std::string& from, const std::string& to) {
-    std::string path = dir.file(file);
-    auto bytes = readFileBytes(path).value();
-    auto at = bytes.find(from);
-    ASSERT_NE(at, std::string::npos) << from;
-    bytes.replace(at, from.size(), to);
-    test::writeBytes(path, bytes);
+    ASSERT_TRUE(test::replaceInFile(dir.file(file), from, to)) << file << ": " << from;
   }
   bool create() {
     ScenarioChoice c;
