@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   rv::PanelSprites sprites;
   rv::DefaultRandom random(1);
   if (!rv::loadRoute(path, rv::RouteLoadTarget{route, scene, pictures, sprites, random, "/tmp/",
-                                                "train.dat", 640, 360})) {
+                                               "train.dat", 640, 360})) {
     rv::checkRoute(route, path);
     rv::deriveRoutePositions(route, 30);
     rv::speedProfileWarnings(route);

@@ -1,5 +1,5 @@
-#include "data/vehicle_reader.h"
 #include "data/vehicle_data.h"
+#include "data/vehicle_reader.h"
 #include "fuzz_common.h"
 #include "platform/memory/memory_pictures.h"
 #include "run/driving_state.h"
