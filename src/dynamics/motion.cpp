@@ -170,7 +170,7 @@ void advancePositionAndClock(DrivingState& st) {
   st.clockAccumMs += st.frameMs;
   if (st.clockAccumMs > 33.3) {
     const int n = RoundHalfAway(st.clockAccumMs / 33.3);
-    st.clockTicks += n;
+    st.clockTicks = saturateToInt32(int64_t{st.clockTicks} + n);
     st.clockAccumMs -= n * 33.3;
     if (st.movieMode == 1 && st.subMovieFrame < st.subMovieEnd) ++st.subMovieFrame;
   }

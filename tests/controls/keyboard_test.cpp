@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "session_fixture.h"
 #include "sound/channels.h"
 
@@ -35,10 +37,10 @@ TEST(Keyboard, CharacterTableOfAOneHandleTrain) {
     int power, brake, reverser;
   };
   const Case cases[] = {
-      {"z", 0, 0, 1},     {"zz", 1, 0, 1},   {"zzzzzz", 4, 0, 1}, {"a", 0, -2, 1},
+      {"z", 0, 0, 1},           {"zz", 1, 0, 1},   {"zzzzzz", 4, 0, 1}, {"a", 0, -2, 1},
       {"aaaaaaaaaa", 0, -7, 1},  // stepping never reaches EB
-      {"q", 0, -8, 1},    {"zzz5", 0, 0, 1}, {"zzz0", 0, -8, 1},  {"8", 0, 0, 1},
-      {"2", 0, -2, 1},    {"n", 0, -1, 0},   {"b", 0, -1, -1},    {"zzza", 1, 0, 1},
+      {"q", 0, -8, 1},          {"zzz5", 0, 0, 1}, {"zzz0", 0, -8, 1},  {"8", 0, 0, 1},
+      {"2", 0, -2, 1},          {"n", 0, -1, 0},   {"b", 0, -1, -1},    {"zzza", 1, 0, 1},
   };
   for (const auto& c : cases) {
     KeyFixture f;
@@ -168,6 +170,23 @@ TEST(Keyboard, KeyDownTable) {
   f.st.doorsNotClosed = 1;
   keydowns(f.session, Key::PageUp, false);  // only while the doors are closed
   EXPECT_EQ(f.st.doorSideSelect, 1);
+}
+
+TEST(Keyboard, ClockAndVideoShiftsStopAtTheirLimits) {
+  KeyFixture f;
+  f.st.clockTicks = INT32_MAX - 100;
+  f.st.videoFrame = INT32_MAX - 10;
+  keydowns(f.session, Key::F10, true);
+  EXPECT_EQ(f.st.clockTicks, INT32_MAX);
+  keydowns(f.session, Key::F8, true);
+  EXPECT_EQ(f.st.clockTicks, INT32_MAX);
+  EXPECT_EQ(f.st.videoFrame, INT32_MAX);
+  f.st.clockTicks = INT32_MIN + 50;
+  f.st.videoFrame = INT32_MIN + 50;
+  keydowns(f.session, Key::F5, true);
+  keydowns(f.session, Key::F9, true);
+  EXPECT_EQ(f.st.clockTicks, INT32_MIN);
+  EXPECT_EQ(f.st.videoFrame, INT32_MIN);
 }
 
 TEST(Keyboard, HeldHornPlaysItsPartsInTurn) {
