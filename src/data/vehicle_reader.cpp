@@ -1,5 +1,7 @@
 #include "data/vehicle_reader.h"
 
+#include <algorithm>
+
 #include "data/text_reader.h"
 #include "data/vehicle_data.h"
 #include "platform/sprite_scene.h"
@@ -47,8 +49,11 @@ class VehicleReader {
     if (is("[Handle]")) v_.handleType = nextInt();
     if (is("[BrakeType]")) v_.brakeType = nextInt();
     if (is("[BrakeType2]")) v_.brakeType2 = nextInt();
-    if (section("[Brake]", &VehicleSectionLines::brake)) v_.brakeNotchCount = nextInt();
-    if (section("[Power]", &VehicleSectionLines::power)) v_.powerNotchCount = nextInt();
+    // A negative number of positions means none.
+    if (section("[Brake]", &VehicleSectionLines::brake))
+      v_.brakeNotchCount = std::max(nextInt(), 0);
+    if (section("[Power]", &VehicleSectionLines::power))
+      v_.powerNotchCount = std::max(nextInt(), 0);
     if (is("[NotchBack]")) v_.notchBackMin = nextInt();
     if (is("[Hold]")) v_.holdMode = nextInt();
     if (is("[Pull]")) v_.pullMode = nextInt();

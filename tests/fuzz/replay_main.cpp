@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -25,8 +26,12 @@ int main(int argc, char** argv) {
     }
   }
   std::sort(inputs.begin(), inputs.end());
+  // RAILVANE_FUZZ_VERBOSE set: names each input before it runs, so that the last name printed
+  // before a crash is the input that crashed.
+  const bool verbose = std::getenv("RAILVANE_FUZZ_VERBOSE") != nullptr;
   int ran = 0;
   for (const auto& path : inputs) {
+    if (verbose) std::fprintf(stderr, "input %s\n", path.c_str());
     auto bytes = rv::readFileBytes(path.string());
     if (!bytes) {
       std::fprintf(stderr, "cannot read %s\n", path.c_str());
