@@ -123,7 +123,8 @@ std::optional<LoadError> buildCabPanel(DrivingSession& s) {
 void shiftPanel(DrivingSession& s, int dy) {
   const auto& v = s.st.veh;
   const auto& sp = s.st.sprites;
-  auto place = [&](int id, int top) { s.scene.setY(id, top + dy); };
+  // Real arithmetic: a Top at the end of the range moves off the screen, never wraps round.
+  auto place = [&](int id, double top) { s.scene.setY(id, top + dy); };
   place(sp.panel, v.panelImage.Top);
   place(sp.panel2, v.panelImage2.Top);
   place(sp.lampDoor, v.lampDoor.Top);
@@ -156,7 +157,7 @@ void shiftPanel(DrivingSession& s, int dy) {
   place(sp.needleBC, v.needleBC.Top);
   place(sp.needleV, v.needleV.Top);
   place(sp.needleI, v.needleI.Top);
-  place(sp.clock, v.clockGeometry[1] - kClockFaceSize / 2);
+  place(sp.clock, v.clockGeometry[1] - kClockFaceSize / 2.0);
   // Linear gauges: the bar position the idle loop set (the layout Top until it has run).
   const auto& st = s.st;
   auto bar = [&](int32_t y, const Meter& m) { return st.gaugeBarsSet ? y : m.Top; };

@@ -177,6 +177,19 @@ TEST(FormCreate, TheAnalogClockLiesOverThePanelAndMovesWithIt) {
   EXPECT_EQ(clock->y, 302);
 }
 
+// Panel elements far off the screen keep their places when the panel moves, instead of wrapping
+// round to the other side.
+TEST(FormCreate, PanelElementsAtTheEndsOfTheRangeMoveWithThePanel) {
+  PackFixture f;
+  f.edit("train_fixture.dat", "[Lamp_Door]\r\npanel\\lamp.png\r\n10\r\n310",
+         "[Lamp_Door]\r\npanel\\lamp.png\r\n10\r\n2147483647");
+  ASSERT_FALSE(f.create());
+  shiftPanel(f.session, 5);
+  const Sprite* lamp = f.session.scene.sprite(f.st.sprites.lampDoor);
+  ASSERT_NE(lamp, nullptr);
+  EXPECT_EQ(lamp->y, 2147483652.0);
+}
+
 TEST(FormCreate, AVehicleWithoutAClockHasNoClockPicture) {
   PackFixture f;
   f.edit("train_fixture.dat", "[Clock]\r\n10\r\n10", "[Clock]\r\n0\r\n10");
