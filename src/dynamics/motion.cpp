@@ -157,8 +157,10 @@ void followSpeedProfile(DrivingState& st) {
         st.positionCm = static_cast<double>(u.endPosition);
       }
     }
-    st.filmSpeedKmh = u.fromSpeed + (u.toSpeed - u.fromSpeed) / (u.toFrame - u.fromFrame) *
-                                        (st.videoFrame - u.fromFrame);
+    // Frame differences in real numbers: rows may span the whole 32-bit range.
+    st.filmSpeedKmh = u.fromSpeed + (u.toSpeed - u.fromSpeed) /
+                                        (static_cast<double>(u.toFrame) - u.fromFrame) *
+                                        (static_cast<double>(st.videoFrame) - u.fromFrame);
     st.speedUnitIndex = i;
   }
 }

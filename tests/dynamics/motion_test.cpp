@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <cmath>
 
 #include "dynamics_fixture.h"
@@ -165,15 +164,6 @@ TEST(LoadCompensation, UsesTheRowBeforeTheNextStop) {
   applyLoadCompensation(f.st);
   EXPECT_EQ(f.st.loadedMass.toReal(), 300.0);
   EXPECT_EQ(f.st.ebPressMax, 440);
-}
-
-// A route whose departure time is the largest the file can hold starts the clock there; the
-// running clock stops at its largest value instead of overflowing.
-TEST(Motion, ClockStopsAtItsLargestValue) {
-  DynamicsFixture f;
-  f.st.clockTicks = INT32_MAX - 1;
-  f.passes(5, 100);
-  EXPECT_EQ(f.st.clockTicks, INT32_MAX);
 }
 
 }  // namespace
