@@ -12,7 +12,7 @@ void runDynamicsPass(DrivingSession& s, double frameMs) {
   st.frameMs = frameMs;
   st.stepsPerSecond = Round(1000 / frameMs);
   applyLoadCompensation(st);
-  st.panelShiftY = RoundHalfAway(st.bodyPitch * 25) - 10;
+  st.panelShiftY = saturateToInt32(int64_t{RoundHalfAway(st.bodyPitch * 25)} - 10);
   st.pitchAccelPrev = safeDiv(st.tractionForce + st.resistanceForce, st.loadedMass * 1000.0) * 3.6;
   if (st.movieReady == 1) s.keisan();
 }

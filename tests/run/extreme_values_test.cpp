@@ -1,0 +1,42 @@
+// Values at the ends of the 32-bit range, as a damaged or hostile vehicle file gives them or as
+// the dynamics reach with such a file, never overflow in the idle pass or the tick (each case was
+// found by the whole-run fuzz target).
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "run/idle_step.h"
+#include "session_fixture.h"
+
+namespace rv::test {
+namespace {
+
+// The cab's pitch of a train with a tiny mass and a huge force moves the panel up to the end of
+// the range and no further.
+TEST(ExtremeValues, PanelShiftOfAHugePitch) {
+  SessionFixture f;
+  f.st.movieReady = 0;  // the pass takes the pitch and runs no dynamics step
+  f.st.bodyPitch = -1e12;
+  runDynamicsPass(f.session, 20);
+  EXPECT_EQ(f.st.panelShiftY, INT32_MIN);
+}
+
+// "[Clock]" radii at the ends of the range: the hands reach the end of the range and no further.
+TEST(ExtremeValues, ClockHandsOfTheLargestRadii) {
+  SessionFixture f;
+  f.st.veh.clockGeometry.set(0, 10);
+  f.st.veh.clockGeometry.set(1, 10);
+  f.st.veh.clockGeometry.set(2, INT32_MAX);
+  f.st.lastClockSeconds = -1;
+  f.session.timecalc(3 * 108000 + 15 * 30);  // the second hand points right
+  EXPECT_EQ(f.st.clockHands.secondX, INT32_MAX);
+  EXPECT_EQ(f.st.clockHands.secondY, 25);
+  f.st.veh.clockGeometry.set(2, INT32_MIN);
+  f.st.lastClockSeconds = -1;
+  f.session.timecalc(3 * 108000);  // the second hand points up, with a negative length down
+  EXPECT_EQ(f.st.clockHands.secondX, 25);
+  EXPECT_EQ(f.st.clockHands.secondY, INT32_MAX);
+}
+
+}  // namespace
+}  // namespace rv::test
