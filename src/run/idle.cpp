@@ -165,7 +165,7 @@ void setNeedles(DrivingSession& s) {
 }
 
 int remainBarY(double H, double scale, double d) {
-  return static_cast<int>(H) - RoundHalfAway(scale * d) - 900 + 30;
+  return saturateToInt32(int64_t{static_cast<int>(H)} - RoundHalfAway(scale * d) - 900 + 30);
 }
 
 void placeRemainingBar(DrivingSession& s) {

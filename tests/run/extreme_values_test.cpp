@@ -38,5 +38,21 @@ TEST(ExtremeValues, ClockHandsOfTheLargestRadii) {
   EXPECT_EQ(f.st.clockHands.secondY, INT32_MAX);
 }
 
+// A settings file with the video height -2147483648: the remaining-distance bar goes off the top
+// of the range and no further.
+TEST(ExtremeValues, RemainingDistanceBarOfTheSmallestVideoHeight) {
+  SessionFixture f;
+  f.session.timer1Enabled = true;
+  f.st.settings.videoHeight = INT32_MIN;
+  const int img = f.session.scene.addImage(f.pictures, "img", "x.png", 32, 32, false);
+  f.st.sprites.remain = f.session.scene.addSprite(img, 0, 0, 0, 32, 32);
+  f.st.remainingCm = 0;
+  f.session.AppIdle(20);
+  const Sprite* bar = f.session.scene.sprite(f.st.sprites.remain);
+  ASSERT_NE(bar, nullptr);
+  EXPECT_TRUE(bar->visible);
+  EXPECT_EQ(bar->y, INT32_MIN);
+}
+
 }  // namespace
 }  // namespace rv::test
