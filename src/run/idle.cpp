@@ -161,7 +161,9 @@ void setNeedles(DrivingSession& s) {
   const int digitalSprite = v.digitalSpeedImage.sprite;
   scene.setVisible(digitalSprite, true);
   const int rounded = RoundHalfAway(st.speedKmh);
-  if (rounded < 200) scene.setPattern(digitalSprite, std::abs(rounded));
+  if (rounded < 200) {
+    scene.setPattern(digitalSprite, saturateToInt32(std::abs(int64_t{rounded})));
+  }
 }
 
 int remainBarY(double H, double scale, double d) {

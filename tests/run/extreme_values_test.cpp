@@ -54,5 +54,19 @@ TEST(ExtremeValues, RemainingDistanceBarOfTheSmallestVideoHeight) {
   EXPECT_EQ(bar->y, INT32_MIN);
 }
 
+// A train running backwards at the end of the speed range (a tiny mass and a huge force): the
+// digital speed's pattern is the speed's size, which stops at the end of the range.
+TEST(ExtremeValues, DigitalSpeedOfTheLargestBackwardSpeed) {
+  SessionFixture f;
+  f.session.timer1Enabled = true;
+  const int img = f.session.scene.addImage(f.pictures, "img", "x.png", 32, 32, false);
+  f.st.veh.digitalSpeedImage.sprite = f.session.scene.addSprite(img, 0, 0, 0, 32, 32);
+  f.st.speedKmh = -1e12;
+  f.session.AppIdle(20);
+  const Sprite* digits = f.session.scene.sprite(f.st.veh.digitalSpeedImage.sprite);
+  ASSERT_NE(digits, nullptr);
+  EXPECT_EQ(digits->pattern, INT32_MAX);
+}
+
 }  // namespace
 }  // namespace rv::test
