@@ -6,11 +6,18 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>
 
 namespace rv::fuzz {
+
+inline std::string inputPath() {
+  return (std::filesystem::temp_directory_path() /
+          ("railvane-fuzz-" + std::to_string(getpid()) + ".dat"))
+      .string();
+}
 
 inline void writeFile(const std::string& path, std::string_view bytes) {
   FILE* f = std::fopen(path.c_str(), "wb");
@@ -20,8 +27,12 @@ inline void writeFile(const std::string& path, std::string_view bytes) {
   }
 }
 
+// The input as a file of this process (removed at exit).
 inline std::string writeInput(const uint8_t* data, size_t size) {
-  static const std::string path = "/tmp/railvane-fuzz-" + std::to_string(getpid()) + ".dat";
+  static const std::string path = [] {
+    std::atexit([] { std::remove(inputPath().c_str()); });
+    return inputPath();
+  }();
   writeFile(path, std::string_view(reinterpret_cast<const char*>(data), size));
   return path;
 }
