@@ -35,13 +35,16 @@ struct FuzzRun {
     pictures.requireFiles = false;
   }
 
-  // Creates the run from `folder` (ending with a separator); false when a file is refused.
-  bool create(const std::string& folder, const std::string& train, const std::string& line) {
+  // Creates the run from `folder` (ending with a separator) at a start station; false when a file
+  // is refused.
+  bool create(const std::string& folder, const std::string& train, const std::string& line,
+              int startStation = 0) {
     ScenarioChoice c;
     c.programFolder = folder;
     c.vehicleFolder = folder;
     c.vehicleFileName = train;
     c.routeFileName = line;
+    c.startStationIndex = startStation;
     auto e = FormCreate(session, c);
     if (e && verbose()) std::fprintf(stderr, "not created: %s\n", e->detail.c_str());
     return !e;

@@ -4,7 +4,8 @@
 //
 // The input is the vehicle file. A line "@@@ NAME" starts another file of the pack: "@@@ line"
 // the route file, "@@@ railvane" the settings, "@@@ mascon" the key map. Files the input does not
-// give are the fixture's own.
+// give are the fixture's own. "@@@ start" gives the start station's index (decimal; 0 otherwise),
+// as the title window's choice of a later station does.
 #include <string_view>
 
 #include "fuzz_common.h"
@@ -48,7 +49,7 @@ const std::vector<rv::ScriptEvent>& driveScript() {
 
 // The pack's files by name, the fixture's own unless the input gives them.
 struct PackFiles {
-  std::string train, line, railvane, mascon;
+  std::string train, line, railvane, mascon, start;
 };
 
 const PackFiles& fixtureFiles() {
@@ -57,7 +58,7 @@ const PackFiles& fixtureFiles() {
       return rv::readFileBytes(std::string(RV_FIXTURES_DIR "/scenario/") + name).value_or("");
     };
     return PackFiles{read("train_fixture.dat"), read("line_fixture.dat"), read("railvane.dat"),
-                     read("mascon.dat")};
+                     read("mascon.dat"), ""};
   }();
   return files;
 }
@@ -81,6 +82,7 @@ PackFiles splitInput(std::string_view input) {
     current = name.starts_with("line")       ? &files.line
               : name.starts_with("railvane") ? &files.railvane
               : name.starts_with("mascon")   ? &files.mascon
+              : name.starts_with("start")    ? &files.start
                                              : &ignored;
   }
   return files;
@@ -95,7 +97,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   rv::fuzz::writeFile(pack + "line_fuzz.dat", files.line);
   rv::fuzz::writeFile(pack + "railvane.dat", files.railvane);
   rv::fuzz::writeFile(pack + "mascon.dat", files.mascon);
+  int start = 0;
+  for (char c : files.start.substr(0, 4)) {
+    if (c < '0' || c > '9') break;
+    start = start * 10 + (c - '0');
+  }
   rv::fuzz::FuzzRun run;
-  if (run.create(pack, "train_fuzz.dat", "line_fuzz.dat")) run.drive(driveScript(), kSeconds);
+  if (run.create(pack, "train_fuzz.dat", "line_fuzz.dat", start)) {
+    run.drive(driveScript(), kSeconds);
+  }
   return 0;
 }
