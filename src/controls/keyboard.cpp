@@ -12,6 +12,11 @@
 namespace rv {
 namespace {
 
+// The keys that move the clock and the video stop at the ends of their range.
+void shiftSaturated(int32_t& value, int delta) {
+  value = saturateToInt32(int64_t{value} + delta);
+}
+
 // "Start" a vehicle sound: stop, then play once.
 void start(SessionData& s, int sound) {
   startSound(s.mixer(), vehicleChannel(s.st, sound));
@@ -272,20 +277,20 @@ void keydowns(SessionData& s, Key key, bool shift) {
       break;
     case Key::F10:
     case Key::F9:
-      if (shift) st.clockTicks += key == Key::F10 ? 900 : -900;
+      if (shift) shiftSaturated(st.clockTicks, key == Key::F10 ? 900 : -900);
       break;
     case Key::F8:
     case Key::F7:
       if (shift) {
-        st.clockTicks += key == Key::F8 ? 900 : -900;
-        st.videoFrame += key == Key::F8 ? 1000 : -1000;
+        shiftSaturated(st.clockTicks, key == Key::F8 ? 900 : -900);
+        shiftSaturated(st.videoFrame, key == Key::F8 ? 1000 : -1000);
       }
       break;
     case Key::F6:
     case Key::F5:
       if (shift) {
-        st.clockTicks += key == Key::F6 ? 90 : -90;
-        st.videoFrame += key == Key::F6 ? 100 : -100;
+        shiftSaturated(st.clockTicks, key == Key::F6 ? 90 : -90);
+        shiftSaturated(st.videoFrame, key == Key::F6 ? 100 : -100);
       }
       break;
     case Key::F2:

@@ -394,7 +394,7 @@ class RouteReader {
       };
       switch (i) {
         case 0:
-          sp.teimoku = square(W - size, 0);
+          sp.teimoku = square(static_cast<double>(W) - size, 0);
           break;
         case 1:
           sp.teimokuS = line();
@@ -414,7 +414,8 @@ class RouteReader {
         case 6: {
           int img = loadImageLine(l.name, file, size, 900, true, Argb{0xFF000000u}, l.message);
           const ImageItem* it = t_.scene.image(img);
-          sp.remain = t_.scene.addSprite(img, W - size, 0, 100, it->cellWidth(), it->cellHeight());
+          sp.remain = t_.scene.addSprite(img, static_cast<double>(W) - size, 0, 100,
+                                         it->cellWidth(), it->cellHeight());
           break;
         }
         case 7: {

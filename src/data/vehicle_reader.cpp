@@ -1,5 +1,7 @@
 #include "data/vehicle_reader.h"
 
+#include <algorithm>
+
 #include "data/text_reader.h"
 #include "platform/sprite_scene.h"
 #include "state/driving_state.h"
@@ -47,8 +49,13 @@ class VehicleReader {
     if (is("[Handle]")) v_.handleType = static_cast<HandleType>(nextInt());
     if (is("[BrakeType]")) v_.brakeType = static_cast<BrakeType>(nextInt());
     if (is("[BrakeType2]")) v_.brakeType2 = static_cast<BrakeBlend>(nextInt());
-    if (section("[Brake]", &VehicleSectionLines::brake)) v_.brakeNotchCount = nextInt();
-    if (section("[Power]", &VehicleSectionLines::power)) v_.powerNotchCount = nextInt();
+    // A negative number of positions means none.
+    if (section("[Brake]", &VehicleSectionLines::brake)) {
+      v_.brakeNotchCount = std::max(nextInt(), 0);
+    }
+    if (section("[Power]", &VehicleSectionLines::power)) {
+      v_.powerNotchCount = std::max(nextInt(), 0);
+    }
     if (is("[NotchBack]")) v_.notchBackMin = nextInt();
     if (is("[Hold]")) v_.holdMode = nextInt();
     if (is("[Pull]")) v_.pullMode = static_cast<PullMode>(nextInt());

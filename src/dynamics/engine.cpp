@@ -37,12 +37,15 @@ double dieselTraction(const DrivingState& st) {
   double force = 0;
   if (speed < c.gearSpeed1) {
     // Below gearSpeed0 the first segment is mirrored about it.
-    const double slope = safeDiv(c.gearForce1 - c.gearForce0, c.gearSpeed1 - c.gearSpeed0);
+    // Speed differences in real numbers: a row may span the whole 32-bit range.
+    const double slope =
+        safeDiv(c.gearForce1 - c.gearForce0, static_cast<double>(c.gearSpeed1) - c.gearSpeed0);
     const double f =
         safeDiv((slope * std::fabs(speed - c.gearSpeed0) + c.gearForce0) * 9.8, notches);
     force = (st.speedKmh < v.powerJerk ? std::min(n, 2) : n) * f;
   } else if (speed < c.gearSpeed2) {
-    const double slope = safeDiv(c.gearForce2 - c.gearForce1, c.gearSpeed2 - c.gearSpeed1);
+    const double slope =
+        safeDiv(c.gearForce2 - c.gearForce1, static_cast<double>(c.gearSpeed2) - c.gearSpeed1);
     force = safeDiv((slope * (speed - c.gearSpeed1) + c.gearForce1) * 9.8, notches) * n;
   }
   return std::isfinite(force) ? force : 0.0;

@@ -160,8 +160,10 @@ void followSpeedProfile(DrivingState& st) {
         st.positionCm = static_cast<double>(u.endPosition);
       }
     }
-    st.filmSpeedKmh = u.fromSpeed + (u.toSpeed - u.fromSpeed) / (u.toFrame - u.fromFrame) *
-                                        (st.videoFrame - u.fromFrame);
+    // Frame differences in real numbers: rows may span the whole 32-bit range.
+    st.filmSpeedKmh = u.fromSpeed + (u.toSpeed - u.fromSpeed) /
+                                        (static_cast<double>(u.toFrame) - u.fromFrame) *
+                                        (static_cast<double>(st.videoFrame) - u.fromFrame);
     st.speedUnitIndex = i;
   }
 }
@@ -200,7 +202,7 @@ void advancePositionAndClock(DrivingState& st) {
   st.clockAccumMs += st.frameMs;
   if (st.clockAccumMs > 33.3) {
     const int n = RoundHalfAway(st.clockAccumMs / 33.3);
-    st.clockTicks += n;
+    st.clockTicks = saturateToInt32(int64_t{st.clockTicks} + n);
     st.clockAccumMs -= n * 33.3;
     if (st.movieMode == 1 && st.subMovieFrame < st.subMovieEnd) ++st.subMovieFrame;
   }

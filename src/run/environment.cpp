@@ -128,7 +128,7 @@ std::optional<LoadError> setUpEnvironment(DrivingSession& s) {
       st.text(kMaxSpeedText) = "最高" + std::to_string(st.sectionMaxSpeed);
     }
   }
-  st.patternSpeed = st.sectionMaxSpeed + 10;
+  st.patternSpeed = saturateToInt32(int64_t{st.sectionMaxSpeed} + 10);  // no pattern
 
   for (auto& c : r.speedChecks1) {
     if (c.checkCm < st.positionCm) c.done = true;

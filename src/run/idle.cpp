@@ -159,11 +159,13 @@ void setNeedles(DrivingSession& s) {
   const int digitalSprite = v.digitalSpeedImage.sprite;
   scene.setVisible(digitalSprite, true);
   const int rounded = RoundHalfAway(st.speedKmh);
-  if (rounded < 200) scene.setPattern(digitalSprite, std::abs(rounded));
+  if (rounded < 200) {
+    scene.setPattern(digitalSprite, saturateToInt32(std::abs(int64_t{rounded})));
+  }
 }
 
 int remainBarY(double H, double scale, double d) {
-  return static_cast<int>(H) - RoundHalfAway(scale * d) - 900 + 30;
+  return saturateToInt32(int64_t{static_cast<int>(H)} - RoundHalfAway(scale * d) - 900 + 30);
 }
 
 void placeRemainingBar(DrivingSession& s) {

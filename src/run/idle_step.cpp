@@ -15,7 +15,7 @@ void beginPass(DrivingState& st, double elapsedMs) {
   st.frameMs = passLengthMs(elapsedMs);
   st.stepsPerSecond = Round(1000 / st.frameMs);
   applyLoadCompensation(st);
-  st.panelShiftY = RoundHalfAway(st.bodyPitch * 25) - 10;
+  st.panelShiftY = saturateToInt32(int64_t{RoundHalfAway(st.bodyPitch * 25)} - 10);
   st.pitchAccelPrev = safeDiv(st.tractionForce + st.resistanceForce, st.loadedMass * 1000.0) * 3.6;
 }
 

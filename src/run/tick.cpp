@@ -265,8 +265,8 @@ void DrivingSession::timecalc(int32_t clockTicks) {
     const int r = g[2];
     auto end = [](double degrees, double length, int& x, int& y) {
       double t = degrees * M_PI / 180.0;
-      x = 25 + Round(std::sin(t) * length);
-      y = 25 - Round(std::cos(t) * length);
+      x = saturateToInt32(25 + int64_t{Round(std::sin(t) * length)});
+      y = saturateToInt32(25 - int64_t{Round(std::cos(t) * length)});
     };
     auto& hands = st.clockHands;
     end(m * 0.5 + h * 30, RoundHalfAway(0.6 * r), hands.hourX, hands.hourY);

@@ -124,7 +124,8 @@ std::optional<LoadError> buildCabPanel(DrivingState& st, SpriteScene& scene,
 void shiftPanel(const DrivingState& st, SpriteScene& scene, int dy) {
   const auto& v = st.veh;
   const auto& sp = st.sprites;
-  auto place = [&](int id, int top) { scene.setY(id, top + dy); };
+  // Real arithmetic: a Top at the end of the range moves off the screen, never wraps round.
+  auto place = [&](int id, double top) { scene.setY(id, top + dy); };
   place(sp.panel, v.panelImage.Top);
   place(sp.panel2, v.panelImage2.Top);
   place(sp.lampDoor, v.lampDoor.Top);
@@ -157,7 +158,7 @@ void shiftPanel(const DrivingState& st, SpriteScene& scene, int dy) {
   place(sp.needleBC, v.needleBC.Top);
   place(sp.needleV, v.needleV.Top);
   place(sp.needleI, v.needleI.Top);
-  place(sp.clock, v.clockGeometry[1] - kClockFaceSize / 2);
+  place(sp.clock, v.clockGeometry[1] - kClockFaceSize / 2.0);
   // Linear gauges: the bar position the idle loop set (the layout Top until it has run).
   auto bar = [&](int32_t y, const Meter& m) { return st.gaugeBarsSet ? y : m.Top; };
   place(sp.needleBCL, bar(st.barYBC, v.needleBCL));

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "session_fixture.h"
 #include "state/channels.h"
 
@@ -168,6 +170,23 @@ TEST(Keyboard, KeyDownTable) {
   f.st.doorsNotClosed = 1;
   keydowns(f.session, Key::PageUp, false);  // only while the doors are closed
   EXPECT_EQ(f.st.doorSideSelect, 1);
+}
+
+TEST(Keyboard, ClockAndVideoShiftsStopAtTheirLimits) {
+  KeyFixture f;
+  f.st.clockTicks = INT32_MAX - 100;
+  f.st.videoFrame = INT32_MAX - 10;
+  keydowns(f.session, Key::F10, true);
+  EXPECT_EQ(f.st.clockTicks, INT32_MAX);
+  keydowns(f.session, Key::F8, true);
+  EXPECT_EQ(f.st.clockTicks, INT32_MAX);
+  EXPECT_EQ(f.st.videoFrame, INT32_MAX);
+  f.st.clockTicks = INT32_MIN + 50;
+  f.st.videoFrame = INT32_MIN + 50;
+  keydowns(f.session, Key::F5, true);
+  keydowns(f.session, Key::F9, true);
+  EXPECT_EQ(f.st.clockTicks, INT32_MIN);
+  EXPECT_EQ(f.st.videoFrame, INT32_MIN);
 }
 
 TEST(Keyboard, HeldHornPlaysItsPartsInTurn) {

@@ -150,6 +150,15 @@ TEST(RouteReader, SignImageListCreatesItsSpritesWithItsOwnMessages) {
   EXPECT_EQ(f.scene.sprite(f.sprites.otherSign)->width, 30);
   EXPECT_EQ(f.scene.image(f.scene.sprite(f.sprites.otherSign)->image)->patternCount(), 1);
 
+  // Pattern sizes at the ends of the range place the signs far off the screen, never wrapped.
+  signs[1] = "t.png,-2147483648";
+  signs[7] = "re.png,-2147483648";
+  ASSERT_FALSE(f.load(signs));
+  EXPECT_EQ(f.scene.sprite(f.sprites.teimoku)->x, 640.0 + 2147483648.0);
+  EXPECT_EQ(f.scene.sprite(f.sprites.remain)->x, 640.0 + 2147483648.0);
+  signs[1] = "t.png,64";
+  signs[7] = "re.png,32";
+
   signs[5] = "sl.png,x";
   auto err = f.load(signs);
   ASSERT_TRUE(err);

@@ -52,6 +52,18 @@ TEST(VehicleReader, RowCountsFollowTheNotchCountsAtTheTimeOfReading) {
   EXPECT_EQ(f.veh.soundPA.get(3), 14);
 }
 
+// A negative count of brake or power positions is no position at all: later arithmetic on the
+// count (the emergency position is its negative, the top notch its count - 1) stays in range.
+TEST(VehicleReader, NegativePositionCountsAreNone) {
+  VehicleFixture f;
+  ASSERT_FALSE(f.load({"[Brake]", "-2147483648", "[Power]", "-3"}));
+  EXPECT_EQ(f.veh.brakeNotchCount, 0);
+  EXPECT_EQ(f.veh.powerNotchCount, 0);
+  ASSERT_FALSE(f.load({"[Brake]", "9", "[Power]", "5"}));
+  EXPECT_EQ(f.veh.brakeNotchCount, 9);
+  EXPECT_EQ(f.veh.powerNotchCount, 5);
+}
+
 TEST(VehicleReader, NotchGroupsAndPowerModeFirstRow) {
   VehicleFixture f;
   std::vector<std::string> lines = {"[Engine_Type]", "1", "[Notch]"};

@@ -178,6 +178,29 @@ TEST(FormCreate, TheAnalogClockLiesOverThePanelAndMovesWithIt) {
   EXPECT_EQ(clock->y, 302);
 }
 
+// Panel elements far off the screen keep their places when the panel moves, instead of wrapping
+// round to the other side.
+TEST(FormCreate, PanelElementsAtTheEndsOfTheRangeMoveWithThePanel) {
+  PackFixture f;
+  f.edit("train_fixture.dat", "[Lamp_Door]\r\npanel\\lamp.png\r\n10\r\n310",
+         "[Lamp_Door]\r\npanel\\lamp.png\r\n10\r\n2147483647");
+  ASSERT_FALSE(f.create());
+  shiftPanel(f.st, f.session.scene, 5);
+  const Sprite* lamp = f.session.scene.sprite(f.st.sprites.lampDoor);
+  ASSERT_NE(lamp, nullptr);
+  EXPECT_EQ(lamp->y, 2147483652.0);
+}
+
+// "No pattern" is the section's maximum speed + 10; at the top of the range it stays there instead
+// of wrapping round to a negative speed that every train would exceed.
+TEST(FormCreate, NoPatternAboveTheLargestMaximumSpeed) {
+  PackFixture f;
+  f.edit("line_fixture.dat", ",0,0,200,0,0,0,36000,90,", ",0,0,200,0,0,0,36000,2147483647,");
+  ASSERT_FALSE(f.create());
+  EXPECT_EQ(f.st.sectionMaxSpeed, 2147483647);
+  EXPECT_EQ(f.st.patternSpeed, 2147483647);
+}
+
 TEST(FormCreate, AVehicleWithoutAClockHasNoClockPicture) {
   PackFixture f;
   f.edit("train_fixture.dat", "[Clock]\r\n10\r\n10", "[Clock]\r\n0\r\n10");
