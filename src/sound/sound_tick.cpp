@@ -26,5 +26,6 @@ void playNotchStepSound(Cab s) {
 
 void CalloutQueue::queueClip(int) {}
 void CalloutQueue::stationEvent(int) {}
+void CalloutQueue::timeCallout(int) {}
 
 }  // namespace rv

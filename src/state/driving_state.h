@@ -57,6 +57,7 @@ struct PanelSprites {
   int teimoku = -1, teimokuS = -1, teimokuM = -1, teimokuE = -1, slope = -1, limit = -1,
       remain = -1, cross1 = -1, cross2 = -1, otherSign = -1;
   int signal = -1, signalS = -1, signalL = -1, signalR = -1, monitor = -1;
+  int animation = -1;  // shows one picture of the route's animation list
   int other(int i) const { return i >= 0 && i < 11 ? others[i] : -1; }
 };
 
@@ -64,6 +65,16 @@ struct PanelSprites {
 struct ClockHands {
   int hourX = 25, hourY = 25, minuteX = 25, minuteY = 25, secondX = 25, secondY = 25;
   int version = 0;  // incremented whenever the hands were redrawn
+};
+
+// Upcoming speed limits (slots 0-2) and speed checks (slots 3-5) ahead of the train.
+struct LimitSlot {
+  enum State : int32_t { ActiveLimit = 0, ActiveCheck = 1, Empty = 9 };
+  int32_t row = 0;    // row of "[SpeedLimit]" or "[SpeedCheck1]"
+  int32_t speed = 0;  // km/h
+  int32_t brakeDistCm = 0;
+  int32_t remainCm = 0;
+  int32_t state = Empty;
 };
 
 // The folders and the chosen scenario (programFolder, vehicleFolder, ...) are its base.
@@ -210,6 +221,24 @@ struct DrivingState : ScenarioChoice {
   int32_t stopMarkerPattern = 0;
   std::vector<flag> signalStopAnnounced;  // per station
   std::vector<int> routeSoundSeconds;     // length of each route sound in whole seconds
+
+  // Lineside events: the preceding train, gradients, upcoming limits, signs, animations,
+  // crossings and tunnels.
+  int32_t precedingTrainSpeed = 0;  // km/h
+  int32_t precedingFilmSpeed = 0;   // km/h of the filming run where the preceding train is
+  int32_t precedingTrainAccum = 0;
+  std::array<int32_t, kMaxCars> gradientHistory{};  // per mille, one per car from the head
+  extended gradientSamplePos = 0;                   // cm
+  std::array<LimitSlot, 6> limitSlots{};
+  flag limitEndSign = 0;
+  int32_t limitSignSpeed = 0;
+  int32_t limitSignImage = 999;  // 999: none
+  int32_t signTicks = 0;
+  int32_t animTicks = 0, animStep = 0, animStepShown = 999;
+  int32_t tunnelLevel = 0;
+  // The pattern curve's speed of this tick (km/h), left by the protection step for the
+  // guidance texts.
+  int32_t patternCurveSpeed = 0;
 
   // Controls.
   flag swapKeys28 = 0;
