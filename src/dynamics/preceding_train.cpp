@@ -37,15 +37,15 @@ void movePrecedingTrain(DrivingState& st, double frameMs) {
   for (const SpeedUnit& u : st.route.speedUnits) {
     if (!(u.fromFrame <= frame && frame < u.toFrame)) continue;
     const double span = static_cast<double>(u.toFrame) - u.fromFrame;
-    st.precedingFilmSpeed = RoundHalfAway(u.fromSpeed + (u.toSpeed - u.fromSpeed) / span *
-                                                            (static_cast<double>(frame) - u.fromFrame));
+    st.precedingFilmSpeed =
+        RoundHalfAway(u.fromSpeed + (u.toSpeed - u.fromSpeed) / span *
+                                        (static_cast<double>(frame) - u.fromFrame));
   }
 
   // Frames at the filming speed per frame of video: the train's own speed over the film's.
   const double perStep = st.settings.videoFps * frameMs / 1000.0 * st.precedingTrainSpeed;
-  const int64_t accum =
-      std::min<int64_t>(int64_t{st.precedingTrainAccum} + std::llabs(roundHalfAway64(perStep)),
-                        INT32_MAX);
+  const int64_t accum = std::min<int64_t>(
+      int64_t{st.precedingTrainAccum} + std::llabs(roundHalfAway64(perStep)), INT32_MAX);
   st.precedingTrainAccum = static_cast<int32_t>(accum);
   if (accum < st.precedingFilmSpeed) return;
   int64_t move;

@@ -29,8 +29,8 @@ std::string composeAdvice(const AdviceInputs& in) {
   // 1. The wrong door side chosen at a one-man stop, or the message cleared there.
   for (int i = 0; i < st.route.stations.count(); ++i) {
     const StationData& station = st.route.stations[i];
-    const bool arrived = static_cast<size_t>(i) < st.stationArrivedFlag.size() &&
-                         st.stationArrivedFlag[i] != 0;
+    const bool arrived =
+        static_cast<size_t>(i) < st.stationArrivedFlag.size() && st.stationArrivedFlag[i] != 0;
     if (station.trntype != StationKind::Stop || !arrived || st.doorsNotClosed != 0 || r >= 1 ||
         st.route.oneMan == 0) {
       continue;

@@ -158,9 +158,8 @@ void updateCrossings(Cab s) {
   const Crossing* head = rows.at(q[0]);
   if (!head) return;
   const int station = head->stationRow;
-  const bool waiting =
-      station >= 1 && static_cast<size_t>(station) < st.stationDeparted.size() &&
-      st.stationDeparted[station] == 0;
+  const bool waiting = station >= 1 && static_cast<size_t>(station) < st.stationDeparted.size() &&
+                       st.stationDeparted[station] == 0;
   s.scene.setVisible(st.sprites.cross2, waiting);
   s.scene.setPattern(st.sprites.cross1, head->pattern);
   st.crossingShown = q[0];
