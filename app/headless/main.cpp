@@ -23,6 +23,7 @@
 #include "platform/runtime_dir.h"
 #include "platform/text_file.h"
 #include "platform/wave_file.h"
+#include "route/run_report.h"
 #include "run/environment.h"
 #include "run/form_create.h"
 #include "run/session.h"
@@ -44,6 +45,7 @@ struct Args {
   rv::ScenarioChoice choice;
   std::string scriptPath;
   std::string tracePath;
+  std::string reportPath;
   double frameMs = 16.667;
   double seconds = 60;
   bool secondsGiven = false;
@@ -52,7 +54,8 @@ struct Args {
 const char* kUsage =
     "usage: railvane-headless --root DIR --train FILE --route FILE [--start K] [--end K]\n"
     "                         [--script FILE] [--frame-ms MS] [--seconds S]\n"
-    "                         [--trace FILE.csv] [--video] [--snapshot T FILE.png]\n"
+    "                         [--trace FILE.csv] [--report FILE.json] [--video]\n"
+    "                         [--snapshot T FILE.png]\n"
     "       railvane-headless --check --root DIR --train FILE --route FILE\n"
     "       railvane-headless --bench --root DIR --train FILE --route FILE [--seconds S]\n"
     "                         [--script FILE]\n"
@@ -83,6 +86,10 @@ void help() {
          "  --seconds S        seconds of simulated time to run, above 0 and at most 864000\n"
          "                     (default 60; --bench: 3600)\n"
          "  --trace FILE.csv   one CSV row of the driving state after every tick (below)\n"
+         "  --report FILE.json the run report: every stop at a station (stop error in cm,\n"
+         "                     positive beyond the stop position; arrival, departure and the\n"
+         "                     timetable's departure), protection interventions and the\n"
+         "                     highest overspeed; a summary is printed at the end of a run\n"
          "  --video            decode the route video as the desktop does (default: no decoding)\n"
          "  --snapshot T FILE.png\n"
          "                     write the composed cab view of the first idle pass at or after\n"
@@ -182,6 +189,8 @@ bool parseArgs(int argc, char** argv, Args& a) {
       a.scriptPath = std::filesystem::absolute(value()).string();
     } else if (k == "--trace") {
       a.tracePath = std::filesystem::absolute(value()).string();
+    } else if (k == "--report") {
+      a.reportPath = std::filesystem::absolute(value()).string();
     } else if (k == "--frame-ms") {
       a.frameMs = rangedNumber(k, value(), 1, 1000, "milliseconds from 1 to 1000");
     } else if (k == "--seconds") {
@@ -332,6 +341,17 @@ int run(rv::DrivingSession& session, const Args& args, const std::vector<rv::Scr
   if (std::string error; !trace.close(error)) {
     std::cerr << error << "\n";
     return 1;
+  }
+  if (args.mode == Mode::Run) {
+    std::cout << rv::runReportSummary(session.st);
+    OutputFile report(args.reportPath);
+    if (report.wanted()) {
+      if (report.get()) std::fputs(rv::runReportJson(session.st).c_str(), report.get());
+      if (std::string error; !report.close(error)) {
+        std::cerr << error << "\n";
+        return 1;
+      }
+    }
   }
   if (args.mode == Mode::Bench) {
     const double simS = result.simulatedMs / 1000.0;

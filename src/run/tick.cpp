@@ -10,6 +10,7 @@
 #include "dynamics/motion.h"
 #include "platform/text_file.h"
 #include "route/route_tick.h"
+#include "route/run_report.h"
 #include "run/session.h"
 #include "sound/sound_tick.h"
 #include "state/channels.h"
@@ -138,6 +139,12 @@ const std::vector<TickStep>& DrivingSession::tickSteps() {
       {"automatic door closing and the end of the line", kBuilt, "",
        [](S& s) { return s.closeDoorsWhenMoving(), true; }},
       {"advice", kBuilt, "", [](S& s) { return s.applyAdvice(), true; }},
+      {"run report and overrun", kBuilt, "",
+       [](S& s) {
+         updateRunReport(s.st);
+         s.offerOverrun();
+         return true;
+       }},
       {"game controller and call-out queue", kNot,
        "game controllers are not read; call-outs are not played",
        [](S& s) {
@@ -320,6 +327,13 @@ void DrivingSession::closeDoorsWhenMoving() {
     emergencyBrake(cab(), st.veh.handleType == HandleType::OneHandle);
     ui().showMessage("線路の終端に達しました。非常ブレーキをかけました。");
   }
+}
+
+void DrivingSession::offerOverrun() {
+  if (st.overrunStation < 0 || st.overrunOffered) return;
+  st.overrunOffered = 1;
+  const StationData* station = st.route.stations.at(st.overrunStation);
+  ui().offerOverrunRetry(station ? station->Name : std::string());
 }
 
 void DrivingSession::applyAdvice() {

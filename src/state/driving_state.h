@@ -9,6 +9,7 @@
 
 #include "state/numeric.h"
 #include "state/route_data.h"
+#include "state/run_report.h"
 #include "state/scenario_choice.h"
 #include "state/settings_data.h"
 #include "state/vehicle_data.h"
@@ -270,6 +271,11 @@ struct DrivingState : ScenarioChoice {
 
   // Advice and run control.
   std::string lastAdviceCode;
+  RunReport report;
+  // A one-man train stopped beyond the window of a station where it had to stop: that station,
+  // for the overrun dialog (-1: none); overrunOffered once the dialog was offered for it.
+  int32_t overrunStation = -1;
+  flag overrunOffered = 0;
   std::vector<int> pausedChannelState = std::vector<int>(320, 0);
 };
 

@@ -25,6 +25,9 @@ class QtUiPort : public UiPort {
   void setMenuChecked(MenuItem item, bool checked) override;
   void setStatusText(const std::string& text) override;
   void setSimpleCabStatus(const std::string& text) override;
+  void offerOverrunRetry(const std::string& station) override {
+    if (overrun) overrun(station);
+  }
 
   std::array<QLabel*, kLabelCount> labels{};  // by Label; none for the car count
   std::map<MenuItem, QAction*> actions;
@@ -34,6 +37,8 @@ class QtUiPort : public UiPort {
   // Called after a menu caption changed.
   std::function<void()> onMenuCaption;
   std::function<void(const std::string&)> simpleCabStatus;
+  // Shows the overrun dialog.
+  std::function<void(const std::string&)> overrun;
 
  private:
   QWidget* window_;

@@ -58,8 +58,8 @@ TEST(Gradient, PostShowsTheRowUnderTheHeadAndZeroRowsLeaveIt) {
   };
   // Frames in order: row 0, the gradient-0 row (head 0, post unchanged), row 2, between rows is
   // impossible here, past the last row.
-  for (const Case c : {Case{150, 5.0, 1}, Case{250, 0.0, 1}, Case{350, -12.5, 3},
-                       Case{450, 0.0, 0}}) {
+  for (const Case c :
+       {Case{150, 5.0, 1}, Case{250, 0.0, 1}, Case{350, -12.5, 3}, Case{450, 0.0, 0}}) {
     SCOPED_TRACE(c.frame);
     l.at(c.frame);
     updateSlopeUnderHead(l.cab);
@@ -87,11 +87,11 @@ TEST(Gradient, AveragedOverTheCarsOneCarLengthApart) {
     double mean;
   };
   const std::vector<Case> cases = {
-      {1, {10, 4}, 4.0},                    // one car: the last sample
-      {3, {9, 6, 3}, 6.0},                  // three cars over three samples
-      {3, {9}, 3.0},                        // the rest of the train still on the level
-      {4, {2.5, 2.5}, 1.0},                 // whole per mille, halves to even: 2 + 2
-      {0, {7}, 7.0},                        // no car: held to one
+      {1, {10, 4}, 4.0},                        // one car: the last sample
+      {3, {9, 6, 3}, 6.0},                      // three cars over three samples
+      {3, {9}, 3.0},                            // the rest of the train still on the level
+      {4, {2.5, 2.5}, 1.0},                     // whole per mille, halves to even: 2 + 2
+      {0, {7}, 7.0},                            // no car: held to one
       {40, std::vector<double>(31, 1.0), 1.0},  // more than 30: held to 30
   };
   for (const auto& c : cases) {
