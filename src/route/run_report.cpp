@@ -155,8 +155,8 @@ std::string runReportJson(const DrivingState& st) {
     j += "    {\"station\": " + std::to_string(s.station) + ", \"name\": " + jsonText(s.name) +
          ", \"stopErrorCm\": " + std::to_string(s.stopErrorCm) +
          ", \"inWindow\": " + (s.inWindow ? "true" : "false") +
-         ", \"arrival\": " + jsonText(clockText(s.arrivalTicks)) +
-         ", \"departure\": " + (s.departureTicks < 0 ? "null" : jsonText(clockText(s.departureTicks))) +
+         ", \"arrival\": " + jsonText(clockText(s.arrivalTicks)) + ", \"departure\": " +
+         (s.departureTicks < 0 ? "null" : jsonText(clockText(s.departureTicks))) +
          ", \"timetableDeparture\": " + jsonText(clockText(s.timetableDepartureTicks)) +
          ", \"departureDelaySeconds\": " +
          (s.departureTicks < 0 ? "null"

@@ -5,7 +5,8 @@
 namespace rv {
 namespace {
 
-StationData stop(const char* name, int positionCm, int deptime, StationKind kind = StationKind::Stop) {
+StationData stop(const char* name, int positionCm, int deptime,
+                 StationKind kind = StationKind::Stop) {
   StationData s;
   s.Name = name;
   s.trntype = kind;
