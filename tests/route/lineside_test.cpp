@@ -156,6 +156,9 @@ TEST(UpcomingLimits, SlotsHoldTheNextRowsAheadWithTheirBrakingDistances) {
   rows[1].limit = 45;
   updateUpcomingLimits(l.cab);
   EXPECT_EQ(s[0].brakeDistCm, 45 * 200);
+  l.st.speedKmh = 45;  // exactly at the limit: twice the speed in metres
+  updateUpcomingLimits(l.cab);
+  EXPECT_EQ(s[0].brakeDistCm, 45 * 200);
 }
 
 TEST(UpcomingLimits, RowsBeyondTheNextVideoStopAreNotAnnounced) {
