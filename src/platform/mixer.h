@@ -36,6 +36,8 @@ class Mixer {
   // Attenuation in hundredths of a decibel: 0 full ... -10000 silent (values above 0 count as 0,
   // below -10000 as silent).
   virtual void setVolume(int channel, int hundredthsDb) = 0;
+  // The attenuation last set (0 for a channel without a wave); for diagnostic displays.
+  virtual int volume(int channel) = 0;
   // -10000 (left only) ... 0 (centre) ... 10000 (right only), in hundredths of a decibel taken
   // from the other side.
   virtual void setPan(int channel, int pan) = 0;

@@ -101,6 +101,12 @@ int MixerKernel::status(int channel) {
   return c.looping ? kPlaying | kLooping : kPlaying;
 }
 
+int MixerKernel::volume(int channel) {
+  if (!valid(channel)) return 0;
+  std::lock_guard<std::mutex> g(lock_);
+  return ch_[channel].wave ? ch_[channel].volume : 0;
+}
+
 void MixerKernel::setVolume(int channel, int hundredthsDb) {
   if (!valid(channel)) return;
   std::lock_guard<std::mutex> g(lock_);

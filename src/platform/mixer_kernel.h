@@ -34,6 +34,7 @@ class MixerKernel : public Mixer {
   void stop(int channel) override;
   int status(int channel) override;
   void setVolume(int channel, int hundredthsDb) override;
+  int volume(int channel) override;
   void setPan(int channel, int pan) override;
   void setFreqRate(int channel, double ratio) override;
   void stopAll() override;

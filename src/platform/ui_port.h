@@ -63,6 +63,8 @@ class UiPort {
   virtual void setCaption(const std::string& text) = 0;
   virtual void setMenuCaption(MenuItem item, const std::string& text) = 0;
   virtual void setMenuChecked(MenuItem item, bool checked) = 0;
+  // Enables or disables a menu (the Move menu while a side video plays).
+  virtual void setMenuEnabled(MenuItem item, bool enabled) = 0;
   // The status line of the title window, redrawn at once.
   virtual void setStatusText(const std::string& text) = 0;
   // The status line of the simplified control window.

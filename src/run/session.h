@@ -82,6 +82,8 @@ class DrivingSession : public SessionData {
   void offerOverrun();
   void countDoorClosingTicks();
   void updateSimpleCab();
+  void updateValueDisplay();
+  void updateValueGrids();
 
   CalloutQueue calloutQueue_;
   bool tickErrorBoxOpen_ = false;

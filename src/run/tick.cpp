@@ -120,8 +120,7 @@ const std::vector<TickStep>& DrivingSession::tickSteps() {
        }},
       {"video switches", kBuilt, "", [](S& s) { return updateMovieSwitches(s.playback()); }},
       {"automatic gearbox", kBuilt, "", [](S& s) { return updateGearbox(s.cab()), true; }},
-      {"simplified control window", kPart, "the simplified control window shows no colours",
-       [](S& s) { return s.updateSimpleCab(), true; }},
+      {"simplified control window", kBuilt, "", [](S& s) { return s.updateSimpleCab(), true; }},
       {"guidance texts", kBuilt, "", [](S& s) { return updateGuidanceTexts(s.cab()), true; }},
       {"other lamps, engine, roll-back protection", kPart, "no roll-back protection",
        [](S& s) { return s.updateOtherLamps(), true; }},
@@ -133,8 +132,7 @@ const std::vector<TickStep>& DrivingSession::tickSteps() {
          return true;
        }},
       {"window caption", kBuilt, "", [](S& s) { return s.updateCaption(), true; }},
-      {"value display", kNot, "the value display window stays empty",
-       [](S& s) { return updateValueDisplay(s.st, s.ui()), true; }},
+      {"value display", kBuilt, "", [](S& s) { return s.updateValueDisplay(), true; }},
       {"stop request lamp", kBuilt, "", [](S& s) { return s.updateStopRequestLamp(), true; }},
       {"automatic door closing and the end of the line", kBuilt, "",
        [](S& s) { return s.closeDoorsWhenMoving(), true; }},
@@ -152,8 +150,7 @@ const std::vector<TickStep>& DrivingSession::tickSteps() {
          kanko_queue_play(s.cab());
          return true;
        }},
-      {"value display grid", kNot, "the value display window stays empty",
-       [](S& s) { return clearValueDisplayGrid(s.ui()), true; }},
+      {"value display grid", kBuilt, "", [](S& s) { return s.updateValueGrids(), true; }},
   };
   return steps;
 }
@@ -176,10 +173,20 @@ void DrivingSession::countDoorClosingTicks() {
 }
 
 void DrivingSession::updateSimpleCab() {
-  updateSimpleCabColours(st, ui());
-  ui().setSimpleCabStatus(st.doorsOpen == 1        ? "ドアが開いています"
-                          : st.doorsNotClosed == 1 ? "ドアを閉めています"
-                                                   : "");
+  // Whether the window is shown or not.
+  const SimpleCabColours colours = simpleCabColours(st);
+  if (showSimpleCab) showSimpleCab(colours);
+  ui().setSimpleCabStatus(colours.status);
+}
+
+void DrivingSession::updateValueDisplay() {
+  if (valueDisplayShown && valueDisplayShown() && showValues) showValues(composeValueDisplay(st));
+}
+
+void DrivingSession::updateValueGrids() {
+  if (valueDisplayShown && valueDisplayShown() && showValueGrids) {
+    showValueGrids(composeValueGrids(st, mixer()));
+  }
 }
 
 void DrivingSession::updateAtsWarningSound() {

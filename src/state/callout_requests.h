@@ -14,6 +14,8 @@ class CalloutRequests {
   virtual void stationEvent(int event) = 0;
   // The time call-out of a "[Time]" row's value (a clock time the driver calls).
   virtual void timeCallout(int value) = 0;
+  // Empties the queue (a move to a station); a queue that keeps nothing has nothing to empty.
+  virtual void clearQueue() {}
 };
 
 // Asks for nothing: for tools and tests that run rules without a call-out queue.

@@ -14,6 +14,7 @@
 #include "platform/store.h"
 #include "platform/ui_port.h"
 #include "platform/video.h"
+#include "state/aux_display.h"
 #include "state/cab.h"
 #include "state/callout_requests.h"
 #include "state/driving_state.h"
@@ -66,6 +67,12 @@ class SessionData {
   int viewTop = 0;
   // Shows or hides the value display window (F3).
   std::function<void()> toggleValueDisplay;
+  // The auxiliary windows as the tick fills them: whether the value display is shown, its
+  // labels and its grids, and the simplified control window's notch column.
+  std::function<bool()> valueDisplayShown;
+  std::function<void(const ValueDisplay&)> showValues;
+  std::function<void(const ValueDisplay&)> showValueGrids;
+  std::function<void(const SimpleCabColours&)> showSimpleCab;
 
   // The 100 ms tick timer (Timer1) and whether a game controller is selected.
   bool timer1Enabled = false;

@@ -47,6 +47,12 @@ void QtUiPort::setMenuChecked(MenuItem item, bool checked) {
   }
 }
 
+void QtUiPort::setMenuEnabled(MenuItem item, bool enabled) {
+  if (auto it = actions.find(item); it != actions.end() && it->second) {
+    it->second->setEnabled(enabled);
+  }
+}
+
 void QtUiPort::setStatusText(const std::string& text) {
   if (statusLine) statusLine(text);
 }

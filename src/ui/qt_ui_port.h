@@ -23,6 +23,7 @@ class QtUiPort : public UiPort {
   void setCaption(const std::string& text) override;
   void setMenuCaption(MenuItem item, const std::string& text) override;
   void setMenuChecked(MenuItem item, bool checked) override;
+  void setMenuEnabled(MenuItem item, bool enabled) override;
   void setStatusText(const std::string& text) override;
   void setSimpleCabStatus(const std::string& text) override;
   void offerOverrunRetry(const std::string& station) override {

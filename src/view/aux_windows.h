@@ -1,13 +1,17 @@
 // What the tick shows in the auxiliary windows: the value display and the simplified controls.
 #pragma once
 
+#include "state/aux_display.h"
+
 namespace rv {
 
 struct DrivingState;
-class UiPort;
+class Mixer;
 
-void updateSimpleCabColours(const DrivingState& st, UiPort& ui);
-void updateValueDisplay(const DrivingState& st, UiPort& ui);
-void clearValueDisplayGrid(UiPort& ui);
+SimpleCabColours simpleCabColours(const DrivingState& st);
+// The value labels and bars.
+ValueDisplay composeValueDisplay(const DrivingState& st);
+// The grids: the first hundred mixer channels and the route's signals.
+ValueDisplay composeValueGrids(const DrivingState& st, Mixer& mixer);
 
 }  // namespace rv

@@ -115,6 +115,7 @@ void returnToRouteVideo(VideoPlayback s, MovieSwitchData& row, int32_t frame) {
   st.decodedFrame = -1;
   row.done = true;
   st.movieMode = 0;
+  s.ui.setMenuEnabled(MenuItem::Move, true);
 }
 
 }  // namespace
@@ -210,6 +211,8 @@ bool updateMovieSwitches(VideoPlayback s) {
         }
         st.movieReady = 1;
         st.decodedFrame = -1;
+        // No move to a station while a side video plays.
+        s.ui.setMenuEnabled(MenuItem::Move, false);
       } else if (st.movieMode == 1 && st.subMovieFrame >= st.subMovieEnd) {
         st.movieMode = 9;
         if (st.movieReady == 0) return false;
@@ -237,6 +240,7 @@ bool updateMovieSwitches(VideoPlayback s) {
       st.movieReady = 1;
       st.decodedFrame = -1;
       st.movieMode = 2;
+      s.ui.setMenuEnabled(MenuItem::Move, false);
     } else if (st.movieMode == 2 && !row.done && st.subMovieEnd <= st.subMovieFrame &&
                st.subMovieFrame <= st.subMovieEnd + 60 && st.videoFrame < row.next) {
       // The side video has run out: the line continues at frame `next` of the route video.

@@ -37,6 +37,7 @@ class MemoryMixer : public Mixer {
   void setVolume(int channel, int v) override {
     if (hasWave(channel)) ch_[channel].volume = v;
   }
+  int volume(int channel) override { return hasWave(channel) ? ch_[channel].volume : 0; }
   void setPan(int channel, int p) override {
     if (hasWave(channel)) ch_[channel].pan = p;
   }

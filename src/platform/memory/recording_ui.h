@@ -30,6 +30,7 @@ class RecordingUi : public UiPort {
     menuCaptions[item] = text;
   }
   void setMenuChecked(MenuItem item, bool checked) override { menuChecked[item] = checked; }
+  void setMenuEnabled(MenuItem item, bool enabled) override { menuEnabled[item] = enabled; }
   void setStatusText(const std::string& text) override { statusTexts.push_back(text); }
   void setSimpleCabStatus(const std::string& text) override { simpleCabStatus = text; }
   void offerOverrunRetry(const std::string& station) override { overrunOffers.push_back(station); }
@@ -42,6 +43,7 @@ class RecordingUi : public UiPort {
   std::string windowCaption = "鉄道運転シミュレータ";
   std::map<MenuItem, std::string> menuCaptions;
   std::map<MenuItem, bool> menuChecked;
+  std::map<MenuItem, bool> menuEnabled;
   std::vector<std::string> statusTexts;
   std::string simpleCabStatus;
   std::vector<std::string> overrunOffers;

@@ -1,0 +1,19 @@
+#include "run/train_settings.h"
+
+#include "run/session.h"
+
+namespace rv {
+
+void chooseAts(DrivingSession& s, bool on) {
+  DrivingState& st = s.st;
+  if (on) {
+    st.atsOn = 1;
+    st.options.optAts = 0;
+    s.ui().setMenuChecked(MenuItem::OFF2, false);
+  } else {
+    st.atsOn = 0;
+  }
+  s.scene.setVisible(st.sprites.lampAts1, st.atsOn == 1);
+}
+
+}  // namespace rv
