@@ -428,7 +428,13 @@ void TitleWindow::Trainclick(QObject* sender) {
 
   drivingWindow_ =
       std::make_unique<DrivingWindow>([this](const std::string& t) { setStatus(t); }, audio_);
-  if (aux_) aux_->driving = drivingWindow_.get();
+  if (aux_) {
+    aux_->driving = drivingWindow_.get();
+    // The value display's caption shows the serial controller's last message.
+    drivingWindow_->uiPort().valueDisplayCaption = [this](const std::string& t) {
+      if (aux_) aux_->valueDisplay()->setWindowTitle(QString::fromStdString(t));
+    };
+  }
   ScenarioChoice choice;
   choice.programFolder = programFolder_;
   choice.vehicleFileName = vehicleFileName_;
