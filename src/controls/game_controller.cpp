@@ -187,6 +187,11 @@ void USBScan(SessionData& s) {
   if (sum == scan.lastInputSum) return;
   // Driver activity for the vigilance device; unlike a key it leaves the ring and the lamp.
   st.ebDeviceTicks = 0;
+  // What the mapping changes is compared with the handles as this scan found them: a handle
+  // moved by the keyboard since the last scan (a run starts at emergency) still gets its delays
+  // when the controller moves it back to where the last scan left it.
+  const int32_t powerBefore = st.powerHandle;
+  const int32_t brakeBefore = st.brakeHandle;
   switch (scan.controllerType) {
     case 1:
       kind1(s, in, raw);
@@ -204,16 +209,14 @@ void USBScan(SessionData& s) {
     s.ui().setCaption("X:" + std::to_string(in.stickX) + " Y:" + std::to_string(in.stickY));
   }
   scan.lastInputSum = sum;
-  if (st.powerHandle != scan.lastPowerHandle) {
+  if (st.powerHandle != powerBefore) {
     st.powerDelayPending = 1;
     masconupdate(s.cab());
   }
-  if (st.brakeHandle != scan.lastBrakeHandle) {
+  if (st.brakeHandle != brakeBefore) {
     markBrakeDelays(st);
     masconupdate(s.cab());
   }
-  scan.lastPowerHandle = st.powerHandle;
-  scan.lastBrakeHandle = st.brakeHandle;
 }
 
 void chooseControllerType(SessionData& s, int type) {

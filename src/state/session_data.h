@@ -83,14 +83,12 @@ class SessionData {
     return controller_ ? controller_->poll() : ControllerReading{};
   }
   // The Controller menu's choice and what the scan keeps between ticks: the kind (0 = no game
-  // controller, 1 ... 3 the kinds of the menu), the debug caption item, and the last sum and
-  // handle positions a scan saw.
+  // controller, 1 ... 3 the kinds of the menu), the debug caption item, and the sum of the
+  // inputs the last scan saw.
   struct ControllerScan {
     int controllerType = 0;
     bool debug1 = false;
     int32_t lastInputSum = 0;
-    int32_t lastPowerHandle = 0;
-    int32_t lastBrakeHandle = 0;
   } controllerScan;
   bool controllerSelected() const { return controllerScan.controllerType >= 1; }
 

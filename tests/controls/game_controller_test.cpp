@@ -175,6 +175,24 @@ TEST(GameController, AChangeResetsTheVigilanceTimerButLeavesTheRingAndMarksOnlyT
   EXPECT_EQ(f.st.elecBrakeDelayPending, 1);
 }
 
+TEST(GameController, AHandleMovedByTheKeyboardGetsItsDelaysWhenTheControllerMovesItBack) {
+  // The run starts at emergency; the first scan that moves the lever to the centre releases the
+  // brake, so the brake's delays must be marked although the last scan (none) left it at 0.
+  ControllerFixture f;
+  f.st.brakeHandle = -9;
+  f.scan(0, rawFor(-3000));
+  EXPECT_EQ(f.st.brakeHandle, 0);
+  EXPECT_EQ(f.st.brakeDelayPending, 1);
+  EXPECT_EQ(f.st.sapDelayPending, 1);
+  EXPECT_EQ(f.st.elecBrakeDelayPending, 1);
+  // Likewise power taken off by the keyboard and given again by the unchanged lever position.
+  f.st.powerHandle = 0;
+  f.st.powerDelayPending = 0;
+  f.scan(0, rawFor(-3100));
+  EXPECT_EQ(f.st.powerHandle, 1);
+  EXPECT_EQ(f.st.powerDelayPending, 1);
+}
+
 TEST(GameController, Kind1PowerReleasesTheHoldingBrake) {
   ControllerFixture f;
   f.st.suppressLevel = 2;
