@@ -8,6 +8,8 @@ SdlGameController::SdlGameController() {
   // Without a window of SDL's own the program never has its focus: read the device anyway.
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
   started_ = SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0;
+  // The state is read by polling: no event queue fills up with joystick events nobody takes.
+  if (started_) SDL_JoystickEventState(SDL_IGNORE);
 }
 
 SdlGameController::~SdlGameController() {
