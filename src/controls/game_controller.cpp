@@ -1,5 +1,6 @@
 #include "controls/game_controller.h"
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <string>
@@ -157,6 +158,8 @@ void kind3(SessionData& s, const ControllerInputs& in, const ControllerReading& 
 }  // namespace
 
 int32_t applyDeadZone(int32_t raw) {
+  // A backend that reports beyond the axis range reads as the end of the range.
+  raw = std::clamp(raw, int32_t{-32768}, int32_t{32767});
   if (raw >= -kDeadZoneEdge && raw <= kDeadZoneEdge) return 0;
   const int64_t edge = raw > 0 ? kDeadZoneEdge : -kDeadZoneEdge;
   return static_cast<int32_t>((int64_t{raw} - edge) * 100 / 95);

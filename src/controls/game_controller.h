@@ -12,7 +12,8 @@ namespace rv {
 class SessionData;
 
 // The input layer's dead zone: 0 within 5 % of the range around the centre (-1638 ... 1638),
-// the rest rescaled to the full range ((value - edge) * 100 / 95, truncated).
+// the rest rescaled to the full range ((value - edge) * 100 / 95, truncated). Readings beyond
+// -32768 ... 32767 count as the ends of the range.
 int32_t applyDeadZone(int32_t raw);
 
 // The values one scan reads.

@@ -72,7 +72,7 @@ TEST(SdlGameController, VirtualJoystickArrivesAsHandlePositionsAndMayComeAndGo) 
   const ControllerReading gone = pad.poll();
   EXPECT_FALSE(gone.attached);
   EXPECT_EQ(gone.buttons, 0u);
-  USBScan(f.session);  // the sum went back to 0: the levers read as at rest
+  f.session.Timer1Timer();  // the sum went back to 0: the levers read as at rest
   EXPECT_EQ(f.st.powerHandle, 0);
   EXPECT_EQ(f.st.brakeHandle, 0);
 
@@ -80,7 +80,7 @@ TEST(SdlGameController, VirtualJoystickArrivesAsHandlePositionsAndMayComeAndGo) 
   VirtualPad again;
   ASSERT_TRUE(again.ok()) << SDL_GetError();
   again.set(0, -32768, 0);
-  USBScan(f.session);
+  f.session.Timer1Timer();
   EXPECT_EQ(f.st.powerHandle, 5);
 }
 

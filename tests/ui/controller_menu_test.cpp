@@ -62,7 +62,8 @@ struct MenuFixture {
   }
 };
 
-void pumpFor(int ms, const std::function<bool()>& done = [] { return false; }) {
+void pumpFor(
+    int ms, const std::function<bool()>& done = [] { return false; }) {
   QElapsedTimer t;
   t.start();
   while (t.elapsed() < ms && !done()) QApplication::processEvents(QEventLoop::AllEvents, 10);
