@@ -60,7 +60,7 @@ const char* kUsage =
     "       railvane-headless --check --root DIR --train FILE --route FILE\n"
     "       railvane-headless --bench --root DIR --train FILE --route FILE [--seconds S]\n"
     "                         [--script FILE]\n"
-    "       railvane-headless --help\n";
+    "       railvane-headless --help | --version\n";
 
 void usage() {
   std::cerr << kUsage << "(--help describes every option)\n";
@@ -100,6 +100,7 @@ void help() {
          "  --bench            run without trace and report how many times faster than real\n"
          "                     time the simulation ran\n"
          "  --help             this text\n"
+         "  --version          the version\n"
          "\nScript: one event per line, TIME_MS COMMAND [ARGUMENTS]; TIME_MS is simulated time in\n"
          "milliseconds (digits, optionally a decimal point); '#' starts a comment line.\n"
          "  power+ power- brake+ brake-   handle steps (one handle: towards power / brake)\n"
@@ -377,6 +378,10 @@ int runMain(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
       help();
+      return 0;
+    }
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::cout << "railvane-headless " << RAILVANE_VERSION << "\n";
       return 0;
     }
   }
