@@ -12,9 +12,11 @@
 #include <set>
 #include <string>
 
+#include "controls/game_controller.h"
 #include "data/route_reader.h"
 #include "headless_view.h"
 #include "platform/file_resolve.h"
+#include "platform/memory/memory_controller.h"
 #include "platform/memory/memory_mixer.h"
 #include "platform/memory/memory_store.h"
 #include "platform/memory/recording_ui.h"
@@ -49,13 +51,14 @@ struct Args {
   double frameMs = 16.667;
   double seconds = 60;
   bool secondsGiven = false;
+  int controllerKind = 0;  // 0: no game controller
 };
 
 const char* kUsage =
     "usage: railvane-headless --root DIR --train FILE --route FILE [--start K] [--end K]\n"
     "                         [--script FILE] [--frame-ms MS] [--seconds S]\n"
     "                         [--trace FILE.csv] [--report FILE.json] [--video]\n"
-    "                         [--snapshot T FILE.png]\n"
+    "                         [--snapshot T FILE.png] [--controller-kind N]\n"
     "       railvane-headless --check --root DIR --train FILE --route FILE\n"
     "       railvane-headless --bench --root DIR --train FILE --route FILE [--seconds S]\n"
     "                         [--script FILE]\n"
@@ -94,6 +97,9 @@ void help() {
          "  --snapshot T FILE.png\n"
          "                     write the composed cab view of the first idle pass at or after\n"
          "                     T ms of simulated time\n"
+         "  --controller-kind N\n"
+         "                     read an in-memory game controller as controller kind N of the\n"
+         "                     Controller menu (1, 2 or 3), set by \"controller\" events\n"
          "  --check            load every file of the run as the driving window does, open the\n"
          "                     video and decode its first frame, decode every sound; report\n"
          "                     what was checked and every fault, then exit\n"
@@ -110,6 +116,11 @@ void help() {
          "  notch P B                     absolute positions as a controller gives them\n"
          "  key NAME, keyup NAME          a key going down or up (z, a, Shift+F2, space, ...)\n"
          "  char C                        a typed character (a letter, a digit, space, ...)\n"
+         "  controller X Y BUTTONS        the in-memory game controller's raw axes (-32768 ...\n"
+         "                                32767) and a mask of its pressed buttons 0 ... 15\n"
+         "                                (decimal or 0x hexadecimal); needs --controller-kind\n"
+         "  serial TEXT                   a message of the serial master controller (the rest\n"
+         "                                of the line; the carriage return is added)\n"
          "\nTrace columns (real units; forces in N, pressures in kPa, speeds in km/h, positions\n"
          "in cm; fixed-point values printed with four decimals):\n  ";
   std::string header = rv::traceHeader();
@@ -193,6 +204,11 @@ bool parseArgs(int argc, char** argv, Args& a) {
       a.reportPath = std::filesystem::absolute(value()).string();
     } else if (k == "--frame-ms") {
       a.frameMs = rangedNumber(k, value(), 1, 1000, "milliseconds from 1 to 1000");
+    } else if (k == "--controller-kind") {
+      a.controllerKind = wholeNumber(k, value());
+      if (a.controllerKind < 1 || a.controllerKind > 3) {
+        throw std::runtime_error("--controller-kind takes 1, 2 or 3");
+      }
     } else if (k == "--seconds") {
       a.seconds = rangedNumber(k, value(), 1e-3, kMaxSeconds, "seconds above 0, at most 864000");
       if (a.seconds <= 0) throw std::runtime_error("--seconds takes seconds above 0");
@@ -334,6 +350,12 @@ int run(rv::DrivingSession& session, const Args& args, const std::vector<rv::Scr
   options.seconds = args.seconds;
   options.warnings = stderr;
   options.trace = trace.get();
+  rv::MemoryController controller;
+  if (args.controllerKind > 0) {
+    session.setGameController(&controller);
+    rv::chooseControllerType(session, args.controllerKind);
+    options.controller = &controller;
+  }
   const auto began = std::chrono::steady_clock::now();
   rv::RunResult result = rv::runSimulated(session, script, options);
   const double wallS =

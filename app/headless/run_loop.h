@@ -18,6 +18,7 @@ struct RunOptions {
   double seconds = 60;
   std::FILE* trace = nullptr;  // CSV trace; none when null
   std::FILE* warnings = nullptr;
+  MemoryController* controller = nullptr;  // set by "controller" events; none when null
 };
 
 struct RunResult {

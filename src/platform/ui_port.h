@@ -20,6 +20,11 @@ enum class MenuItem {
   Display,
   Control,
   Save,
+  COM11,  // Controller menu: no game controller (the serial master controller only)
+  COM21,  // game controller kinds 1 ... 3
+  COM31,
+  COM41,
+  debug1,  // the controller's axes in the caption
 };
 
 // The text labels of the driving window (Label0 ... Label15), by what they show.
@@ -72,6 +77,8 @@ class UiPort {
   // Offers the overrun dialog: a one-man train stopped beyond the stop window of this station.
   // Does not wait for the user.
   virtual void offerOverrunRetry(const std::string& station) = 0;
+  // The caption of the value display window (the serial controller's last message).
+  virtual void setValueDisplayCaption(const std::string& text) = 0;
 };
 
 }  // namespace rv

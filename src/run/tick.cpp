@@ -143,10 +143,9 @@ const std::vector<TickStep>& DrivingSession::tickSteps() {
          s.offerOverrun();
          return true;
        }},
-      {"game controller and call-out queue", kNot,
-       "game controllers are not read; call-outs are not played",
+      {"game controller and call-out queue", kPart, "call-outs are not played",
        [](S& s) {
-         if (s.controllerSelected) USBScan(s);
+         if (s.controllerSelected()) USBScan(s);
          kanko_queue_play(s.cab());
          return true;
        }},

@@ -29,6 +29,7 @@ class QtUiPort : public UiPort {
   void offerOverrunRetry(const std::string& station) override {
     if (overrun) overrun(station);
   }
+  void setValueDisplayCaption(const std::string& text) override;
 
   std::array<QLabel*, kLabelCount> labels{};  // by Label; none for the car count
   std::map<MenuItem, QAction*> actions;
@@ -40,6 +41,7 @@ class QtUiPort : public UiPort {
   std::function<void(const std::string&)> simpleCabStatus;
   // Shows the overrun dialog.
   std::function<void(const std::string&)> overrun;
+  std::function<void(const std::string&)> valueDisplayCaption;
 
  private:
   QWidget* window_;

@@ -426,8 +426,14 @@ void TitleWindow::Trainclick(QObject* sender) {
 
   drivingWindow_ =
       std::make_unique<DrivingWindow>([this](const std::string& t) { setStatus(t); }, audio_);
-  if (aux_) aux_->driving = drivingWindow_.get();
-  if (aux_) drivingWindow_->uiPort().overrun = [this](const std::string&) { aux_->showOverrun(); };
+  if (aux_) {
+    aux_->driving = drivingWindow_.get();
+    drivingWindow_->uiPort().overrun = [this](const std::string&) { aux_->showOverrun(); };
+    // The value display's caption shows the serial controller's last message.
+    drivingWindow_->uiPort().valueDisplayCaption = [this](const std::string& t) {
+      if (aux_) aux_->valueDisplay()->setWindowTitle(QString::fromStdString(t));
+    };
+  }
   ScenarioChoice choice;
   choice.programFolder = programFolder_;
   choice.vehicleFileName = vehicleFileName_;

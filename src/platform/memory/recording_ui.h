@@ -34,6 +34,7 @@ class RecordingUi : public UiPort {
   void setStatusText(const std::string& text) override { statusTexts.push_back(text); }
   void setSimpleCabStatus(const std::string& text) override { simpleCabStatus = text; }
   void offerOverrunRetry(const std::string& station) override { overrunOffers.push_back(station); }
+  void setValueDisplayCaption(const std::string& text) override { valueDisplayCaption = text; }
 
   std::vector<std::string> messages;
   std::function<void(const std::string&)> onMessage;  // runs while the "box" is open
@@ -47,6 +48,7 @@ class RecordingUi : public UiPort {
   std::vector<std::string> statusTexts;
   std::string simpleCabStatus;
   std::vector<std::string> overrunOffers;
+  std::string valueDisplayCaption;
 };
 
 }  // namespace rv
