@@ -67,7 +67,9 @@ int run(const rv::DesktopArgs& args, int& quitSignal) {
   // settings, simplified controls).
   rv::TitleWindow title;
   titleWindow = &title;
-  rv::AuxWindows aux;
+  // The auxiliary windows keep their places on screen in the per-user store.
+  rv::QtSettingsStore places;
+  rv::AuxWindows aux(&places);
   title.setAux(&aux);
   title.setAudio(&audio);
   aux.loadHelp();

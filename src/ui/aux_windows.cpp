@@ -1,14 +1,41 @@
 #include "ui/aux_windows.h"
 
+#include <QFont>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <charconv>
 
 #include "data/settings.h"
+#include "dynamics/engine.h"
+#include "platform/store.h"
+#include "run/station_move.h"
+#include "run/train_settings.h"
 #include "ui/driving_window.h"
+#include "view/aux_windows.h"
 
 namespace rv {
+
+namespace {
+
+// Where the windows' places are kept.
+constexpr const char* kPlacesKey = "Software/Railvane/windows";
+
+void paint(QWidget* w, const char* colour) {
+  const QString style = QString("background-color: %1; border: 1px solid gray;").arg(colour);
+  if (w->styleSheet() != style) w->setStyleSheet(style);
+}
+
+}  // namespace
 
 ForwardingWindow::ForwardingWindow(const QString& caption, DrivingWindow** target)
     : target_(target) {
@@ -24,14 +51,14 @@ void ForwardingWindow::keyPressEvent(QKeyEvent* e) {
 }
 
 void ForwardingWindow::keyReleaseEvent(QKeyEvent* e) {
-  if (*target_) {
+  if (*target_ && forwardReleases_) {
     (*target_)->forwardKeyRelease(e);
   } else {
     QDialog::keyReleaseEvent(e);
   }
 }
 
-AuxWindows::AuxWindows() {
+AuxWindows::AuxWindows(KeyValueStore* places) : places_(places) {
   // Created in this order at program start, after the title window.
   help_ = new ForwardingWindow("Help", &driving);
   helpText_ = new QPlainTextEdit(help_);
@@ -40,6 +67,7 @@ AuxWindows::AuxWindows() {
   helpLayout->addWidget(helpText_);
   help_->resize(420, 480);
   valueDisplay_ = new ForwardingWindow("Value Display", &driving);
+  buildValueDisplay();
   overrun_ = new ForwardingWindow("オーバーラン", &driving);
   auto* overrunLayout = new QVBoxLayout(overrun_);
   for (const char* line : {"停止位置を行き過ぎました。", "ワンマン運転のため、後退ができません。",
@@ -47,23 +75,322 @@ AuxWindows::AuxWindows() {
     overrunLayout->addWidget(new QLabel(line, overrun_));
   }
   overrunRetry_ = new QPushButton("停止位置修正", overrun_);
-  // Putting the train back at a station is the Move menu's operation, which is not built yet.
-  overrunRetry_->setEnabled(false);
-  overrunRetry_->setToolTip(kOverrunRetryMissing);
   overrunLayout->addWidget(overrunRetry_);
+  // The retry puts the train back at the current station's stop position.
+  QObject::connect(overrunRetry_, &QPushButton::clicked, overrun_, [this] {
+    if (driving) StationClick(driving->session(), driving->session().st.currentStation);
+    overrun_->hide();
+  });
   trainSettings_ = new ForwardingWindow("列車設定", &driving);
+  trainSettings_->forwardReleases(false);
+  buildTrainSettings();
   simpleCab_ = new ForwardingWindow("かんたん運転台", &driving);
-  simpleCabStatus_ = new QLabel(simpleCab_);
-  auto* cabLayout = new QVBoxLayout(simpleCab_);
-  cabLayout->addWidget(simpleCabStatus_);
+  buildSimpleCab();
+  restorePlaces();
 }
 
 AuxWindows::~AuxWindows() {
+  savePlaces();
   delete help_;
   delete valueDisplay_;
   delete overrun_;
   delete trainSettings_;
   delete simpleCab_;
+}
+
+void AuxWindows::buildValueDisplay() {
+  auto* w = valueDisplay_;
+  auto* layout = new QGridLayout(w);
+  // One caption and one value label per value the tick shows, in its order.
+  const ValueDisplay captions = composeValueDisplay(DrivingState{});
+  int row = 0;
+  for (const auto& [caption, value] : captions.values) {
+    layout->addWidget(new QLabel(QString::fromStdString(caption), w), row % 19, (row / 19) * 2);
+    auto* v = new QLabel(w);
+    v->setMinimumWidth(150);
+    layout->addWidget(v, row % 19, (row / 19) * 2 + 1);
+    values_[caption] = v;
+    ++row;
+  }
+  auto bar = [&](const char* caption, int r) {
+    auto* b = new QProgressBar(w);
+    b->setRange(0, 500);
+    b->setFormat(caption);
+    layout->addWidget(b, 19 + r, 0, 1, 4);
+    return b;
+  };
+  barTrailer_ = bar("BC圧(T車)", 0);
+  barMotor_ = bar("BC圧(M車)", 1);
+  barElec_ = bar("電制", 2);
+  soundGrid_ = new QTableWidget(10, 10, w);
+  soundGrid_->horizontalHeader()->hide();
+  soundGrid_->verticalHeader()->hide();
+  soundGrid_->horizontalHeader()->setDefaultSectionSize(48);
+  soundGrid_->verticalHeader()->setDefaultSectionSize(18);
+  soundGrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  soundGrid_->setMinimumSize(490, 186);
+  layout->addWidget(soundGrid_, 0, 4, 12, 1);
+  signalGrid_ = new QTableWidget(2, 0, w);
+  signalGrid_->horizontalHeader()->hide();
+  signalGrid_->verticalHeader()->hide();
+  signalGrid_->horizontalHeader()->setDefaultSectionSize(30);
+  signalGrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  signalGrid_->setMaximumHeight(70);
+  layout->addWidget(signalGrid_, 12, 4, 2, 1);
+  // Selecting a cell of either grid stops the mixer channel 10 x row + column.
+  QObject::connect(soundGrid_, &QTableWidget::cellClicked, w,
+                   [this](int r, int c) { stopChannel(r, c); });
+  QObject::connect(signalGrid_, &QTableWidget::cellClicked, w,
+                   [this](int r, int c) { stopChannel(r, c); });
+  log_ = new QPlainTextEdit(w);
+  log_->setReadOnly(true);
+  log_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  layout->addWidget(log_, 14, 4, 6, 1);
+  auto* buttons = new QHBoxLayout;
+  auto* reload = new QPushButton("SU再読込", w);
+  // Re-reading the speed profile alone is not offered: the route is read as a whole at start.
+  reload->setEnabled(false);
+  reload->setToolTip("速度プロファイルだけの再読込はできません");
+  jumpEdit_ = new QLineEdit(w);
+  jump_ = new QPushButton("jump", w);
+  freeze_ = new QPushButton("抵抗解除", w);
+  for (QWidget* b : {static_cast<QWidget*>(reload), static_cast<QWidget*>(jumpEdit_),
+                     static_cast<QWidget*>(jump_), static_cast<QWidget*>(freeze_)}) {
+    buttons->addWidget(b);
+  }
+  layout->addLayout(buttons, 20, 4);
+  QObject::connect(jump_, &QPushButton::clicked, w, [this] {
+    if (!driving) return;
+    const std::string text = jumpEdit_->text().trimmed().toStdString();
+    int32_t frame = 0;
+    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), frame);
+    if (text.empty() || ec != std::errc() || p != text.data() + text.size()) {
+      driving->session().ui().showMessage("'" + text + "' は整数ではありません");
+      return;
+    }
+    driving->session().st.videoFrame = frame;
+  });
+  QObject::connect(freeze_, &QPushButton::clicked, w, [this] {
+    if (!driving) return;
+    auto& st = driving->session().st;
+    st.freezeSpeed = st.freezeSpeed ? 0 : 1;
+    QFont f = freeze_->font();
+    f.setBold(st.freezeSpeed == 1);
+    freeze_->setFont(f);
+  });
+}
+
+void AuxWindows::stopChannel(int row, int column) {
+  if (driving) driving->session().mixer().stop(10 * row + column);
+}
+
+void AuxWindows::buildSimpleCab() {
+  auto* w = simpleCab_;
+  w->setFixedSize(241, 376);
+  // The notch column: KB8 (top, hidden) ... KB1, KN, KP1 ... KP5 (bottom).
+  QStringList names;
+  for (int n = 8; n >= 1; --n) names << QString("KB%1").arg(n);
+  names << "KN";
+  for (int n = 1; n <= 5; ++n) names << QString("KP%1").arg(n);
+  auto* top = new QLabel("ブレーキ", w);
+  top->setGeometry(20, 8, 80, 16);
+  int y = 28;
+  for (const QString& name : names) {
+    auto* box = new QWidget(w);
+    box->setObjectName(name);
+    box->setGeometry(30, y, 40, 14);
+    paint(box, "white");
+    notches_[name] = box;
+    if (name == "KN") {
+      (new QLabel("惰行", w))->setGeometry(76, y - 2, 40, 16);
+      (new QLabel("（ニュートラル）", w))->setGeometry(76, y + 12, 110, 16);
+    }
+    y += name == "KN" ? 26 : 18;
+  }
+  notches_["KB8"]->hide();
+  (new QLabel("加速", w))->setGeometry(20, y, 80, 16);
+  struct ButtonDef {
+    const char* caption;
+    char c;
+    bool enabled;
+  };
+  const ButtonDef defs[] = {{"加速", '8', true},         {"減速", '2', true},
+                            {"ニュートラル", '5', true}, {"ドア開閉", '7', true},
+                            {"案内放送", '1', false},    {"巻戻し", '-', false}};
+  int by = 28;
+  for (const auto& d : defs) {
+    auto* b = new QPushButton(d.caption, w);
+    b->setGeometry(130, by, 100, 28);
+    b->setEnabled(d.enabled);
+    const char c = d.c;
+    QObject::connect(b, &QPushButton::clicked, w, [this, c] {
+      if (driving) driving->session().postChar(c);
+    });
+    by += 34;
+  }
+  auto* reverser = new QPushButton("逆転器", w);
+  reverser->setGeometry(130, by, 100, 28);
+  QObject::connect(reverser, &QPushButton::clicked, w, [this] {
+    if (!driving) return;
+    auto& s = driving->session();
+    if (s.st.reverser == 1) s.postChar('b');
+    if (s.st.reverser == -1) s.postChar('f');
+  });
+  simpleCabStatus_ = new QLabel(w);
+  simpleCabStatus_->setGeometry(0, 376 - 20, 241, 20);
+  simpleCabStatus_->setFrameShape(QFrame::Panel);
+  simpleCabStatus_->setFrameShadow(QFrame::Sunken);
+}
+
+void AuxWindows::buildTrainSettings() {
+  auto* w = trainSettings_;
+  auto* layout = new QVBoxLayout(w);
+  auto group = [&](const char* title, const std::vector<const char*>& items, QButtonGroup*& g) {
+    auto* box = new QGroupBox(title, w);
+    auto* l = new QHBoxLayout(box);
+    g = new QButtonGroup(box);
+    for (size_t i = 0; i < items.size(); ++i) {
+      auto* r = new QRadioButton(items[i], box);
+      g->addButton(r, static_cast<int>(i));
+      l->addWidget(r);
+    }
+    layout->addWidget(box);
+  };
+  group("ATS", {"入", "切"}, atsGroup_);
+  group("機関始動", {"始動", "運転", "切"}, engineGroup_);
+  engineGroup_->button(1)->setChecked(true);
+  auto* ok = new QPushButton("OK", w);
+  layout->addWidget(ok);
+  QObject::connect(ok, &QPushButton::clicked, w, &QDialog::accept);
+  QObject::connect(atsGroup_, &QButtonGroup::idClicked, w, [this](int id) {
+    if (driving) chooseAts(driving->session(), id == 0);
+  });
+  QObject::connect(engineGroup_, &QButtonGroup::idClicked, w, [this](int id) { chooseEngine(id); });
+}
+
+void AuxWindows::chooseEngine(int id) {
+  if (!driving) return;
+  if (id == 0) {
+    dialogEngineStart(driving->session().cab());
+    // The selector goes back to 運転 after the starter's 700 ms.
+    QTimer::singleShot(700, trainSettings_, [this] { engineGroup_->button(1)->setChecked(true); });
+  } else if (id == 2) {
+    dialogEngineStop(driving->session().cab());
+  }
+}
+
+void AuxWindows::attach(DrivingWindow* window) {
+  driving = window;
+  if (!window) return;
+  DrivingSession& s = window->session();
+  s.toggleValueDisplay = [this] { toggleValueDisplay(); };
+  s.valueDisplayShown = [this] { return valueDisplay_->isVisible(); };
+  s.showValues = [this](const ValueDisplay& d) { showValues(d); };
+  s.showValueGrids = [this](const ValueDisplay& d) { showValueGrids(d); };
+  s.showSimpleCab = [this](const SimpleCabColours& c) { showSimpleCabColours(c); };
+  window->uiPort().simpleCabStatus = [this](const std::string& t) {
+    setSimpleCabStatus(QString::fromStdString(t));
+  };
+  window->showHelp = [this] {
+    help_->show();
+    help_->raise();
+  };
+  window->showSimpleCab = [this] {
+    simpleCab_->show();
+    simpleCab_->raise();
+  };
+  window->showTrainSettings = [this](bool modal) {
+    // Opening the dialog applies the protection choice of the run again.
+    if (!driving) return;
+    const int id = driving->session().st.atsOn == 1 ? 0 : 1;
+    atsGroup_->button(id)->setChecked(true);
+    chooseAts(driving->session(), id == 0);
+    if (modal) {
+      trainSettings_->exec();
+    } else {
+      trainSettings_->show();
+    }
+  };
+  window->closeAuxWindows = [this] { simpleCab_->hide(); };
+}
+
+void AuxWindows::toggleValueDisplay() {
+  if (valueDisplay_->isVisible()) {
+    valueDisplay_->hide();
+  } else {
+    valueDisplay_->show();
+  }
+}
+
+void AuxWindows::showValues(const ValueDisplay& d) {
+  for (const auto& [caption, value] : d.values) {
+    auto it = values_.find(caption);
+    if (it == values_.end()) continue;
+    const QString t = QString::fromStdString(value);
+    if (it->second->text() != t) it->second->setText(t);
+  }
+  barTrailer_->setValue(std::clamp(d.barTrailer, 0, 500));
+  barMotor_->setValue(std::clamp(d.barMotor, 0, 500));
+  barElec_->setValue(std::clamp(d.barElecBrake, 0, 500));
+}
+
+void AuxWindows::showValueGrids(const ValueDisplay& d) {
+  const QColor background = valueDisplay_->palette().color(QPalette::Window);
+  for (int ch = 0; ch < 100; ++ch) {
+    const SoundCell& c = d.sounds[ch];
+    QTableWidgetItem* item = soundGrid_->item(ch / 10, ch % 10);
+    if (!item) {
+      item = new QTableWidgetItem;
+      soundGrid_->setItem(ch / 10, ch % 10, item);
+    }
+    // Playing: aqua with the volume; idle: the window's colour; no wave: not drawn.
+    const QString text = c.hasWave && c.playing ? QString::number(c.volume) : QString();
+    if (item->text() != text) item->setText(text);
+    const QBrush brush = !c.hasWave  ? QBrush()
+                         : c.playing ? QBrush(QColor(0, 255, 255))
+                                     : QBrush(background);
+    if (item->background() != brush) item->setBackground(brush);
+  }
+  const int columns = static_cast<int>(d.signalIndex.size());
+  if (signalGrid_->columnCount() != columns) signalGrid_->setColumnCount(columns);
+  for (int i = 0; i < columns; ++i) {
+    for (int r = 0; r < 2; ++r) {
+      const QString text = QString::fromStdString(r == 0 ? d.signalIndex[i] : d.signalAspect[i]);
+      QTableWidgetItem* item = signalGrid_->item(r, i);
+      if (!item) {
+        signalGrid_->setItem(r, i, new QTableWidgetItem(text));
+      } else if (item->text() != text) {
+        item->setText(text);
+      }
+    }
+  }
+}
+
+void AuxWindows::showSimpleCabColours(const SimpleCabColours& c) {
+  paint(notches_["KN"], c.neutralGreen ? "lime" : "white");
+  for (int n = 1; n <= 5; ++n) {
+    paint(notches_[QString("KP%1").arg(n)], c.powerYellow[n - 1] ? "yellow" : "white");
+  }
+  for (int n = 1; n <= 8; ++n) {
+    paint(notches_[QString("KB%1").arg(n)], c.brakeRed[n - 1] ? "red" : "white");
+  }
+}
+
+QLabel* AuxWindows::valueLabel(const std::string& caption) const {
+  auto it = values_.find(caption);
+  return it == values_.end() ? nullptr : it->second;
+}
+
+QPushButton* AuxWindows::simpleCabButton(const QString& caption) const {
+  for (auto* b : simpleCab_->findChildren<QPushButton*>()) {
+    if (b->text() == caption) return b;
+  }
+  return nullptr;
+}
+
+QWidget* AuxWindows::notchBox(const QString& name) const {
+  auto it = notches_.find(name);
+  return it == notches_.end() ? nullptr : it->second;
 }
 
 void AuxWindows::loadHelp() {
@@ -81,6 +408,36 @@ void AuxWindows::showOverrun() {
 
 void AuxWindows::setSimpleCabStatus(const QString& text) {
   if (simpleCabStatus_->text() != text) simpleCabStatus_->setText(text);
+}
+
+void AuxWindows::savePlaces() {
+  if (!places_) return;
+  std::vector<std::pair<std::string, StoreValue>> values;
+  const std::pair<const char*, QWidget*> windows[] = {
+      {"Help", help_}, {"ValueDisplay", valueDisplay_}, {"SimpleCab", simpleCab_}};
+  for (const auto& [name, w] : windows) {
+    values.emplace_back(std::string(name) + "Left", static_cast<int32_t>(w->x()));
+    values.emplace_back(std::string(name) + "Top", static_cast<int32_t>(w->y()));
+  }
+  places_->write(kPlacesKey, values);
+}
+
+void AuxWindows::restorePlaces() {
+  if (!places_) return;
+  const std::pair<const char*, QWidget*> windows[] = {
+      {"Help", help_}, {"ValueDisplay", valueDisplay_}, {"SimpleCab", simpleCab_}};
+  for (const auto& [name, w] : windows) {
+    auto x = places_->readInt(kPlacesKey, std::string(name) + "Left");
+    auto y = places_->readInt(kPlacesKey, std::string(name) + "Top");
+    if (!x || !y) continue;
+    // A place off every screen (a screen since removed) is not taken.
+    const QPoint p(*x, *y);
+    bool onScreen = false;
+    for (QScreen* screen : QGuiApplication::screens()) {
+      if (screen->availableGeometry().contains(p)) onScreen = true;
+    }
+    if (onScreen) w->move(p);
+  }
 }
 
 }  // namespace rv

@@ -18,6 +18,8 @@
 #include "platform/file_resolve.h"
 #include "route/route_tick.h"
 #include "run/form_create.h"
+#include "run/saved_states.h"
+#include "run/station_move.h"
 #include "run/trace.h"
 #include "ui/key_mapping.h"
 #include "ui/menu_mnemonics.h"
@@ -152,8 +154,8 @@ void DrivingWindow::buildMenus() {
   ui_.actions[MenuItem::Start] = start;
   ui_.actions[MenuItem::start1] = start;
   connect(start, &QAction::triggered, this, [this] { session_->start1Click(); });
-  QMenu* move = bar->addMenu("Move");
-  ui_.actions[MenuItem::Move] = move->menuAction();
+  move_ = bar->addMenu("Move");
+  ui_.actions[MenuItem::Move] = move_->menuAction();
   QMenu* display = bar->addMenu("Display");
   ui_.actions[MenuItem::Display] = display->menuAction();
   connect(add(display, MenuItem::OFF1, "喚呼なし(&K)", true), &QAction::triggered, this,
@@ -199,11 +201,56 @@ void DrivingWindow::buildMenus() {
           [this] { Setup1Click(); });
   connect(control->addAction("RVマスコン（接続）(&C)"), &QAction::triggered, this,
           [this] { Connect1Click(); });
+  // The auxiliary windows: help, the simplified controls and the train settings.
+  display->addSeparator();
+  connect(display->addAction("操作説明(&U)"), &QAction::triggered, this, [this] {
+    if (showHelp) showHelp();
+  });
+  connect(display->addAction("かんたん運転台(&E)"), &QAction::triggered, this, [this] {
+    if (showSimpleCab) showSimpleCab();
+  });
+  connect(display->addAction("列車設定(&P)"), &QAction::triggered, this, [this] {
+    if (showTrainSettings) showTrainSettings(true);
+  });
   QMenu* save = bar->addMenu("Save(&S)");
   ui_.actions[MenuItem::Save] = save->menuAction();
+  load_ = save->addMenu("運転状態を復元(&L)");
+  saveSlots_ = save->addMenu("運転状態を保存(&S)");
+  for (int slot = 1; slot <= kSaveSlots; ++slot) {
+    QAction* l = load_->addAction("No Data");
+    l->setObjectName(QString("Load%1").arg(slot));
+    connect(l, &QAction::triggered, this, [this, slot] { L1Click(slot); });
+    QAction* sv = saveSlots_->addAction("No Data");
+    sv->setObjectName(QString("Save%1").arg(slot));
+    connect(sv, &QAction::triggered, this, [this, slot] { S2Click(slot); });
+  }
+  connect(save, &QMenu::aboutToShow, this, [this] { Saveloadclick(); });
   // The pause toggle answers Alt+S ("一時停止(&S)"): a later menu with the same letter moves on.
   ui_.onMenuCaption = [bar] { makeMnemonicsUnique(bar->actions()); };
   ui_.onMenuCaption();
+}
+
+void DrivingWindow::StationClick(int station) {
+  rv::StationClick(*session_, station);
+}
+
+void DrivingWindow::Saveloadclick() {
+  const SlotMenu m = rv::Saveloadclick(store_);
+  const auto loads = load_->actions();
+  const auto saves = saveSlots_->actions();
+  for (int i = 0; i < kSaveSlots && i < loads.size() && i < saves.size(); ++i) {
+    loads[i]->setText(QString::fromStdString(m.loadCaption[i]));
+    loads[i]->setEnabled(m.loadEnabled[i]);
+    saves[i]->setText(QString::fromStdString(m.saveCaption[i]));
+  }
+}
+
+void DrivingWindow::S2Click(int slot) {
+  rv::S2Click(*session_, slot);
+}
+
+void DrivingWindow::L1Click(int slot) {
+  rv::L1Click(*session_, slot);
 }
 
 void DrivingWindow::toggleOption(MenuItem item, int& option) {
@@ -233,6 +280,15 @@ bool DrivingWindow::create(const ScenarioChoice& choice) {
     for (const auto& m : err->messages) ui_.showMessage(m);
     return false;
   }
+  // The Move menu: the stations the run may restart at.
+  move_->clear();
+  for (const MoveMenuItem& item : moveMenuStations(session_->st)) {
+    QAction* a = move_->addAction(QString::fromStdString(item.caption));
+    a->setObjectName(QString("Sta%1").arg(item.station));
+    const int station = item.station;
+    connect(a, &QAction::triggered, this, [this, station] { StationClick(station); });
+  }
+  Saveloadclick();
   const auto& set = session_->st.settings;
   const int w = std::max(set.videoWidth, 64), h = std::max(set.videoHeight, 48);
   view_ = std::make_unique<QtCabView>(pictures_, w, h);
@@ -397,6 +453,7 @@ void DrivingWindow::closeEvent(QCloseEvent* e) {
     idle_.stop();
     video_->close();
     serial_.close();
+    if (closeAuxWindows) closeAuxWindows();
     session_->FormCloseQuery();
     setWindowOpacity(1.0);
   }

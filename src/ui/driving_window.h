@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QMainWindow>
+#include <QMenu>
 #include <QPushButton>
 #include <QTimer>
 #include <cstdio>
@@ -46,6 +47,19 @@ class DrivingWindow : public QMainWindow {
   QtUiPort& uiPort() { return ui_; }
   const QtCabView* view() const { return view_.get(); }
 
+  // The Move menu (its stations are built when the run is loaded) and the Save menu's slots.
+  QMenu* moveMenu() { return move_; }
+  QMenu* loadMenu() { return load_; }
+  QMenu* saveSlotMenu() { return saveSlots_; }
+  void StationClick(int station);
+  // Refreshes the slot captions (as opening the Save menu does).
+  void Saveloadclick();
+  void S2Click(int slot);
+  void L1Click(int slot);
+  // The auxiliary windows the menus open, and closing them with the run.
+  std::function<void()> showHelp, showSimpleCab, closeAuxWindows;
+  std::function<void(bool modal)> showTrainSettings;
+
   // Key events of the auxiliary windows arrive here as well.
   void forwardKeyPress(QKeyEvent* e);
   void forwardKeyRelease(QKeyEvent* e);
@@ -74,6 +88,9 @@ class DrivingWindow : public QMainWindow {
   void FormActivate();
   void toggleOption(MenuItem item, int& option);
 
+  QMenu* move_ = nullptr;
+  QMenu* load_ = nullptr;
+  QMenu* saveSlots_ = nullptr;
   QtUiPort ui_{this};
   SdlGameController controller_;
   QtSerialPort serial_;

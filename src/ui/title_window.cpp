@@ -427,7 +427,7 @@ void TitleWindow::Trainclick(QObject* sender) {
   drivingWindow_ =
       std::make_unique<DrivingWindow>([this](const std::string& t) { setStatus(t); }, audio_);
   if (aux_) {
-    aux_->driving = drivingWindow_.get();
+    aux_->attach(drivingWindow_.get());
     drivingWindow_->uiPort().overrun = [this](const std::string&) { aux_->showOverrun(); };
     // The value display's caption shows the serial controller's last message.
     drivingWindow_->uiPort().valueDisplayCaption = [this](const std::string& t) {

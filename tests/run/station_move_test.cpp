@@ -68,7 +68,8 @@ struct ResetCase {
 
 TEST(StationClick, ResetsEveryFlagSetOfTheRouteOperation) {
   const std::vector<ResetCase> cases = {
-      {"speed", [](MoveFixture& f) { f.st.speedKmh = 72; }, [](MoveFixture& f) { return f.st.speedKmh == 0; }},
+      {"speed", [](MoveFixture& f) { f.st.speedKmh = 72; },
+       [](MoveFixture& f) { return f.st.speedKmh == 0; }},
       {"station departed flags", [](MoveFixture& f) { f.st.stationDeparted.assign(5, 1); },
        [](MoveFixture& f) { return f.st.stationDeparted == std::vector<flag>(5, 0); }},
       {"doors closed flags", [](MoveFixture& f) { f.st.stationDoorsClosed.assign(5, 1); },
@@ -81,7 +82,9 @@ TEST(StationClick, ResetsEveryFlagSetOfTheRouteOperation) {
        [](MoveFixture& f) { return f.st.signalStopAnnounced == std::vector<flag>(5, 0); }},
       {"stopped flags: only the target counts as stopped",
        [](MoveFixture& f) { f.st.stationStopped.assign(5, 1); },
-       [](MoveFixture& f) { return f.st.stationStopped == (std::vector<flag>{0, 1, 0, 0, 0}); }},
+       [](MoveFixture& f) {
+         return f.st.stationStopped == (std::vector<flag>{0, 1, 0, 0, 0});
+       }},
       {"video switches",
        [](MoveFixture& f) {
          MovieSwitchData m;
@@ -220,8 +223,7 @@ TEST(StationClick, ResetsEveryFlagSetOfTheRouteOperation) {
        },
        [](MoveFixture& f) {
          return f.st.signalImageNow == 999 && f.st.signalImagePrev == 999 &&
-                f.st.signalCalloutNow == 999 && f.st.signalInView == 999 &&
-                f.st.signalSpeed == 999;
+                f.st.signalCalloutNow == 999 && f.st.signalInView == 999 && f.st.signalSpeed == 999;
        }},
   };
   for (const auto& c : cases) {
@@ -326,7 +328,7 @@ TEST(StationClick, ThePrecedingTrainStandsWhereItsTimetableHasItAtTheNewClock) {
   f.st.route.precedingTrains.add(pt(0, 30000));
   f.st.route.precedingTrains.add(pt(1, 38000));
   f.st.route.precedingTrains.add(pt(3, 41000));
-  StationClick(f.session, 1);  // clock 39000: between records 1 and 2
+  StationClick(f.session, 1);                // clock 39000: between records 1 and 2
   EXPECT_EQ(f.st.precedingTrainFrame, 910);  // tail of 南
 }
 

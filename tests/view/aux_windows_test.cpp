@@ -15,7 +15,7 @@ TEST(SimpleCab, NotchColumnFollowsTheHandles) {
     int yellow, red;  // how many rectangles from the neutral one are lit
   };
   const Case cases[] = {
-      {0, 0, true, 0, 0},  {1, 0, false, 1, 0},  {3, 0, false, 3, 0},  {5, 0, false, 5, 0},
+      {0, 0, true, 0, 0},   {1, 0, false, 1, 0},  {3, 0, false, 3, 0},  {5, 0, false, 5, 0},
       {0, -1, false, 0, 1}, {0, -4, false, 0, 4}, {0, -8, false, 0, 8}, {0, -9, false, 0, 8},
   };
   for (const Case& c : cases) {

@@ -1,0 +1,220 @@
+#include "ui/aux_windows.h"
+
+#include <gtest/gtest.h>
+
+#include <QKeyEvent>
+#include <QRadioButton>
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/qt/qt_settings_store.h"
+#include "test_util.h"
+#include "ui/driving_window.h"
+
+namespace rv {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A driving window on a copy of the fixture scenario, its per-user store in the test's folder,
+// with the auxiliary windows attached.
+struct RunFixture {
+  test::TempDir dir;
+  std::vector<std::string> messages;
+  std::unique_ptr<DrivingWindow> window;
+  AuxWindows aux;
+
+  RunFixture() {
+    setenv("XDG_CONFIG_HOME", (dir.path() + "/config").c_str(), 1);
+    fs::copy(RV_FIXTURES_DIR "/scenario", dir.path(), fs::copy_options::recursive);
+    window = std::make_unique<DrivingWindow>(nullptr, nullptr);
+    window->uiPort().onMessage = [this](const std::string& m) { messages.push_back(m); };
+    aux.attach(window.get());
+  }
+  ~RunFixture() { aux.attach(nullptr); }
+  bool create() {
+    ScenarioChoice c;
+    c.programFolder = dir.path() + "/";
+    c.vehicleFolder = dir.path() + "/";
+    c.vehicleFileName = "train_fixture.dat";
+    c.routeFileName = "line_fixture.dat";
+    return window->create(c);
+  }
+  DrivingState& st() { return window->session().st; }
+  void key(Qt::Key k) {
+    QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier);
+    window->forwardKeyPress(&e);
+  }
+};
+
+TEST(OverrunDialog, SaysWhatHappenedAndItsButtonPutsTheTrainBackAtTheStation) {
+  RunFixture f;
+  ASSERT_TRUE(f.create());
+  QStringList lines;
+  for (auto* label : f.aux.overrun()->findChildren<QLabel*>()) lines << label->text();
+  EXPECT_EQ(lines,
+            (QStringList{"停止位置を行き過ぎました。", "ワンマン運転のため、後退ができません。",
+                         "後部運転台に移動して停止位置を修正します（約3分かかります）。"}));
+  EXPECT_EQ(f.aux.overrunRetry()->text(), "停止位置修正");
+  EXPECT_TRUE(f.aux.overrunRetry()->isEnabled());
+  f.aux.showOverrun();
+  EXPECT_TRUE(f.aux.overrun()->isVisible());
+  EXPECT_EQ(f.aux.overrun()->windowTitle(), "オーバーラン");
+  const double stop = f.st().route.stations[0].position;
+  f.st().currentStation = 0;
+  f.st().positionCm = stop + 900;
+  f.st().speedKmh = 0;
+  f.aux.overrunRetry()->click();
+  EXPECT_EQ(f.st().positionCm, stop);
+  EXPECT_EQ(f.st().brakeHandle, -7);
+  EXPECT_FALSE(f.aux.overrun()->isVisible());
+}
+
+TEST(MoveMenu, ItsStationItemMovesTheRunThere) {
+  RunFixture f;
+  ASSERT_TRUE(f.create());
+  const auto items = f.window->moveMenu()->actions();
+  ASSERT_EQ(items.size(), 1);  // the second and last station is not offered
+  EXPECT_EQ(items[0]->text(), "東駅");
+  EXPECT_EQ(items[0]->objectName(), "Sta0");
+  f.st().positionCm = 50000;
+  f.st().speedKmh = 40;
+  items[0]->trigger();
+  EXPECT_EQ(f.st().positionCm, f.st().route.stations[0].position);
+  EXPECT_EQ(f.st().speedKmh, 0);
+  EXPECT_EQ(f.st().clockTicks, 36000);
+}
+
+TEST(SaveMenu, RoundTripThroughTheRealStoreKeepsTitlesWithCommasAndJapanese) {
+  RunFixture f;
+  ASSERT_TRUE(f.create());
+  f.st().route.lineName2 = "試験線,上り";
+  f.st().positionCm = f.st().route.stations[0].position + 5000;
+  f.st().videoFrame = 640;
+  f.st().speedKmh = 45.5;
+  f.st().clockTicks = 40000;
+  f.window->S2Click(1);
+  EXPECT_EQ(f.messages.back(), "運転状態を保存しました");
+
+  // Another store on the same file reads what was written.
+  QtSettingsStore again;
+  EXPECT_EQ(again.readText(kOptionsKey, "Save1Title"), "試験線,上り（東駅～西駅）");
+  EXPECT_EQ(again.readText(kOptionsKey, "Save1"),
+            "line_fixture.dat,0,46,640,40000," +
+                std::to_string(f.st().route.stations[0].position + 5000) + ",0");
+
+  f.window->Saveloadclick();
+  const auto loads = f.window->loadMenu()->actions();
+  const auto saves = f.window->saveSlotMenu()->actions();
+  ASSERT_EQ(loads.size(), 3);
+  EXPECT_EQ(loads[0]->text(), "試験線,上り（東駅～西駅）");
+  EXPECT_TRUE(loads[0]->isEnabled());
+  EXPECT_EQ(loads[1]->text(), "No Data");
+  EXPECT_FALSE(loads[1]->isEnabled());
+  EXPECT_EQ(saves[1]->text(), "No Data");
+  EXPECT_TRUE(saves[1]->isEnabled());
+
+  // Drive on, then restore.
+  f.st().positionCm += 30000;
+  f.st().videoFrame = 900;
+  f.st().speedKmh = 60;
+  f.st().clockTicks = 41000;
+  loads[0]->trigger();
+  EXPECT_EQ(f.st().positionCm, f.st().route.stations[0].position + 5000);
+  EXPECT_EQ(f.st().videoFrame, 640);
+  EXPECT_EQ(f.st().speedKmh, 46);
+  EXPECT_EQ(f.st().clockTicks, 40000);
+}
+
+TEST(SimpleCab, ItsButtonsMoveTheHandlesAndItsColumnShowsThem) {
+  RunFixture f;
+  ASSERT_TRUE(f.create());
+  EXPECT_EQ(f.aux.simpleCab()->size(), QSize(241, 376));
+  auto press = [&](const char* caption) {
+    QPushButton* b = f.aux.simpleCabButton(caption);
+    ASSERT_NE(b, nullptr) << caption;
+    b->click();
+    f.window->session().deliverPostedChars();
+  };
+  press("ニュートラル");
+  EXPECT_EQ(f.st().brakeHandle, 0);
+  EXPECT_EQ(f.st().powerHandle, 0);
+  press("加速");
+  press("加速");
+  EXPECT_EQ(f.st().powerHandle, 2);
+  f.window->session().Timer1Timer();
+  EXPECT_TRUE(f.aux.notchBox("KP2")->styleSheet().contains("yellow"));
+  EXPECT_TRUE(f.aux.notchBox("KP3")->styleSheet().contains("white"));
+  EXPECT_TRUE(f.aux.notchBox("KN")->styleSheet().contains("white"));
+  press("減速");
+  press("減速");
+  press("減速");
+  EXPECT_EQ(f.st().powerHandle, 0);
+  EXPECT_EQ(f.st().brakeHandle, -1);
+  f.window->session().Timer1Timer();
+  EXPECT_TRUE(f.aux.notchBox("KB1")->styleSheet().contains("red"));
+  EXPECT_TRUE(f.aux.notchBox("KB2")->styleSheet().contains("white"));
+  EXPECT_FALSE(f.aux.notchBox("KB8")->isVisibleTo(f.aux.simpleCab()));
+  EXPECT_FALSE(f.aux.simpleCabButton("案内放送")->isEnabled());
+  // The reverser button posts the opposite direction; standing at emergency (the fixture's
+  // interlock) it is taken.
+  f.st().brakeHandle = -f.st().veh.brakeNotchCount;
+  press("逆転器");
+  EXPECT_EQ(f.st().reverser, -1);
+}
+
+TEST(ValueDisplay, F3ShowsItAndTheTickFillsItsLabelsAndSoundGrid) {
+  RunFixture f;
+  ASSERT_TRUE(f.create());
+  EXPECT_FALSE(f.aux.valueDisplay()->isVisible());
+  f.key(Qt::Key_F3);
+  EXPECT_TRUE(f.aux.valueDisplay()->isVisible());
+  Mixer& mixer = f.window->session().mixer();
+  const int channel = 57;
+  ASSERT_TRUE(mixer.load(channel, f.dir.file("sound/a.wav")));
+  mixer.setVolume(channel, -700);
+  mixer.loopPlay(channel);
+  f.st().speedKmh = 12.5;
+  f.window->session().Timer1Timer();
+  EXPECT_EQ(f.aux.valueLabel("速度")->text(), "12.5 km/h");
+  QTableWidgetItem* cell = f.aux.soundGrid()->item(channel / 10, channel % 10);
+  ASSERT_NE(cell, nullptr);
+  EXPECT_EQ(cell->text(), "-700");
+  EXPECT_EQ(cell->background().color(), QColor(0, 255, 255));
+  // One signal column per signal of the route.
+  EXPECT_EQ(f.aux.signalGrid()->columnCount(), f.st().route.signals.count());
+  // Clicking the cell stops that channel.
+  f.aux.soundGrid()->cellClicked(channel / 10, channel % 10);
+  EXPECT_EQ(mixer.status(channel), 0);
+  f.key(Qt::Key_F3);
+  EXPECT_FALSE(f.aux.valueDisplay()->isVisible());
+}
+
+TEST(TrainSettings, TheAtsChoiceSwitchesProtectionOffAndOn) {
+  RunFixture f;
+  ASSERT_TRUE(f.create());
+  f.window->showTrainSettings(false);
+  EXPECT_TRUE(f.aux.atsGroup()->button(0)->isChecked());  // from atsOn
+  f.aux.atsGroup()->button(1)->click();
+  EXPECT_EQ(f.st().atsOn, 0);
+  f.aux.atsGroup()->button(0)->click();
+  EXPECT_EQ(f.st().atsOn, 1);
+  EXPECT_EQ(f.st().options.optAts, 0);
+  EXPECT_TRUE(f.aux.engineGroup()->button(1)->isChecked());
+  f.aux.trainSettings()->accept();
+}
+
+TEST(AuxWindows, TheirPlacesAreKeptBetweenRuns) {
+  test::TempDir dir;
+  QtSettingsStore store(dir.file("places.ini"));
+  {
+    AuxWindows aux(&store);
+    aux.simpleCab()->move(40, 50);
+  }
+  AuxWindows again(&store);
+  EXPECT_EQ(store.readInt("Software/Railvane/windows", "SimpleCabLeft"), 40);
+  EXPECT_EQ(store.readInt("Software/Railvane/windows", "SimpleCabTop"), 50);
+}
+
+}  // namespace
+}  // namespace rv
