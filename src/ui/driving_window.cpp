@@ -201,17 +201,6 @@ void DrivingWindow::buildMenus() {
           [this] { Setup1Click(); });
   connect(control->addAction("RVマスコン（接続）(&C)"), &QAction::triggered, this,
           [this] { Connect1Click(); });
-  // The auxiliary windows: help, the simplified controls and the train settings.
-  display->addSeparator();
-  connect(display->addAction("操作説明(&U)"), &QAction::triggered, this, [this] {
-    if (showHelp) showHelp();
-  });
-  connect(display->addAction("かんたん運転台(&E)"), &QAction::triggered, this, [this] {
-    if (showSimpleCab) showSimpleCab();
-  });
-  connect(display->addAction("列車設定(&P)"), &QAction::triggered, this, [this] {
-    if (showTrainSettings) showTrainSettings(true);
-  });
   QMenu* save = bar->addMenu("Save(&S)");
   ui_.actions[MenuItem::Save] = save->menuAction();
   load_ = save->addMenu("運転状態を復元(&L)");
@@ -225,6 +214,17 @@ void DrivingWindow::buildMenus() {
     connect(sv, &QAction::triggered, this, [this, slot] { S2Click(slot); });
   }
   connect(save, &QMenu::aboutToShow, this, [this] { Saveloadclick(); });
+  // The auxiliary windows: help, the simplified controls and the train settings.
+  QMenu* windows = bar->addMenu("ウィンドウ(&W)");
+  connect(windows->addAction("操作説明(&U)"), &QAction::triggered, this, [this] {
+    if (showHelp) showHelp();
+  });
+  connect(windows->addAction("かんたん運転台(&E)"), &QAction::triggered, this, [this] {
+    if (showSimpleCab) showSimpleCab();
+  });
+  connect(windows->addAction("列車設定(&P)"), &QAction::triggered, this, [this] {
+    if (showTrainSettings) showTrainSettings(true);
+  });
   // The pause toggle answers Alt+S ("一時停止(&S)"): a later menu with the same letter moves on.
   ui_.onMenuCaption = [bar] { makeMnemonicsUnique(bar->actions()); };
   ui_.onMenuCaption();
