@@ -1,6 +1,6 @@
 // railvane-headless: runs or checks a scenario without a display or a sound card.
 #include <unistd.h>
-#include <QGuiApplication>
+#include <QApplication>
 
 #include <cerrno>
 #include <chrono>
@@ -15,6 +15,7 @@
 #include "controls/game_controller.h"
 #include "data/route_reader.h"
 #include "headless_view.h"
+#include "headless_windows.h"
 #include "platform/file_resolve.h"
 #include "platform/memory/memory_controller.h"
 #include "platform/memory/memory_mixer.h"
@@ -22,6 +23,7 @@
 #include "platform/memory/recording_ui.h"
 #include "platform/mixer_kernel.h"
 #include "platform/qt/qt_picture_loader.h"
+#include "platform/qt/qt_settings_store.h"
 #include "platform/runtime_dir.h"
 #include "platform/text_file.h"
 #include "platform/wave_file.h"
@@ -36,6 +38,35 @@
 #include "view/video_frames.h"
 
 namespace {
+
+// A per-user store in a temporary folder of this run, removed at its end. Without a temporary
+// folder the store cannot be written (saving says so) and nothing is removed.
+class TempStore : public rv::QtSettingsStore {
+ public:
+  TempStore() : TempStore(makeFolder()) {}
+  ~TempStore() override {
+    if (folder_.empty()) return;
+    std::error_code ec;
+    for (const char* suffix : {"", ".tmp", ".lock"}) {
+      std::filesystem::remove(path() + suffix, ec);
+    }
+    std::filesystem::remove(folder_, ec);
+  }
+
+ private:
+  explicit TempStore(std::string folder)
+      : rv::QtSettingsStore(folder.empty() ? std::string("/nonexistent/railvane/railvane.ini")
+                                           : folder + "/railvane.ini"),
+        folder_(std::move(folder)) {}
+  static std::string makeFolder() {
+    std::error_code ec;
+    std::string pattern =
+        (std::filesystem::temp_directory_path(ec) / "railvane-store-XXXXXX").string();
+    if (ec || !mkdtemp(pattern.data())) return {};
+    return pattern;
+  }
+  std::string folder_;
+};
 
 enum class Mode { Run, Check, Bench };
 
@@ -333,7 +364,8 @@ class OutputFile {
   std::FILE* file_ = nullptr;
 };
 
-int run(rv::DrivingSession& session, const Args& args, const std::vector<rv::ScriptEvent>& script) {
+int run(rv::DrivingSession& session, const Args& args, const std::vector<rv::ScriptEvent>& script,
+        rv::HeadlessWindows& windows) {
   for (const auto& w : session.st.loadWarnings) {
     std::cerr << "warning: " << rv::excerpt(w, 400) << "\n";
   }
@@ -350,6 +382,10 @@ int run(rv::DrivingSession& session, const Args& args, const std::vector<rv::Scr
   options.seconds = args.seconds;
   options.warnings = stderr;
   options.trace = trace.get();
+  options.openWindow = [&windows](const rv::ScriptEvent& e, std::string& error) {
+    return windows.open(e, error);
+  };
+  options.afterTick = [&windows](double) { windows.afterTick(); };
   rv::MemoryController controller;
   if (args.controllerKind > 0) {
     session.setGameController(&controller);
@@ -436,14 +472,15 @@ int runMain(int argc, char** argv) {
   }
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   rv::ensureRuntimeDir();  // quietly, where a build machine has none
-  QGuiApplication app(argc, argv);
+  QApplication app(argc, argv);
 
   // The check opens the video as a run with --video does.
   if (args.mode == Mode::Check) headlessView.decodeVideo(true);
   rv::RecordingUi ui;
   rv::MemoryMixer mixer;
   mixer.acceptAllFiles = false;  // a sound the sound output would refuse stops the start here too
-  rv::MemoryStore store;
+  // The per-user store of the saved states lives in a temporary folder of this run.
+  TempStore store;
   rv::QtPictureLoader pictures;
   rv::VideoSource& video = headlessView.videoSource();
   rv::DefaultRandom random;
@@ -478,7 +515,9 @@ int runMain(int argc, char** argv) {
   if (args.mode == Mode::Check) return check(session, mixer);
   headlessView.attach(session, pictures, ui);
   const size_t messagesBeforeRun = ui.messages.size();
-  int status = run(session, args, script);
+  rv::HeadlessWindows windows(session);
+  int status = run(session, args, script, windows);
+  if (!windows.ok() && status == 0) status = 1;
   // What the desktop would show in message boxes during the run.
   for (size_t i = messagesBeforeRun; i < ui.messages.size(); ++i) {
     std::cerr << rv::excerpt(ui.messages[i], 400) << "\n";

@@ -17,16 +17,23 @@ RunResult runSimulated(DrivingSession& s, const std::vector<ScriptEvent>& script
   hooks.deliverInputs = [&](double now) {
     while (nextEvent < script.size() && script[nextEvent].timeMs <= now + 1e-6) {
       std::string error;
-      if (!applyScriptEvent(s, script[nextEvent], error, o.controller) && o.warnings) {
+      const ScriptEvent& e = script[nextEvent];
+      const bool ok = e.command == "window" && o.openWindow
+                          ? o.openWindow(e, error)
+                          : applyScriptEvent(s, e, error, o.controller);
+      if (!ok && o.warnings) {
         std::fprintf(o.warnings, "%s\n", error.c_str());
       }
       ++nextEvent;
       s.deliverPostedChars();
     }
   };
-  if (o.trace) {
-    std::fputs(traceHeader().c_str(), o.trace);
-    hooks.afterTick = [&](double tickMs) { std::fputs(traceRow(s, tickMs).c_str(), o.trace); };
+  if (o.trace) std::fputs(traceHeader().c_str(), o.trace);
+  if (o.trace || o.afterTick) {
+    hooks.afterTick = [&](double tickMs) {
+      if (o.trace) std::fputs(traceRow(s, tickMs).c_str(), o.trace);
+      if (o.afterTick) o.afterTick(tickMs);
+    };
   }
   clock.runUntil(o.seconds * 1000.0, hooks);
   return RunResult{clock.ticks(), clock.passes(), clock.nowMs()};

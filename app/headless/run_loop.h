@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,10 @@ struct RunOptions {
   std::FILE* trace = nullptr;  // CSV trace; none when null
   std::FILE* warnings = nullptr;
   MemoryController* controller = nullptr;  // set by "controller" events; none when null
+  // Opens an auxiliary window ("window" events); false with a message when it cannot.
+  std::function<bool(const ScriptEvent&, std::string&)> openWindow;
+  // After every tick (after its trace row).
+  std::function<void(double tickMs)> afterTick;
 };
 
 struct RunResult {

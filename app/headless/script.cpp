@@ -12,7 +12,9 @@
 #include "dynamics/handles.h"
 #include "platform/memory/memory_controller.h"
 #include "platform/text_file.h"
+#include "run/saved_states.h"
 #include "run/session.h"
+#include "run/station_move.h"
 
 namespace rv {
 namespace {
@@ -27,7 +29,11 @@ int argumentCount(const std::string& c) {
       c == "neutral") {
     return 0;
   }
-  if (c == "reverser" || c == "key" || c == "keyup" || c == "char") return 1;
+  if (c == "reverser" || c == "key" || c == "keyup" || c == "char" || c == "move" || c == "save" ||
+      c == "load") {
+    return 1;
+  }
+  if (c == "window") return -1;
   if (c == "notch") return 2;
   if (c == "controller") return 3;
   if (c == "serial") return -1;
@@ -55,6 +61,11 @@ bool parseRanged(const std::string& text, long long min, long long max, long lon
 }
 
 }  // namespace
+
+bool isWindowName(const std::string& name) {
+  return name == "value" || name == "simple" || name == "settings" || name == "help" ||
+         name == "overrun";
+}
 
 bool parseControllerArgs(const std::vector<std::string>& args, int32_t& x, int32_t& y,
                          uint32_t& buttons) {
@@ -148,6 +159,27 @@ bool parseScript(const std::string& text, std::vector<ScriptEvent>& out, std::st
         return false;
       }
     }
+    if (e.command == "move" || e.command == "save" || e.command == "load") {
+      long long n = 0;
+      const bool slot = e.command != "move";
+      if (!parseRanged(e.args[0], slot ? 1 : 0, slot ? 3 : 500, n)) {
+        error = "script line " + std::to_string(lineNo) + ": " + e.command +
+                (slot ? " takes a slot from 1 to 3" : " takes a station number from 0 to 500");
+        return false;
+      }
+    }
+    if (e.command == "window") {
+      std::istringstream words(e.args[0]);
+      std::vector<std::string> parts;
+      for (std::string w; words >> w;) parts.push_back(w);
+      if (parts.empty() || parts.size() > 2 || !isWindowName(parts[0])) {
+        error = "script line " + std::to_string(lineNo) +
+                ": window takes a name (value, simple, settings, help, overrun) and optionally "
+                "a PNG file";
+        return false;
+      }
+      e.args = parts;
+    }
     if (e.command == "controller") {
       int32_t x = 0, y = 0;
       uint32_t buttons = 0;
@@ -201,6 +233,21 @@ bool applyScriptEvent(DrivingSession& s, const ScriptEvent& e, std::string& erro
   } else if (c == "serial") {
     // As the master controller sends it: the message, then a carriage return.
     RxChar(s, e.args[0] + "\r");
+  } else if (c == "move") {
+    // The Move menu's item "Sta" + K.
+    const int station = std::stoi(e.args[0]);
+    bool offered = false;
+    for (const MoveMenuItem& item : moveMenuStations(s.st)) offered |= item.station == station;
+    if (!offered) {
+      error = "script line " + std::to_string(e.line) + ": station " + e.args[0] +
+              " is not in the Move menu; ignored";
+      return false;
+    }
+    StationClick(s, station);
+  } else if (c == "save") {
+    S2Click(s, std::stoi(e.args[0]));
+  } else if (c == "load") {
+    L1Click(s, std::stoi(e.args[0]));
   } else if (c == "controller") {
     if (!controller) {
       error = "script line " + std::to_string(e.line) +

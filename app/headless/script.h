@@ -14,7 +14,7 @@ class MemoryController;
 struct ScriptEvent {
   double timeMs = 0;
   std::string command;  // power+ power- brake+ brake- eb neutral reverser notch key keyup char
-                        // serial controller
+                        // serial controller move save load window
   std::vector<std::string> args;
   int line = 0;
 };
@@ -22,6 +22,10 @@ struct ScriptEvent {
 // A non-negative decimal number as people write it: digits, optionally a point and more digits
 // ("1500", "16.667"). No sign, exponent, hexadecimal, "inf" or "nan".
 bool parsePlainDecimal(const std::string& text, double& out);
+
+// The auxiliary windows a "window" event opens: value (the value display), simple (the
+// simplified controls), settings (train settings), help, overrun.
+bool isWindowName(const std::string& name);
 
 // Parses the script text; returns false with `error` naming the line of the first bad event.
 bool parseScript(const std::string& text, std::vector<ScriptEvent>& out, std::string& error);

@@ -205,7 +205,7 @@ void AuxWindows::buildSimpleCab() {
       (new QLabel("惰行", w))->setGeometry(76, y - 2, 40, 16);
       (new QLabel("（ニュートラル）", w))->setGeometry(76, y + 12, 110, 16);
     }
-    y += name == "KN" ? 26 : 18;
+    y += name == "KN" ? 32 : 18;
   }
   notches_["KB8"]->hide();
   (new QLabel("加速", w))->setGeometry(20, y, 80, 16);
