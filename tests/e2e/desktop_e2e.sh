@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # The desktop program end to end under Xvfb: click through the title window to a run of the demo
 # pack, wait for the departure, drive with real key events, take screenshots, end the run with
-# the Back button and quit. Checks that the cab view shows the video and the panel and the
+# the Back button and quit. On the way it moves to the third station from the Move menu, saves
+# in slot 1, drives on and restores slot 1 (position and clock come back), opens the value
+# display with F3 (a playing sound shows in its grid) and works the handles from the simplified
+# control window. Checks that the cab view shows the video and the panel and the
 # window the timetable, that the speed rises after power is applied, and that ending the run
 # writes the options file. Then a second run is ended with SIGTERM: the options are written and
 # the program ends by the signal. Before all that, --help, --version and a wrong argument, which
@@ -91,6 +94,70 @@ shot "$SHOTS/04-running.png"
 echo "highest speed: $(max_column speedKmh) km/h"
 moving || fail "the speed did not rise"
 
+# The Move menu's third station (星川, stop position 255001 cm in the demo).
+# A click on the cab view gives the driving window the keyboard (there is no window manager).
+focus() { xdotool mousemove 320 150 click 1; sleep 0.5; }
+focus
+xdotool key alt+m; sleep 0.5; xdotool key Down; sleep 0.3; xdotool key Down; sleep 0.3
+xdotool key Return; sleep 1
+[ "$(column positionCm)" = "255001.000000" ] || fail "the Move menu did not move to 星川"
+[ "$(column speedKmh)" = "0.000000" ] || fail "the train is not standing after the move"
+# Save in slot 1 and close the message.
+focus
+xdotool key alt+a; sleep 0.5; xdotool key Down; sleep 0.3; xdotool key Right; sleep 0.3
+xdotool key Return; sleep 1
+shot "$SHOTS/07-saved.png"
+xdotool key Return; sleep 0.5
+grep -q "Save1=" "$XDG_CONFIG_HOME/Railvane/railvane.ini" || fail "slot 1 was not written"
+saved_clock="$(column clockTicks)"
+# Drive on: wait for the doors, release the brake and power.
+for i in $(seq 1 240); do
+  [ "$(column doorsNotClosed)" = "0" ] && [ "$(column doorsOpen)" = "0" ] && break
+  sleep 0.5
+done
+focus
+for i in $(seq 1 12); do xdotool key z; sleep 0.15; done
+for i in $(seq 1 60); do
+  python3 -c "import sys; sys.exit(0 if float('$(column positionCm)') > 256000 else 1)" && break
+  sleep 0.5
+done
+driven="$(column positionCm)"
+python3 -c "import sys; sys.exit(0 if float('$driven') > 256000 else 1)" || fail "the train did not drive on from 星川"
+# Restore slot 1: the position and the clock are back, the train stands.
+focus
+xdotool key alt+a; sleep 0.5; xdotool key Right; sleep 0.3; xdotool key Return; sleep 1
+[ "$(column positionCm)" = "255001.000000" ] || fail "restoring slot 1 did not bring the train back (at $(column positionCm))"
+python3 -c "import sys; c=int('$(column clockTicks)'); s=int('$saved_clock'); sys.exit(0 if s - 30 <= c <= s + 60 else 1)" ||
+  fail "the clock was not restored ($(column clockTicks), saved about $saved_clock)"
+echo "moved, saved at clock $saved_clock, drove on to $driven cm, restored"
+# F3 opens the value display; a sound playing at the station shows as an aqua cell.
+focus
+xdotool key F3; sleep 1.5
+shot "$SHOTS/08-value-display.png"
+aqua="$(ffmpeg -loglevel error -i "$SHOTS/08-value-display.png" -f rawvideo -pix_fmt rgb24 - |
+  python3 -c 'import sys; d=sys.stdin.buffer.read(); print(sum(1 for i in range(0, len(d), 3) if d[i] < 20 and d[i+1] > 235 and d[i+2] > 235))')"
+echo "aqua pixels in the value display: $aqua"
+[ "$aqua" -gt 100 ] || fail "the value display shows no playing sound"
+xdotool key F3; sleep 0.5
+# The simplified control window (menu ウィンドウ, item かんたん運転台): its buttons move the
+# handles.
+focus
+xdotool key alt+w; sleep 0.5; xdotool key e; sleep 1
+cab="$(xdotool search --name "かんたん運転台" | head -1)"
+[ -n "$cab" ] || fail "the simplified control window did not open"
+eval "$(xdotool getwindowgeometry --shell "$cab")"
+shot "$SHOTS/09-simple-cab.png"
+xdotool mousemove $((X + 180)) $((Y + 110)) click 1; sleep 0.5   # ニュートラル
+xdotool mousemove $((X + 180)) $((Y + 42)) click 1; sleep 0.3    # 加速
+xdotool mousemove $((X + 180)) $((Y + 42)) click 1; sleep 1      # 加速
+[ "$(column powerHandle)" = "2" ] || fail "the simplified control window's 加速 did not notch up (power $(column powerHandle))"
+xdotool mousemove $((X + 180)) $((Y + 76)) click 1; sleep 0.3    # 減速
+xdotool mousemove $((X + 180)) $((Y + 76)) click 1; sleep 0.3    # 減速
+xdotool mousemove $((X + 180)) $((Y + 76)) click 1; sleep 1      # 減速
+[ "$(column brakeHandle)" = "-1" ] || fail "the simplified control window's 減速 did not brake (brake $(column brakeHandle))"
+echo "the simplified control window moved the handles"
+xdotool windowmove "$cab" 0 720; sleep 0.5   # out of the way of the Back button
+
 # The driving window grew to hold the timetable picture beside the 640-pixel view.
 read -r staff_mean staff_spread < <(region_stats "$SHOTS/03-station.png" "200:300:660:40")
 echo "timetable region: mean $staff_mean spread $staff_spread"
@@ -99,7 +166,8 @@ echo "timetable region: mean $staff_mean spread $staff_spread"
 # Back ends the run: the window fades out and closes, writing the options.
 xdotool mousemove 845 449 click 1
 for i in $(seq 1 40); do
-  [ -f "$XDG_CONFIG_HOME/Railvane/railvane.ini" ] && break
+  # (the file is there since slot 1 was saved: wait for the options themselves)
+  grep -qs "Moji" "$XDG_CONFIG_HOME/Railvane/railvane.ini" && break
   sleep 0.25
 done
 [ -f "$XDG_CONFIG_HOME/Railvane/railvane.ini" ] || fail "no options file after the run"
