@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,8 @@ struct PanelSprites {
   int teimoku = -1, teimokuS = -1, teimokuM = -1, teimokuE = -1, slope = -1, limit = -1,
       remain = -1, cross1 = -1, cross2 = -1, otherSign = -1;
   int signal = -1, signalS = -1, signalL = -1, signalR = -1, monitor = -1;
+  // Road traffic signals: the light and its repeater, created from the traffic signal pictures.
+  int trafficLight = -1, trafficRepeater = -1;
   int other(int i) const { return i >= 0 && i < 11 ? others[i] : -1; }
 };
 
@@ -185,6 +188,19 @@ struct DrivingState : ScenarioChoice {
   int32_t signImageShown = 999;
   int32_t crossingShown = -1;
   std::array<int32_t, 11> crossingQueue{};
+  int32_t atsAlarmSpeed = 0;           // signalSpeed when the bell started
+  flag atcBraking = 0;                 // the cab signal demands a brake
+  int32_t cabIndicatorShown = 0;       // 1-based cab indication shown by a check section, 0 none
+  int32_t patternP = 0, patternQ = 0;  // pattern and approach speed of this tick, km/h
+  // Road traffic signals: the phase and pictures last drawn (999: none).
+  int32_t trafficPhaseShown = 999, trafficLightShown = 999, trafficRepeaterShown = 999;
+  // The protection log: its last lines, and how many lines were ever written.
+  struct ProtectionLogLine {
+    int32_t tickCount = 0;
+    std::string text;
+  };
+  std::deque<ProtectionLogLine> protectionLog;
+  int64_t protectionLogTotal = 0;
 
   // Stations and doors.
   int32_t currentStation = 0;
