@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 
+#include "autodrive.h"
 #include "data/route_reader.h"
 #include "headless_view.h"
 #include "platform/file_resolve.h"
@@ -44,6 +45,8 @@ struct Args {
   rv::ScenarioChoice choice;
   std::string scriptPath;
   std::string tracePath;
+  std::string logPath;
+  rv::DriveMode drive = rv::DriveMode::None;
   double frameMs = 16.667;
   double seconds = 60;
   bool secondsGiven = false;
@@ -52,7 +55,8 @@ struct Args {
 const char* kUsage =
     "usage: railvane-headless --root DIR --train FILE --route FILE [--start K] [--end K]\n"
     "                         [--script FILE] [--frame-ms MS] [--seconds S]\n"
-    "                         [--trace FILE.csv] [--video] [--snapshot T FILE.png]\n"
+    "                         [--trace FILE.csv] [--log FILE.csv] [--drive obey|ignore]\n"
+    "                         [--video] [--snapshot T FILE.png]\n"
     "       railvane-headless --check --root DIR --train FILE --route FILE\n"
     "       railvane-headless --bench --root DIR --train FILE --route FILE [--seconds S]\n"
     "                         [--script FILE]\n"
@@ -83,6 +87,11 @@ void help() {
          "  --seconds S        seconds of simulated time to run, above 0 and at most 864000\n"
          "                     (default 60; --bench: 3600)\n"
          "  --trace FILE.csv   one CSV row of the driving state after every tick (below)\n"
+         "  --log FILE.csv     the train protection log: columns time_ms,text, one row per line\n"
+         "                     the protection writes (patterns, brakes, confirmations)\n"
+         "  --drive obey|ignore  an automatic driver besides the script: obey drives to every\n"
+         "                     stop, keeps to the limits and the signals and confirms the bell;\n"
+         "                     ignore takes full power and never brakes or confirms\n"
          "  --video            decode the route video as the desktop does (default: no decoding)\n"
          "  --snapshot T FILE.png\n"
          "                     write the composed cab view of the first idle pass at or after\n"
@@ -181,6 +190,15 @@ bool parseArgs(int argc, char** argv, Args& a) {
       a.scriptPath = std::filesystem::absolute(value()).string();
     } else if (k == "--trace") {
       a.tracePath = std::filesystem::absolute(value()).string();
+    } else if (k == "--log") {
+      a.logPath = std::filesystem::absolute(value()).string();
+    } else if (k == "--drive") {
+      const std::string mode = value();
+      a.drive = rv::parseDriveMode(mode);
+      if (a.drive == rv::DriveMode::None) {
+        throw std::runtime_error("--drive takes obey or ignore, not \"" + rv::excerpt(mode, 40) +
+                                 "\"");
+      }
     } else if (k == "--frame-ms") {
       a.frameMs = rangedNumber(k, value(), 1, 1000, "milliseconds from 1 to 1000");
     } else if (k == "--seconds") {
@@ -316,6 +334,11 @@ int run(rv::DrivingSession& session, const Args& args, const std::vector<rv::Scr
     std::cerr << "cannot write " << args.tracePath << ": " << std::strerror(errno) << "\n";
     return 1;
   }
+  OutputFile log(args.mode == Mode::Run ? args.logPath : std::string());
+  if (log.wanted() && !log.get()) {
+    std::cerr << "cannot write " << args.logPath << ": " << std::strerror(errno) << "\n";
+    return 1;
+  }
   // The run starts at once, as the driving window starts it after its set-up.
   session.start1Click();
 
@@ -324,13 +347,17 @@ int run(rv::DrivingSession& session, const Args& args, const std::vector<rv::Scr
   options.seconds = args.seconds;
   options.warnings = stderr;
   options.trace = trace.get();
+  options.log = log.get();
+  options.drive = args.drive;
   const auto began = std::chrono::steady_clock::now();
   rv::RunResult result = rv::runSimulated(session, script, options);
   const double wallS =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-  if (std::string error; !trace.close(error)) {
-    std::cerr << error << "\n";
-    return 1;
+  for (OutputFile* out : {&trace, &log}) {
+    if (std::string error; !out->close(error)) {
+      std::cerr << error << "\n";
+      return 1;
+    }
   }
   if (args.mode == Mode::Bench) {
     const double simS = result.simulatedMs / 1000.0;

@@ -14,7 +14,9 @@ RunResult runSimulated(DrivingSession& s, const std::vector<ScriptEvent>& script
   SimulatedClock clock(s, o.frameMs);
   size_t nextEvent = 0;
   SimulatedClock::Hooks hooks;
+  AutoDriver driver(o.drive);
   hooks.deliverInputs = [&](double now) {
+    driver.act(s, now);
     while (nextEvent < script.size() && script[nextEvent].timeMs <= now + 1e-6) {
       std::string error;
       if (!applyScriptEvent(s, script[nextEvent], error) && o.warnings) {
@@ -24,9 +26,14 @@ RunResult runSimulated(DrivingSession& s, const std::vector<ScriptEvent>& script
       s.deliverPostedChars();
     }
   };
-  if (o.trace) {
-    std::fputs(traceHeader().c_str(), o.trace);
-    hooks.afterTick = [&](double tickMs) { std::fputs(traceRow(s, tickMs).c_str(), o.trace); };
+  if (o.trace) std::fputs(traceHeader().c_str(), o.trace);
+  if (o.log) std::fputs("time_ms,text\n", o.log);
+  int64_t logWritten = s.st.protectionLogTotal;
+  if (o.trace || o.log) {
+    hooks.afterTick = [&](double tickMs) {
+      if (o.trace) std::fputs(traceRow(s, tickMs).c_str(), o.trace);
+      if (o.log) std::fputs(protectionLogRows(s.st, logWritten, tickMs).c_str(), o.log);
+    };
   }
   clock.runUntil(o.seconds * 1000.0, hooks);
   return RunResult{clock.ticks(), clock.passes(), clock.nowMs()};

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "autodrive.h"
 #include "run/trace.h"
 #include "script.h"
 
@@ -16,7 +17,9 @@ class DrivingSession;
 struct RunOptions {
   double frameMs = 16.667;
   double seconds = 60;
-  std::FILE* trace = nullptr;  // CSV trace; none when null
+  std::FILE* trace = nullptr;         // CSV trace; none when null
+  std::FILE* log = nullptr;           // protection log as CSV; none when null
+  DriveMode drive = DriveMode::None;  // an automatic driver besides the script
   std::FILE* warnings = nullptr;
 };
 

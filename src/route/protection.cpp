@@ -14,9 +14,9 @@ namespace rv {
 namespace {
 
 // The pattern system's fixed figures.
-constexpr double kDecel = 3.5;           // km/h/s
-constexpr double kSquareFactor = 7.2;    // 2 x 3.6: km/h/s and metres into (km/h)^2
-constexpr double kTargetMarginCm = 1000; // before stop and speed-limit targets
+constexpr double kDecel = 3.5;            // km/h/s
+constexpr double kSquareFactor = 7.2;     // 2 x 3.6: km/h/s and metres into (km/h)^2
+constexpr double kTargetMarginCm = 1000;  // before stop and speed-limit targets
 constexpr double kApproachOffsetCm = 5000;
 constexpr double kScanReachCm = 60000;
 
@@ -92,6 +92,7 @@ void bell(Cab s) {
     st.atsChime = 0;
   }
   if (st.atsAlarm == 1 && !playing(s, c.bell)) {
+    if (st.atsAlarmSpeed != st.signalSpeed || st.atsAlarmTicks == 0) logProtection(st, "ATSベル");
     st.atsAlarmSpeed = st.signalSpeed;
     s.mixer.stop(c.bell);
     s.mixer.stop(c.chime);

@@ -229,11 +229,12 @@ void updateSignals(Cab s) {
   for (int i = 0; i < rows.count(); ++i) {
     SignalRow& r = rows[i];
     const bool inView = r.showFrom <= vf && vf < r.showTo;
-    r.image = inView ? signalHeadImage(r.headKind, r.aspect, st.veh.maxSpeed)
-                     : (r.aspect == 0 ? 0 : 12);
+    r.image =
+        inView ? signalHeadImage(r.headKind, r.aspect, st.veh.maxSpeed) : (r.aspect == 0 ? 0 : 12);
     if (inView) {
       st.signalImageNow = r.image;
       st.signalInView = i;
+      st.signalAspectInView = r.aspect;
       if (st.signalImageNow != st.signalImagePrev) showSignal(s, r);
     }
     // The alarm point acts once per passage of its window, so that a prompt confirmation is not
@@ -262,7 +263,7 @@ void updateSignals(Cab s) {
     if (r.showTo <= vf && int64_t{vf} < int64_t{r.showTo} + 20) {
       clearSignalSprites(s);
       if (lineside) st.signalImageNow = st.signalImagePrev = 999;
-      st.signalCalloutNow = st.signalInView = 999;
+      st.signalCalloutNow = st.signalInView = st.signalAspectInView = 999;
     }
   }
 }

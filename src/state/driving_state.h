@@ -192,6 +192,7 @@ struct DrivingState : ScenarioChoice {
   flag atcBraking = 0;                 // the cab signal demands a brake
   int32_t cabIndicatorShown = 0;       // 1-based cab indication shown by a check section, 0 none
   int32_t patternP = 0, patternQ = 0;  // pattern and approach speed of this tick, km/h
+  int32_t signalAspectInView = 999;    // aspect of the signal in view, 999 none
   // Road traffic signals: the phase and pictures last drawn (999: none).
   int32_t trafficPhaseShown = 999, trafficLightShown = 999, trafficRepeaterShown = 999;
   // The protection log: its last lines, and how many lines were ever written.

@@ -66,7 +66,7 @@ TEST(PatternScan, AStopSignalSetsItsPatternOnlyInsideABeaconWindow) {
     double distanceCm;
     bool set;
   };
-  const Case cases[] = {{2000, false}, {2100, true},  {2200, false}, {5100, true},
+  const Case cases[] = {{2000, false}, {2100, true},  {2200, false},  {5100, true},
                         {5200, false}, {59999, true}, {60000, false}, {30000, false}};
   for (const Case& c : cases) {
     Train f(AtsType::Pattern);
@@ -102,13 +102,11 @@ TEST(PatternCurve, WorkedFigures) {
   };
   const Case cases[] = {
       {2, 10, 1000, 10, 0},  // within 1000 cm of a stop signal: the target speed
-      {2, 10, 500, 10, 0},
-      {2, 10, 2000, 19, 0},      // sqrt(10 m x 25.2 + 100)
-      {2, 10, 7000, 40, 19},     // P from 60 m, Q from 10 m
-      {2, 10, 60000, 110, 110},  // limited to the section maximum + 10
-      {3, 0, 5000, 35, -10},     // station: Q = -10 at D <= 5000
-      {3, 0, 100, 5, -10},
-      {3, 0, 5001, 36, 1},       // Q from 1 cm: 0.50 rounds away to 1
+      {2, 10, 500, 10, 0},      {2, 10, 2000, 19, 0},  // sqrt(10 m x 25.2 + 100)
+      {2, 10, 7000, 40, 19},                           // P from 60 m, Q from 10 m
+      {2, 10, 60000, 110, 110},                        // limited to the section maximum + 10
+      {3, 0, 5000, 35, -10},                           // station: Q = -10 at D <= 5000
+      {3, 0, 100, 5, -10},      {3, 0, 5001, 36, 1},   // Q from 1 cm: 0.50 rounds away to 1
       {1, 45, 1000, 45, 45},
   };
   for (const Case& c : cases) {
@@ -280,9 +278,9 @@ TEST(Reset, RefusedWhileMovingOrWithoutTheBrake) {
     bool released;
   };
   const Case cases[] = {
-      {0.1, -8, true, false},   {-0.1, -8, true, false},   {0.09, -8, true, true},
-      {0, -7, true, false},     // emergency needs the handle at EB
-      {0, -1, false, true},     // service brake: any brake position
+      {0.1, -8, true, false}, {-0.1, -8, true, false},
+      {0.09, -8, true, true}, {0, -7, true, false},  // emergency needs the handle at EB
+      {0, -1, false, true},                          // service brake: any brake position
       {0, 0, false, false},
   };
   for (const Case& c : cases) {

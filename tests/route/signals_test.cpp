@@ -32,8 +32,8 @@ struct Block : SessionFixture {
       st.route.signal2.add(c);
     }
     auto& sp = st.sprites;
-    for (int* id : {&sp.signal, &sp.signalS, &sp.signalL, &sp.signalR, &sp.lampAts1,
-                    &sp.lampAts2, &sp.lampAts3}) {
+    for (int* id : {&sp.signal, &sp.signalS, &sp.signalL, &sp.signalR, &sp.lampAts1, &sp.lampAts2,
+                    &sp.lampAts3}) {
       *id = session.scene.addSprite(0, 0, 0, 0, 1, 1);
     }
     st.veh.maxSpeed = 120;
@@ -60,9 +60,8 @@ TEST(SignalAspects, PrecedingTrainSetsTheBlockBehindItToStopAndTheChainFollows) 
       {1500, {4, 4, 4, 4}},  // in the first block (b = 0): nothing is set to stop
       {2000, {4, 4, 4, 4}},  // exactly at the second signal: still the first block
       {2001, {2, 0, 4, 4}},  // the second block: signal 1 at stop, signal 0 restricting
-      {3500, {3, 2, 0, 4}},
-      {4000, {3, 2, 0, 4}},  // exactly at the fourth signal: the third block
-      {9000, {4, 4, 4, 4}},  // beyond the last signal
+      {3500, {3, 2, 0, 4}}, {4000, {3, 2, 0, 4}},  // exactly at the fourth signal: the third block
+      {9000, {4, 4, 4, 4}},                        // beyond the last signal
   };
   for (const Case& c : cases) {
     Block f;
@@ -138,9 +137,9 @@ TEST(SignalImages, HeadKindByAspectAndTheHighSpeedClearFrom161) {
     int headKind, aspect, maxSpeed, image;
   };
   const Case cases[] = {
-      {0, 0, 120, 1},  {1, 3, 120, 5},  {4, 0, 120, 13},  {4, 2, 120, 14},  {5, 1, 120, 18},
-      {6, 3, 120, 24}, {9, 7, 120, 42}, {9, 0, 120, 35},  {4, 6, 120, 12},  {4, 6, 161, 12},
-      {7, 5, 160, 28}, {7, 5, 161, 29}, {8, 5, 160, 33},  {8, 5, 161, 34},  {7, 4, 161, 28},
+      {0, 0, 120, 1},   {1, 3, 120, 5},  {4, 0, 120, 13},  {4, 2, 120, 14},  {5, 1, 120, 18},
+      {6, 3, 120, 24},  {9, 7, 120, 42}, {9, 0, 120, 35},  {4, 6, 120, 12},  {4, 6, 161, 12},
+      {7, 5, 160, 28},  {7, 5, 161, 29}, {8, 5, 160, 33},  {8, 5, 161, 34},  {7, 4, 161, 28},
       {10, 3, 120, 12}, {10, 0, 120, 0}, {-1, 2, 120, 12}, {3, -1, 120, 12}, {3, 8, 120, 12},
   };
   for (const Case& c : cases) {
@@ -337,7 +336,7 @@ TEST(TrafficSignals, SixPhasesCountDownAndWrap) {
 TEST(TrafficSignals, PicturesWaitTextAndDistanceText) {
   Crossroad f;
   f.st.positionCm = 5000;
-  f.st.videoFrame = 150;  // in view, before the approach point
+  f.st.videoFrame = 150;                  // in view, before the approach point
   updateTrafficSignals(f.session.cab());  // phase 1 (red)
   EXPECT_TRUE(f.light().visible);
   EXPECT_EQ(f.pictureOf(f.light()), "img_traffic1");
@@ -376,7 +375,7 @@ TEST(TrafficSignals, PhaseNumbersFromTheFileNeverAddressOutsideTheRow) {
   using T = TrafficSignalRow;
   auto& t = f.st.route.trafficSignals[0];
   t.f[T::kPhase] = 99;
-  t.f[T::phaseBase(1)] = 5000;                  // a picture outside the list
+  t.f[T::phaseBase(1)] = 5000;                 // a picture outside the list
   t.f[T::phaseBase(1) + 3] = -2147483647 - 1;  // the countdown at the end of the range
   f.st.videoFrame = 150;
   updateTrafficSignals(f.session.cab());

@@ -480,13 +480,11 @@ std::vector<std::string> routeLines(const Line& line, const RouteInfo& route,
   section(o, "[DataName]", {kVideoName});
   section(o, "[Perspective]", {num(kPerspectiveDepth, 3), num(static_cast<int>(kPerspectiveRise))});
   {
-    // The preceding train waits at the second stop and runs three minutes ahead.
-    std::vector<std::string> r = {join({num(stopFrame(1)), num(stopFrame(n - 1) - 60)})};
-    for (int k = 1; k < n; ++k) {
-      r.push_back(
-          join({num(k), "65", num(route.stops[k].depTicks - 180 * kTicksPerSecond), "300"}));
-    }
-    section(o, "[Pre_Train]", r, true);
+    // The preceding train stands in the last block, beyond the last platform, for the whole
+    // run: the last platform's starting signal shows stop, the home signal before it
+    // restricting (Y) and the block signal before that caution (YG).
+    const int at = line.frameAt(line.precedingTrainM);
+    section(o, "[Pre_Train]", {join({num(at), num(line.frameAt(line.endM) + 100)})}, true);
   }
   section(o, "[OneMan]", {"0", "0"});
   {
@@ -550,7 +548,10 @@ std::vector<std::string> routeLines(const Line& line, const RouteInfo& route,
       const int show = line.frameAt(s.posM);
       const int from = line.frameAt(std::max(0.0, s.posM - 250));
       const int alarm = line.frameAt(std::max(0.0, s.posM - 450));
-      const int hold = s.role == SignalRole::kStarting ? routeIndex(s.station) : -1;
+      // A starting signal waits for the departure of a train that stops there; a train that
+      // passes the station finds it clear.
+      int hold = s.role == SignalRole::kStarting ? routeIndex(s.station) : -1;
+      if (hold >= 0 && route.stops[hold].trntype != 0) hold = -1;
       const int plate = s.role == SignalRole::kStarting ? 1 : s.role == SignalRole::kBlock ? 2 : 3;
       const int callout = plate - 1;
       sig.push_back(join({hold >= 0 ? "3" : "0",
@@ -618,6 +619,16 @@ std::vector<std::string> routeLines(const Line& line, const RouteInfo& route,
     section(o, "[SpeedLimit]", r, true);
   }
   section(o, "[MaxSpeedCheck]", {"0"});
+  {
+    // A point speed check 50 m into each limit: faster than the limit + 10 km/h there brings
+    // the bell with its time run out, then the emergency brake.
+    std::vector<std::string> r = {"; check speed, trigger speed, frame, signal row (0: none)"};
+    for (const Zone& z : line.limits) {
+      r.push_back(join({num(static_cast<int>(z.value)), num(static_cast<int>(z.value) + 10),
+                        num(line.frameAt(z.fromM + 50)), "0"}));
+    }
+    section(o, "[SpeedCheck1]", r, true);
+  }
   section(o, "[SignImageList]",
           {bs("image/route/teimoku.png,64"), bs("image/route/stopline_s.png,4"),
            bs("image/route/stopline_m.png,4"), bs("image/route/stopline_e.png,4"),

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Both electric trains of the demo driven through every demo route by the headless runner's
+# automatic driver: one that obeys the signals, the limits and the bell reaches the last
+# station without a protection brake; one that ignores them (full power, never a brake) is
+# stopped by the protection.
+set -uo pipefail
+headless="$1"
+pack="$2"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+mkdir -m 700 "$work/xdg"
+status=0
+for train in train_E233.dat train_209.dat; do
+  for route in line_Lumen_up1.dat line_Lumen_up2.dat line_Lumen_up3.dat \
+               line_lumen_down1.dat line_lumen_down2.dat; do
+    for mode in obey ignore; do
+      trace="$work/$mode.csv"
+      if ! XDG_RUNTIME_DIR="$work/xdg" "$headless" --root "$pack" --train "$train" \
+           --route "$route" --drive "$mode" --seconds 1200 --trace "$trace" \
+           --log "$work/$mode.log" >/dev/null 2>"$work/err"; then
+        echo "FAIL $train $route $mode: the run failed"
+        cat "$work/err"
+        status=1
+        continue
+      fi
+      # Protection brakes ever demanded; at the end: speed, station, doors, position.
+      result="$(awk -F, 'NR == 1 { for (i = 1; i <= NF; ++i) c[$i] = i; next }
+        { if ($c["atsEmergency"] == 1 || $c["atsServiceMax"] == 1 || $c["ebDeviceEmergency"] == 1)
+            braked = 1
+          speed = $c["speedKmh"]; station = $c["currentStation"]; doors = $c["doorsOpen"]
+          pos = $c["positionCm"] }
+        END { printf "%d %.1f %d %d %.0f\n", braked, speed, station, doors, pos }' "$trace")"
+      read -r braked speed station doors pos <<< "$result"
+      if [ "$mode" = obey ]; then
+        last="$(awk -F, 'NR > 1 { s = $c } NR == 1 { for (i = 1; i <= NF; ++i) if ($i == "nextStation") c = i }
+                         END { print s }' "$trace")"
+        if [ "$braked" = 0 ] && [ "$doors" = 1 ] && [ "$station" = "$last" ] &&
+           grep -q "^ *last station: *$station" <(echo "last station: $station"); then
+          echo "ok   $train $route obeys: at station $station with the doors open, no protection brake"
+        else
+          echo "FAIL $train $route obeys: braked=$braked speed=$speed station=$station doors=$doors"
+          tail -5 "$work/$mode.log"
+          status=1
+        fi
+      else
+        if [ "$braked" = 1 ] && awk -v s="$speed" 'BEGIN { exit !(s == 0) }'; then
+          echo "ok   $train $route ignores: stopped by the protection at $pos cm ($(head -c 300 "$work/$mode.log" | sed -n 2p))"
+        else
+          echo "FAIL $train $route ignores: braked=$braked speed=$speed"
+          status=1
+        fi
+      fi
+    done
+  done
+done
+exit $status
