@@ -23,28 +23,29 @@ for train in train_E233.dat train_209.dat; do
         status=1
         continue
       fi
-      # Protection brakes ever demanded; at the end: speed, station, doors, position.
+      # Protection brakes ever demanded; at the end: speed, station, the last stop of the route
+      # (the highest next station), the distance to the stop mark, position.
       result="$(awk -F, 'NR == 1 { for (i = 1; i <= NF; ++i) c[$i] = i; next }
         { if ($c["atsEmergency"] == 1 || $c["atsServiceMax"] == 1 || $c["ebDeviceEmergency"] == 1)
             braked = 1
-          speed = $c["speedKmh"]; station = $c["currentStation"]; doors = $c["doorsOpen"]
+          if ($c["nextStation"] > last) last = $c["nextStation"]
+          speed = $c["speedKmh"]; station = $c["currentStation"]; left = $c["remainingCm"]
           pos = $c["positionCm"] }
-        END { printf "%d %.1f %d %d %.0f\n", braked, speed, station, doors, pos }' "$trace")"
-      read -r braked speed station doors pos <<< "$result"
+        END { printf "%d %.1f %d %d %.0f %.0f\n", braked, speed, station, last, left, pos }' \
+        "$trace")"
+      read -r braked speed station last left pos <<< "$result"
       if [ "$mode" = obey ]; then
-        last="$(awk -F, 'NR > 1 { s = $c } NR == 1 { for (i = 1; i <= NF; ++i) if ($i == "nextStation") c = i }
-                         END { print s }' "$trace")"
-        if [ "$braked" = 0 ] && [ "$doors" = 1 ] && [ "$station" = "$last" ] &&
-           grep -q "^ *last station: *$station" <(echo "last station: $station"); then
-          echo "ok   $train $route obeys: at station $station with the doors open, no protection brake"
+        if [ "$braked" = 0 ] && [ "$station" = "$last" ] && [ "$speed" = 0.0 ] &&
+           awk -v d="$left" 'BEGIN { exit !(d > -300 && d < 300) }'; then
+          echo "ok   $train $route obeys: stands at the last stop ($station, $left cm from the mark), no protection brake"
         else
-          echo "FAIL $train $route obeys: braked=$braked speed=$speed station=$station doors=$doors"
+          echo "FAIL $train $route obeys: braked=$braked speed=$speed station=$station/$last left=$left"
           tail -5 "$work/$mode.log"
           status=1
         fi
       else
         if [ "$braked" = 1 ] && awk -v s="$speed" 'BEGIN { exit !(s == 0) }'; then
-          echo "ok   $train $route ignores: stopped by the protection at $pos cm ($(head -c 300 "$work/$mode.log" | sed -n 2p))"
+          echo "ok   $train $route ignores: stopped by the protection at $pos cm ($(grep -m1 -e ブレーキ -e ベル "$work/$mode.log"))"
         else
           echo "FAIL $train $route ignores: braked=$braked speed=$speed"
           status=1

@@ -621,8 +621,9 @@ std::vector<std::string> routeLines(const Line& line, const RouteInfo& route,
   section(o, "[MaxSpeedCheck]", {"0"});
   {
     // A point speed check 50 m into each limit: faster than the limit + 10 km/h there brings
-    // the bell with its time run out, then the emergency brake.
-    std::vector<std::string> r = {"; check speed, trigger speed, frame, signal row (0: none)"};
+    // the bell with its time run out, then the emergency brake. Fields: check speed, trigger
+    // speed, frame, signal row (0: none).
+    std::vector<std::string> r;
     for (const Zone& z : line.limits) {
       r.push_back(join({num(static_cast<int>(z.value)), num(static_cast<int>(z.value) + 10),
                         num(line.frameAt(z.fromM + 50)), "0"}));
