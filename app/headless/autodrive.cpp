@@ -10,9 +10,9 @@
 namespace rv {
 namespace {
 
-constexpr double kDecel = 2.0;              // km/h/s the driver plans to brake with
+constexpr double kDecel = 2.0;                // km/h/s the driver plans to brake with
 constexpr double kSignalStopMarginCm = 3000;  // stops this far before a signal at stop
-constexpr double kMargin = 3;               // km/h below every limit
+constexpr double kMargin = 3;                 // km/h below every limit
 
 // The speed from which a train braking at kDecel comes down to `target` over `distanceCm`.
 double brakingSpeed(double distanceCm, double target) {
