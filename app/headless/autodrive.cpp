@@ -104,7 +104,8 @@ void AutoDriver::act(DrivingSession& s, double nowMs) {
   if (allowed < 1 && v < 1) {
     setBrake(s, fullService);
   } else if (v > allowed) {
-    setBrake(s, std::clamp(static_cast<int>(2 + (v - allowed)), 1, fullService));
+    const double step = std::clamp(2 + (v - allowed), 1.0, std::max(1.0, 0.0 + fullService));
+    setBrake(s, static_cast<int>(step));
   } else if (v < allowed - 4) {
     setPower(s, fullPower);
   } else if (v < allowed - 1.5) {

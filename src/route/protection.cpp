@@ -211,11 +211,13 @@ void patternStates(DrivingState& st) {
   const double v = st.speedKmh;
   const int r = RoundHalfAway(v);
   const int alert = st.veh.atsAlert;
-  const int ps = st.patternSpeed, p = st.patternP, q = st.patternQ;
+  // In real arithmetic: speeds from a file may lie at the ends of the integer range.
+  const double ps = st.patternSpeed, p = st.patternP, q = st.patternQ;
   const bool noBrake = st.atsServiceMax == 0 && st.atsEmergency == 0;
   const int none = noPatternSpeed(st);
-  const std::string check = std::to_string(ps) + "km/h照査によって";
-  const std::string figures = " 速度" + std::to_string(r) + " パターン" + std::to_string(p);
+  const std::string check = std::to_string(st.patternSpeed) + "km/h照査によって";
+  const std::string figures =
+      " 速度" + std::to_string(r) + " パターン" + std::to_string(st.patternP);
   if (alert <= 1 && ps <= 10 && v > ps && v > p) {
     enterState(st, 3, check + "停止ブレーキ" + figures);
   } else if (alert <= 1 && ps > 10 && v > ps && v > p) {
@@ -223,11 +225,12 @@ void patternStates(DrivingState& st) {
   } else if (alert == 2 && v > ps && v > p) {
     enterState(st, 2, check + "ブレーキ" + figures);
   } else if (alert == 0 && noBrake && (v >= q - 0.5 || v >= p - 5)) {
-    enterState(st, 1, "パターン接近" + std::to_string(q) + "/" + std::to_string(p));
+    enterState(st, 1,
+               "パターン接近" + std::to_string(st.patternQ) + "/" + std::to_string(st.patternP));
   } else if (alert == 1 && noBrake && p < none && v >= p - 15) {
     st.patternState = 1;
     logProtection(st, "ATS-PTパターン接近");
-  } else if (alert == 1 && noBrake && p == none && v >= p - 5) {
+  } else if (alert == 1 && noBrake && st.patternP == none && v >= p - 5) {
     st.patternState = 1;
     logProtection(st, "ATS-PT最高速パターン接近");
   } else if (alert == 2 && noBrake && v >= p - 8) {
