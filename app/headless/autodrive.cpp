@@ -56,6 +56,16 @@ double AutoDriver::allowedSpeed(DrivingSession& s) const {
       allowed = std::min(allowed, brakingSpeed(l.startCm - st.positionCm, l.limit - kMargin));
     }
   }
+  // A road traffic signal ahead that shows a stop phase: wait at its stop line, unless the train
+  // is too close to stop there with a firm brake.
+  using T = TrafficSignalRow;
+  for (const T& t : r.trafficSignals) {
+    const double d = t.f[T::kStopLineCm] - st.positionCm;
+    const int phase = std::clamp(t.f[T::kPhase], 1, 6);
+    if (d <= 0 || d > 30000 || t.f[T::phaseBase(phase) + 2] != 1) continue;
+    if (st.speedKmh > std::sqrt(7.2 * 3.5 * d / 100)) continue;
+    allowed = std::min(allowed, brakingSpeed(d - 500, 0));
+  }
   // The next signal: stop before it at stop, keep to its speed otherwise.
   for (const PatternTarget& t : r.patternTargets) {
     if (t.kind != 2 || t.posCm <= st.positionCm) continue;

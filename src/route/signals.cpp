@@ -331,8 +331,13 @@ void updateTrafficSignals(Cab s) {
       s.scene.setVisible(repeater, false);
       st.trafficPhaseShown = st.trafficLightShown = st.trafficRepeaterShown = 999;
     }
+    // At the end of the stretch the wait text goes, and so does the repeater: nothing else
+    // would take it off the view once the train has passed.
     if (approachSet && std::abs(int64_t{vf} - f[T::kEndFrame]) < 15) {
       st.text(kTrafficWaitText).clear();
+      s.scene.setPattern(repeater, 0);
+      s.scene.setVisible(repeater, false);
+      st.trafficRepeaterShown = 999;
     }
   }
   if (rows.empty()) return;

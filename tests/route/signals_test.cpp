@@ -365,9 +365,18 @@ TEST(TrafficSignals, PicturesWaitTextAndDistanceText) {
   updateTrafficSignals(f.session.cab());
   EXPECT_FALSE(f.light().visible);
   EXPECT_FALSE(f.repeater().visible);
+  // Between showTo and the end frame the repeater shows again for a train that waits there...
+  f.st.videoFrame = 550;
+  updateTrafficSignals(f.session.cab());
+  EXPECT_TRUE(f.repeater().visible);
+  // ...and at the end frame it goes with the wait text, for good.
   f.st.videoFrame = 595;
   updateTrafficSignals(f.session.cab());
   EXPECT_EQ(f.st.text(kTrafficWaitText), "");
+  EXPECT_FALSE(f.repeater().visible);
+  f.st.videoFrame = 700;
+  updateTrafficSignals(f.session.cab());
+  EXPECT_FALSE(f.repeater().visible);
 }
 
 TEST(TrafficSignals, PhaseNumbersFromTheFileNeverAddressOutsideTheRow) {

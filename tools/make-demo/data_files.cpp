@@ -544,9 +544,13 @@ std::vector<std::string> routeLines(const Line& line, const RouteInfo& route,
   }
   {
     std::vector<std::string> sig, chain;
+    double previousM = 0;
     for (const SignalSite& s : line.signalSites) {
       const int show = line.frameAt(s.posM);
-      const int from = line.frameAt(std::max(0.0, s.posM - 250));
+      // In view from 250 m before it, but never together with the signal before it: of two
+      // signals in view the program shows the farther one.
+      const int from = line.frameAt(std::max({0.0, s.posM - 250, previousM + 5}));
+      previousM = s.posM;
       const int alarm = line.frameAt(std::max(0.0, s.posM - 450));
       // A starting signal waits for the departure of a train that stops there; a train that
       // passes the station finds it clear.
@@ -653,6 +657,31 @@ std::vector<std::string> routeLines(const Line& line, const RouteInfo& route,
       r.push_back(join({num(s.fromFrame), num(s.toFrame), num(s.fromSpeed, 2), num(s.toSpeed, 2)}));
     }
     section(o, "[SpeedUnit]", r, true);
+  }
+  {
+    // A road traffic signal for the train at the level crossing: green 30 s, yellow 3 s, red
+    // 20 s (the train must wait at the stop line 20 m before the crossing). Pictures: 1 green,
+    // 2 yellow, 3 red, 4 and 5 the repeater's go and stop.
+    const double stop = line.crossingM - 20;
+    std::vector<std::string> f = {num(line.frameAt(stop)), num(line.frameAt(stop - 250)),
+                                  num(line.frameAt(stop + 5))};
+    const int phases[6][3] = {{1, 300, 0}, {2, 30, 1}, {3, 200, 1},
+                              {3, 0, 1},   {3, 0, 1},  {3, 0, 1}};
+    for (const auto& ph : phases) {
+      for (int v : ph) f.push_back(num(v));
+    }
+    for (const std::string& v : {num(line.frameAt(stop - 200)), num(line.frameAt(stop + 25)),
+                                 std::string("4"), std::string("5"), std::string("0")}) {
+      f.push_back(v);
+    }
+    std::string row;
+    for (const std::string& v : f) row += (row.empty() ? "" : ",") + v;
+    section(o, "[TrafficSignal]", {row}, true);
+    section(o, "[TrafficSignalImageList]",
+            {bs("image/route/traffic_off.png"), bs("image/route/traffic_green.png"),
+             bs("image/route/traffic_yellow.png"), bs("image/route/traffic_red.png"),
+             bs("image/route/traffic_go.png"), bs("image/route/traffic_stop.png")},
+            true);
   }
   section(o, "[Cross]",
           {join({"1", "25", num(line.frameAt(line.crossingM - 300)),
