@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "route/route_tick.h"
@@ -92,6 +93,28 @@ TEST(PatternScan, NoScanRunningBackwardsOrWithProtectionOff) {
   f.st.atsOn = 0;
   f.protection();
   EXPECT_EQ(f.st.patternSignal, 999);
+}
+
+TEST(PatternScan, StationPatternUntilTheDoorsHaveClosedAndAStationOutsideTheTableIsNone) {
+  Train f(AtsType::Pattern);
+  f.st.route.stations.add(StationData{});
+  f.st.stationDoorsClosed = {0};
+  f.st.route.patternTargets.push_back({100000, 0, 0, 55, 3});  // no station 55: skipped
+  f.st.route.patternTargets.push_back({100000, 0, 0, 0, 3});
+  f.st.positionCm = 100000 - 5100;
+  f.st.speedKmh = 30;
+  f.protection();
+  EXPECT_EQ(f.st.patternSpeed, 0);
+  EXPECT_EQ(f.st.patternPosCm, 100000);
+  EXPECT_EQ(f.st.patternQ, 5);  // the approach curve from 1 m: sqrt(25.2)
+  f.st.stationDoorsClosed[0] = 1;
+  f.protection();
+  EXPECT_EQ(f.st.patternSpeed, 110);
+  EXPECT_EQ(f.st.patternPosCm, 0);
+  const auto& log = f.st.protectionLog;
+  EXPECT_NE(std::find_if(log.begin(), log.end(),
+                         [](const auto& l) { return l.text == "停車駅パターン消去"; }),
+            log.end());
 }
 
 TEST(PatternCurve, WorkedFigures) {
