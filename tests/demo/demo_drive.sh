@@ -29,11 +29,13 @@ for train in train_E233.dat train_209.dat; do
         { if ($c["atsEmergency"] == 1 || $c["atsServiceMax"] == 1 || $c["ebDeviceEmergency"] == 1)
             braked = 1
           if ($c["nextStation"] > last) last = $c["nextStation"]
+          seen[$c["signalAspect"]] = 1
           speed = $c["speedKmh"]; station = $c["currentStation"]; left = $c["remainingCm"]
           pos = $c["positionCm"] }
-        END { printf "%d %.1f %d %d %.0f %.0f\n", braked, speed, station, last, left, pos }' \
+        END { printf "%d %.1f %d %d %.0f %.0f %d\n", braked, speed, station, last, left, pos,
+                     (0 in seen) && (2 in seen) }' \
         "$trace")"
-      read -r braked speed station last left pos <<< "$result"
+      read -r braked speed station last left pos stopAndRestricting <<< "$result"
       if [ "$mode" = obey ]; then
         if [ "$braked" = 0 ] && [ "$station" = "$last" ] && [ "$speed" = 0.0 ] &&
            awk -v d="$left" 'BEGIN { exit !(d > -300 && d < 300) }'; then
@@ -41,6 +43,16 @@ for train in train_E233.dat train_209.dat; do
         else
           echo "FAIL $train $route obeys: braked=$braked speed=$speed station=$station/$last left=$left"
           tail -5 "$work/$mode.log"
+          status=1
+        fi
+        # Where the route runs into ルーメン港, the preceding train's signals showed restricting
+        # and stop; the 209 heard the bell and confirmed it.
+        if [ "$route" != line_lumen_down2.dat ] && [ "$stopAndRestricting" != 1 ]; then
+          echo "FAIL $train $route obeys: no restricting and stop aspects in view"
+          status=1
+        fi
+        if [ "$train" = train_209.dat ] && ! grep -q ATS確認 "$work/$mode.log"; then
+          echo "FAIL $train $route obeys: the bell was never confirmed"
           status=1
         fi
       else
