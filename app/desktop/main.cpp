@@ -4,10 +4,12 @@
 #include <iostream>
 #include <vector>
 
+#include "platform/qt/qt_settings_store.h"
 #include "platform/runtime_dir.h"
 #include "platform/sdl/sdl_audio.h"
 #include "ui/aux_windows.h"
 #include "ui/command_line.h"
+#include "ui/pack_chooser.h"
 #include "ui/quit_signals.h"
 #include "ui/title_window.h"
 #include "ui/translations.h"
@@ -29,14 +31,35 @@ int run(const rv::DesktopArgs& args, int& quitSignal) {
 
   // Before the sound output: the audio library leaves handlers that it finds in place.
   rv::TitleWindow* titleWindow = nullptr;
+  rv::PackChooser* chooser = nullptr;
   rv::QuitSignals quit([&](int signal) {
     quitSignal = signal;
-    if (titleWindow) {
+    if (chooser) {
+      chooser->reject();
+    } else if (titleWindow) {
       titleWindow->endProgram();
     } else {
       QApplication::exit(0);
     }
   });
+  // Without --root outside a pack folder, the user chooses the pack to open.
+  if (args.root.empty() && !rv::insidePackFolder()) {
+    rv::QtSettingsStore store;
+    rv::PackChooser packChooser(
+        {rv::defaultDemoFolders(QCoreApplication::applicationDirPath().toStdString()),
+         rv::defaultPacksFolder(), rv::storedRecentPacks(store)},
+        store);
+    chooser = &packChooser;
+    const bool chosen = packChooser.exec() == QDialog::Accepted;
+    chooser = nullptr;
+    if (!chosen || quitSignal != 0) return 0;
+    std::error_code ec;
+    std::filesystem::current_path(packChooser.chosenFolder(), ec);
+    if (ec) {
+      std::cerr << "railvane: cannot enter " << packChooser.chosenFolder() << "\n";
+      return 2;
+    }
+  }
   // One sound output for the whole program; without a device the program runs silent.
   rv::SdlAudioOutput audio;
   audio.open();

@@ -13,9 +13,11 @@
 #include <string>
 
 #include "autodrive.h"
+#include "controls/game_controller.h"
 #include "data/route_reader.h"
 #include "headless_view.h"
 #include "platform/file_resolve.h"
+#include "platform/memory/memory_controller.h"
 #include "platform/memory/memory_mixer.h"
 #include "platform/memory/memory_store.h"
 #include "platform/memory/recording_ui.h"
@@ -50,17 +52,18 @@ struct Args {
   double frameMs = 16.667;
   double seconds = 60;
   bool secondsGiven = false;
+  int controllerKind = 0;  // 0: no game controller
 };
 
 const char* kUsage =
     "usage: railvane-headless --root DIR --train FILE --route FILE [--start K] [--end K]\n"
     "                         [--script FILE] [--frame-ms MS] [--seconds S]\n"
     "                         [--trace FILE.csv] [--log FILE.csv] [--drive obey|ignore]\n"
-    "                         [--video] [--snapshot T FILE.png]\n"
+    "                         [--video] [--snapshot T FILE.png] [--controller-kind N]\n"
     "       railvane-headless --check --root DIR --train FILE --route FILE\n"
     "       railvane-headless --bench --root DIR --train FILE --route FILE [--seconds S]\n"
     "                         [--script FILE]\n"
-    "       railvane-headless --help\n";
+    "       railvane-headless --help | --version\n";
 
 void usage() {
   std::cerr << kUsage << "(--help describes every option)\n";
@@ -96,12 +99,16 @@ void help() {
          "  --snapshot T FILE.png\n"
          "                     write the composed cab view of the first idle pass at or after\n"
          "                     T ms of simulated time\n"
+         "  --controller-kind N\n"
+         "                     read an in-memory game controller as controller kind N of the\n"
+         "                     Controller menu (1, 2 or 3), set by \"controller\" events\n"
          "  --check            load every file of the run as the driving window does, open the\n"
          "                     video and decode its first frame, decode every sound; report\n"
          "                     what was checked and every fault, then exit\n"
          "  --bench            run without trace and report how many times faster than real\n"
          "                     time the simulation ran\n"
          "  --help             this text\n"
+         "  --version          the version\n"
          "\nScript: one event per line, TIME_MS COMMAND [ARGUMENTS]; TIME_MS is simulated time in\n"
          "milliseconds (digits, optionally a decimal point); '#' starts a comment line.\n"
          "  power+ power- brake+ brake-   handle steps (one handle: towards power / brake)\n"
@@ -111,6 +118,11 @@ void help() {
          "  notch P B                     absolute positions as a controller gives them\n"
          "  key NAME, keyup NAME          a key going down or up (z, a, Shift+F2, space, ...)\n"
          "  char C                        a typed character (a letter, a digit, space, ...)\n"
+         "  controller X Y BUTTONS        the in-memory game controller's raw axes (-32768 ...\n"
+         "                                32767) and a mask of its pressed buttons 0 ... 15\n"
+         "                                (decimal or 0x hexadecimal); needs --controller-kind\n"
+         "  serial TEXT                   a message of the serial master controller (the rest\n"
+         "                                of the line; the carriage return is added)\n"
          "\nTrace columns (real units; forces in N, pressures in kPa, speeds in km/h, positions\n"
          "in cm; fixed-point values printed with four decimals):\n  ";
   std::string header = rv::traceHeader();
@@ -201,6 +213,11 @@ bool parseArgs(int argc, char** argv, Args& a) {
       }
     } else if (k == "--frame-ms") {
       a.frameMs = rangedNumber(k, value(), 1, 1000, "milliseconds from 1 to 1000");
+    } else if (k == "--controller-kind") {
+      a.controllerKind = wholeNumber(k, value());
+      if (a.controllerKind < 1 || a.controllerKind > 3) {
+        throw std::runtime_error("--controller-kind takes 1, 2 or 3");
+      }
     } else if (k == "--seconds") {
       a.seconds = rangedNumber(k, value(), 1e-3, kMaxSeconds, "seconds above 0, at most 864000");
       if (a.seconds <= 0) throw std::runtime_error("--seconds takes seconds above 0");
@@ -349,6 +366,12 @@ int run(rv::DrivingSession& session, const Args& args, const std::vector<rv::Scr
   options.trace = trace.get();
   options.log = log.get();
   options.drive = args.drive;
+  rv::MemoryController controller;
+  if (args.controllerKind > 0) {
+    session.setGameController(&controller);
+    rv::chooseControllerType(session, args.controllerKind);
+    options.controller = &controller;
+  }
   const auto began = std::chrono::steady_clock::now();
   rv::RunResult result = rv::runSimulated(session, script, options);
   const double wallS =
@@ -381,6 +404,10 @@ int runMain(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
       help();
+      return 0;
+    }
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::cout << "railvane-headless " << RAILVANE_VERSION << "\n";
       return 0;
     }
   }

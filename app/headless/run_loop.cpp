@@ -19,7 +19,7 @@ RunResult runSimulated(DrivingSession& s, const std::vector<ScriptEvent>& script
     driver.act(s, now);
     while (nextEvent < script.size() && script[nextEvent].timeMs <= now + 1e-6) {
       std::string error;
-      if (!applyScriptEvent(s, script[nextEvent], error) && o.warnings) {
+      if (!applyScriptEvent(s, script[nextEvent], error, o.controller) && o.warnings) {
         std::fprintf(o.warnings, "%s\n", error.c_str());
       }
       ++nextEvent;

@@ -21,6 +21,7 @@ struct RunOptions {
   std::FILE* log = nullptr;           // protection log as CSV; none when null
   DriveMode drive = DriveMode::None;  // an automatic driver besides the script
   std::FILE* warnings = nullptr;
+  MemoryController* controller = nullptr;  // set by "controller" events; none when null
 };
 
 struct RunResult {

@@ -1,12 +1,16 @@
 #include "script.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
 
 #include "controls/key_names.h"
+#include "controls/serial_controller.h"
 #include "dynamics/handles.h"
+#include "platform/memory/memory_controller.h"
 #include "platform/text_file.h"
 #include "run/session.h"
 
@@ -25,11 +29,45 @@ int argumentCount(const std::string& c) {
   }
   if (c == "reverser" || c == "key" || c == "keyup" || c == "char") return 1;
   if (c == "notch") return 2;
+  if (c == "controller") return 3;
   if (c == "serial") return -1;
   return -2;
 }
 
+// A whole number within [min, max]: decimal with an optional minus sign, or hexadecimal with 0x.
+bool parseRanged(const std::string& text, long long min, long long max, long long& out) {
+  if (text.empty() || text.size() > 20) return false;
+  const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+  size_t i = hex ? 2 : (text[0] == '-' ? 1 : 0);
+  if (i >= text.size()) return false;
+  for (size_t k = i; k < text.size(); ++k) {
+    if (!(hex ? std::isxdigit(static_cast<unsigned char>(text[k]))
+              : std::isdigit(static_cast<unsigned char>(text[k])))) {
+      return false;
+    }
+  }
+  errno = 0;
+  char* end = nullptr;
+  const long long v = std::strtoll(text.c_str(), &end, hex ? 16 : 10);
+  if (errno != 0 || *end != '\0' || v < min || v > max) return false;
+  out = v;
+  return true;
+}
+
 }  // namespace
+
+bool parseControllerArgs(const std::vector<std::string>& args, int32_t& x, int32_t& y,
+                         uint32_t& buttons) {
+  long long a = 0, b = 0, m = 0;
+  if (args.size() != 3 || !parseRanged(args[0], -32768, 32767, a) ||
+      !parseRanged(args[1], -32768, 32767, b) || !parseRanged(args[2], 0, 0xFFFF, m)) {
+    return false;
+  }
+  x = static_cast<int32_t>(a);
+  y = static_cast<int32_t>(b);
+  buttons = static_cast<uint32_t>(m);
+  return true;
+}
 
 bool parsePlainDecimal(const std::string& text, double& out) {
   size_t i = 0;
@@ -110,6 +148,16 @@ bool parseScript(const std::string& text, std::vector<ScriptEvent>& out, std::st
         return false;
       }
     }
+    if (e.command == "controller") {
+      int32_t x = 0, y = 0;
+      uint32_t buttons = 0;
+      if (!parseControllerArgs(e.args, x, y, buttons)) {
+        error = "script line " + std::to_string(lineNo) +
+                ": controller takes X and Y from -32768 to 32767 and a button mask from 0 to "
+                "65535";
+        return false;
+      }
+    }
     out.push_back(std::move(e));
   }
   // Events keep their file order among equal times.
@@ -118,7 +166,8 @@ bool parseScript(const std::string& text, std::vector<ScriptEvent>& out, std::st
   return true;
 }
 
-bool applyScriptEvent(DrivingSession& s, const ScriptEvent& e, std::string& error) {
+bool applyScriptEvent(DrivingSession& s, const ScriptEvent& e, std::string& error,
+                      MemoryController* controller) {
   const std::string& c = e.command;
   if (c == "power+") {
     oneHandle(s) ? powerStep(s) : powerUp(s);
@@ -149,6 +198,19 @@ bool applyScriptEvent(DrivingSession& s, const ScriptEvent& e, std::string& erro
     releaseKey(s, *parseKeyName(e.args[0]));
   } else if (c == "char") {
     AsciiDown(s, *parseCharName(e.args[0]));
+  } else if (c == "serial") {
+    // As the master controller sends it: the message, then a carriage return.
+    RxChar(s, e.args[0] + "\r");
+  } else if (c == "controller") {
+    if (!controller) {
+      error = "script line " + std::to_string(e.line) +
+              ": \"controller\" events need --controller-kind; ignored";
+      return false;
+    }
+    int32_t x = 0, y = 0;
+    uint32_t buttons = 0;
+    if (!parseControllerArgs(e.args, x, y, buttons)) return false;
+    controller->set(x, y, buttons);
   } else {
     error = "script line " + std::to_string(e.line) + ": \"" + c +
             "\" events are not delivered yet; ignored";

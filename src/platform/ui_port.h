@@ -20,6 +20,11 @@ enum class MenuItem {
   Display,
   Control,
   Save,
+  COM11,  // Controller menu: no game controller (the serial master controller only)
+  COM21,  // game controller kinds 1 ... 3
+  COM31,
+  COM41,
+  debug1,  // the controller's axes in the caption
 };
 
 // The text labels of the driving window (Label0 ... Label15), by what they show.
@@ -67,6 +72,8 @@ class UiPort {
   virtual void setStatusText(const std::string& text) = 0;
   // The status line of the simplified control window.
   virtual void setSimpleCabStatus(const std::string& text) = 0;
+  // The caption of the value display window (the serial controller's last message).
+  virtual void setValueDisplayCaption(const std::string& text) = 0;
 };
 
 }  // namespace rv

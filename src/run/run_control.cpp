@@ -11,10 +11,16 @@ DrivingSession::DrivingSession(Ports ports) : SessionData(ports), calloutQueue_(
 }
 
 void DrivingSession::deliverPostedChars() {
-  while (!postedChars.empty()) {
-    const char c = postedChars.front();
-    postedChars.pop_front();
-    AsciiDown(*this, c);
+  while (!posted.empty()) {
+    const PostedInput in = posted.front();
+    posted.pop_front();
+    if (in.key != Key::None) {
+      // A posted key-down arrives as a pressed key does: the key-down, then its character.
+      keydowns(*this, in.key, false);
+      if (in.key == Key::Enter) AsciiDown(*this, 13);
+    } else {
+      AsciiDown(*this, in.c);
+    }
   }
 }
 

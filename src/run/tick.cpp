@@ -138,10 +138,9 @@ const std::vector<TickStep>& DrivingSession::tickSteps() {
       {"automatic door closing and the end of the line", kBuilt, "",
        [](S& s) { return s.closeDoorsWhenMoving(), true; }},
       {"advice", kNot, "no advice messages", [](S& s) { return s.applyAdvice(), true; }},
-      {"game controller and call-out queue", kNot,
-       "game controllers are not read; call-outs are not played",
+      {"game controller and call-out queue", kPart, "call-outs are not played",
        [](S& s) {
-         if (s.controllerSelected) USBScan(s);
+         if (s.controllerSelected()) USBScan(s);
          kanko_queue_play(s.cab());
          return true;
        }},

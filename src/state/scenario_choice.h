@@ -5,6 +5,11 @@
 
 namespace rv {
 
+// The route files the title window offers, by its route buttons 1 ... 5.
+inline constexpr const char* kTitleRouteFiles[5] = {"line_Lumen_up1.dat", "line_Lumen_up2.dat",
+                                                    "line_Lumen_up3.dat", "line_lumen_down1.dat",
+                                                    "line_lumen_down2.dat"};
+
 // Where a run's files are. The folders follow the data's own convention: programFolder ends
 // with a separator; the vehicle file is vehicleFolder + vehicleFileName (vehicleFolder empty for
 // the built-in trains, which are then looked up in the program folder).

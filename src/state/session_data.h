@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "platform/cab_view.h"
+#include "platform/game_controller.h"
 #include "platform/mixer.h"
 #include "platform/random.h"
 #include "platform/sprite_scene.h"
@@ -57,19 +58,42 @@ class SessionData {
   void setCabView(CabView* view) { cabView_ = view; }
   CabView* cabView() { return cabView_; }
 
-  // Keyboard: the keys held now, and characters posted to arrive later at AsciiDown (the
-  // wheel, the simplified control window and the serial controller post characters).
+  // Keyboard: the keys held now, and characters and key-downs posted to arrive later at
+  // AsciiDown and keydowns, as typed keys do (the wheel, the simplified control window, the game
+  // controller and the serial controller post them).
   HeldKeys heldKeys;
-  std::deque<char> postedChars;
-  void postChar(char c) { postedChars.push_back(c); }
+  struct PostedInput {
+    char c = 0;           // a character for AsciiDown
+    Key key = Key::None;  // or a key going down (keydowns, then its character)
+  };
+  std::deque<PostedInput> posted;
+  void postChar(char c) { posted.push_back({c, Key::None}); }
+  void postKeyDown(Key k) { posted.push_back({0, k}); }
   // Vertical offset of the cab view in the window (Shift+Up / Shift+Down), -150 ... 0.
   int viewTop = 0;
   // Shows or hides the value display window (F3).
   std::function<void()> toggleValueDisplay;
 
-  // The 100 ms tick timer (Timer1) and whether a game controller is selected.
+  // The 100 ms tick timer (Timer1).
   bool timer1Enabled = false;
-  bool controllerSelected = false;
+
+  // The game controller the tick reads; null reads as a controller at rest (all zero).
+  void setGameController(GameController* c) { controller_ = c; }
+  ControllerReading pollController() {
+    return controller_ ? controller_->poll() : ControllerReading{};
+  }
+  // The Controller menu's choice and what the scan keeps between ticks: the kind (0 = no game
+  // controller, 1 ... 3 the kinds of the menu), the debug caption item, and the sum of the
+  // inputs the last scan saw.
+  struct ControllerScan {
+    int controllerType = 0;
+    bool debug1 = false;
+    int32_t lastInputSum = 0;
+  } controllerScan;
+  bool controllerSelected() const { return controllerScan.controllerType >= 1; }
+
+  // Serial master controller: the bytes received since the last carriage return.
+  std::string RxResult;
 
  protected:
   void setCallouts(CalloutRequests* callouts) { callouts_ = callouts ? callouts : &none_; }
@@ -77,6 +101,7 @@ class SessionData {
  private:
   Ports ports_;
   CabView* cabView_ = nullptr;
+  GameController* controller_ = nullptr;
   NoCallouts none_;
   CalloutRequests* callouts_ = &none_;
 };

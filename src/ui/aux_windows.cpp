@@ -22,6 +22,14 @@ void ForwardingWindow::keyPressEvent(QKeyEvent* e) {
   }
 }
 
+void ForwardingWindow::keyReleaseEvent(QKeyEvent* e) {
+  if (*target_) {
+    (*target_)->forwardKeyRelease(e);
+  } else {
+    QDialog::keyReleaseEvent(e);
+  }
+}
+
 AuxWindows::AuxWindows() {
   // Created in this order at program start, after the title window.
   help_ = new ForwardingWindow("Help", &driving);

@@ -12,13 +12,15 @@ namespace rv {
 
 class DrivingWindow;
 
-// A window that forwards its key presses to the driving window of the current run.
+// A window that forwards its key presses and releases to the driving window of the current run
+// (a key held there and released here is released in the run too).
 class ForwardingWindow : public QDialog {
  public:
   ForwardingWindow(const QString& caption, DrivingWindow** target);
 
  protected:
   void keyPressEvent(QKeyEvent* e) override;
+  void keyReleaseEvent(QKeyEvent* e) override;
 
  private:
   DrivingWindow** target_;

@@ -98,7 +98,10 @@ std::string desktopUsage() {
          "\n"
          "  --root DIR   the program folder, with railvane.dat, mascon.dat, the route and train\n"
          "               files and their pictures, sounds and videos (default: the current\n"
-         "               folder)\n"
+         "               folder when it holds railvane.dat; otherwise a window lists the\n"
+         "               packs: the demo installed with the program, the folders under\n"
+         "               $XDG_DATA_HOME/Railvane/packs (~/.local/share by default) and the\n"
+         "               packs opened recently)\n"
          "  --help, -h   print this help and exit\n"
          "  --version    print the version and exit\n"
          "\n"
@@ -109,7 +112,8 @@ std::string desktopUsage() {
          "SDL_AUDIODRIVER chooses the sound output (without a device the program runs silent).\n"
          "Options are kept in $XDG_CONFIG_HOME/Railvane/railvane.ini (~/.config by default).\n"
          "\n"
-         "Exit status: 0 after Quit, 1 when the settings file is missing, 2 after a data error\n"
+         "Exit status: 0 after Quit (or when no pack was chosen), 1 when the settings file is "
+         "missing, 2 after a data error\n"
          "or when DIR cannot be entered, 64 for a wrong argument. Ctrl+C and kill end the\n"
          "program by their signal after it has closed as Quit does.\n";
 }

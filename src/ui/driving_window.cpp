@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "controls/game_controller.h"
+#include "controls/serial_controller.h"
 #include "data/settings.h"
 #include "platform/ffmpeg/ffmpeg_video.h"
 #include "platform/file_resolve.h"
@@ -19,6 +21,7 @@
 #include "run/trace.h"
 #include "ui/key_mapping.h"
 #include "ui/menu_mnemonics.h"
+#include "ui/serial_setup_dialog.h"
 #include "view/qt_cab_view.h"
 
 namespace rv {
@@ -105,6 +108,10 @@ DrivingWindow::DrivingWindow(std::function<void(const std::string&)> status, Sdl
   session_ =
       std::make_unique<DrivingSession>(Ports{ui_, mixer, store_, pictures_, *video_, random_});
   session_->toggleValueDisplay = [] {};
+  session_->setGameController(&controller_);
+  serialSettings_ = loadSerialSettings(store_);
+  // Received bytes arrive on this thread, between the tick and the idle passes.
+  serial_.onReceived = [this](std::string_view bytes) { RxChar(*session_, bytes); };
   // Without sound output the mixer still lets every sound end after its length.
   clock_.start();
   silent_.setClock([this] { return clock_.nsecsElapsed() / 1e6; });
@@ -174,6 +181,24 @@ void DrivingWindow::buildMenus() {
           });
   QMenu* control = bar->addMenu("Controller(&C)");
   ui_.actions[MenuItem::Control] = control->menuAction();
+  // The four controller kinds, exactly one checked; the first when the window is created.
+  connect(add(control, MenuItem::COM11, "標準/RVマスコン(&N)", true), &QAction::triggered, this,
+          [this] { COM11Click(*session_); });
+  connect(add(control, MenuItem::COM21, "Windows用電車でGO! コントローラ(&U)", true),
+          &QAction::triggered, this, [this] { COM21Click(*session_); });
+  connect(add(control, MenuItem::COM31, "PS用電車でGO! コントローラ(&M)", true),
+          &QAction::triggered, this, [this] { COM31Click(*session_); });
+  connect(add(control, MenuItem::COM41, "三鶯重工 OHC-PC01(&S)", true), &QAction::triggered, this,
+          [this] { COM41Click(*session_); });
+  ui_.actions[MenuItem::COM11]->setChecked(true);
+  control->addSeparator();
+  connect(add(control, MenuItem::debug1, "デバッグオプション(&D)", true), &QAction::triggered, this,
+          [this] { debug1Click(*session_); });
+  control->addSeparator();
+  connect(control->addAction("RVマスコン（設定）(&P)"), &QAction::triggered, this,
+          [this] { Setup1Click(); });
+  connect(control->addAction("RVマスコン（接続）(&C)"), &QAction::triggered, this,
+          [this] { Connect1Click(); });
   QMenu* save = bar->addMenu("Save(&S)");
   ui_.actions[MenuItem::Save] = save->menuAction();
   // The pause toggle answers Alt+S ("一時停止(&S)"): a later menu with the same letter moves on.
@@ -310,6 +335,38 @@ void DrivingWindow::forwardKeyPress(QKeyEvent* e) {
   keyPressEvent(e);
 }
 
+void DrivingWindow::forwardKeyRelease(QKeyEvent* e) {
+  keyReleaseEvent(e);
+}
+
+void DrivingWindow::applySerialSettings(const SerialSettings& s) {
+  serialSettings_ = s;
+  if (!saveSerialSettings(store_, s) && store_.takeFailureReport()) {
+    ui_.showMessage(store_.lastWriteError());
+  }
+  // An open port takes the new settings at once.
+  if (serial_.isOpen()) {
+    serial_.close();
+    Connect1Click();
+  }
+}
+
+void DrivingWindow::Setup1Click() {
+  SerialSetupDialog dialog(serialSettings_, this);
+  if (dialog.exec() == QDialog::Accepted) applySerialSettings(dialog.settings());
+}
+
+void DrivingWindow::Connect1Click() {
+  if (serial_.isOpen()) {
+    serial_.close();
+    return;
+  }
+  std::string error;
+  if (!serial_.open(serialSettings_, error)) {
+    ui_.showMessage("RVマスコンのポートを開けません: " + error);
+  }
+}
+
 void DrivingWindow::keyPressEvent(QKeyEvent* e) {
   const Key key = keyOf(*e);
   if (!e->isAutoRepeat() && key != Key::None) session_->heldKeys.set(key, true);
@@ -339,6 +396,7 @@ void DrivingWindow::closeEvent(QCloseEvent* e) {
     timer1_.stop();
     idle_.stop();
     video_->close();
+    serial_.close();
     session_->FormCloseQuery();
     setWindowOpacity(1.0);
   }

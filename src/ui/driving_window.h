@@ -13,9 +13,11 @@
 #include "platform/memory/memory_mixer.h"
 #include "platform/mixer_kernel.h"
 #include "platform/qt/qt_picture_loader.h"
+#include "platform/qt/qt_serial_port.h"
 #include "platform/qt/qt_settings_store.h"
 #include "platform/random.h"
 #include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_controller.h"
 #include "platform/video.h"
 #include "run/session.h"
 #include "run/startup.h"
@@ -46,6 +48,15 @@ class DrivingWindow : public QMainWindow {
 
   // Key events of the auxiliary windows arrive here as well.
   void forwardKeyPress(QKeyEvent* e);
+  void forwardKeyRelease(QKeyEvent* e);
+
+  // The serial master controller's port and its settings (the Controller menu's RVマスコン
+  // items: the settings dialog, and connecting or disconnecting).
+  QtSerialPort& serialPort() { return serial_; }
+  const SerialSettings& serialSettings() const { return serialSettings_; }
+  void applySerialSettings(const SerialSettings& s);
+  void Setup1Click();
+  void Connect1Click();
 
  protected:
   void keyPressEvent(QKeyEvent* e) override;
@@ -64,6 +75,9 @@ class DrivingWindow : public QMainWindow {
   void toggleOption(MenuItem item, int& option);
 
   QtUiPort ui_{this};
+  SdlGameController controller_;
+  QtSerialPort serial_;
+  SerialSettings serialSettings_;
   SdlAudioOutput* audio_;
   MixerKernel kernel_;  // heard through the audio output
   MemoryMixer silent_;  // without an output: channel states only, sounds still end on time

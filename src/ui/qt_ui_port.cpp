@@ -55,4 +55,8 @@ void QtUiPort::setSimpleCabStatus(const std::string& text) {
   if (simpleCabStatus) simpleCabStatus(text);
 }
 
+void QtUiPort::setValueDisplayCaption(const std::string& text) {
+  if (valueDisplayCaption) valueDisplayCaption(text);
+}
+
 }  // namespace rv

@@ -25,6 +25,7 @@ class QtUiPort : public UiPort {
   void setMenuChecked(MenuItem item, bool checked) override;
   void setStatusText(const std::string& text) override;
   void setSimpleCabStatus(const std::string& text) override;
+  void setValueDisplayCaption(const std::string& text) override;
 
   std::array<QLabel*, kLabelCount> labels{};  // by Label; none for the car count
   std::map<MenuItem, QAction*> actions;
@@ -34,6 +35,7 @@ class QtUiPort : public UiPort {
   // Called after a menu caption changed.
   std::function<void()> onMenuCaption;
   std::function<void(const std::string&)> simpleCabStatus;
+  std::function<void(const std::string&)> valueDisplayCaption;
 
  private:
   QWidget* window_;

@@ -19,6 +19,7 @@
 #include "platform/file_resolve.h"
 #include "platform/text_file.h"
 #include "state/numeric.h"
+#include "state/scenario_choice.h"
 #include "ui/aux_windows.h"
 #include "ui/driving_window.h"
 #include "ui/movie_file.h"
@@ -32,10 +33,6 @@ constexpr int kMovieSoundChannel = 1;
 // The status line below the picture (Label1).
 constexpr int kStatusLineHeight = 18;
 constexpr char kNoSoundNotice[] = "音を出す装置を開けませんでした。音なしで動作します";
-
-const char* const kRouteFiles[5] = {"line_Lumen_up1.dat", "line_Lumen_up2.dat",
-                                    "line_Lumen_up3.dat", "line_lumen_down1.dat",
-                                    "line_lumen_down2.dat"};
 
 QPixmap loadPicture(const std::string& windowsPath) {
   return QPixmap(QString::fromStdString(resolveDataPath(windowsPath)));
@@ -371,7 +368,7 @@ void TitleWindow::lineclick(int index) {
   train2_->hide();
   startStationIndex_ = 0;
   endStationIndex_ = 999;
-  routeFileName_ = kRouteFiles[index];
+  routeFileName_ = kTitleRouteFiles[index];
   train2_->show();
 }
 
@@ -428,7 +425,13 @@ void TitleWindow::Trainclick(QObject* sender) {
 
   drivingWindow_ =
       std::make_unique<DrivingWindow>([this](const std::string& t) { setStatus(t); }, audio_);
-  if (aux_) aux_->driving = drivingWindow_.get();
+  if (aux_) {
+    aux_->driving = drivingWindow_.get();
+    // The value display's caption shows the serial controller's last message.
+    drivingWindow_->uiPort().valueDisplayCaption = [this](const std::string& t) {
+      if (aux_) aux_->valueDisplay()->setWindowTitle(QString::fromStdString(t));
+    };
+  }
   ScenarioChoice choice;
   choice.programFolder = programFolder_;
   choice.vehicleFileName = vehicleFileName_;

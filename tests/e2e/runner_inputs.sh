@@ -31,7 +31,7 @@ status=$?
 set -e
 [ "$status" -eq 0 ] || fail "--help: exit status $status"
 for word in --frame-ms --seconds --snapshot --check "Trace columns" sapNotch headGradient \
-    "Exit status"; do
+    "Exit status" --controller-kind "controller X Y BUTTONS" "serial TEXT"; do
   [[ "$help" == *"$word"* ]] || fail "--help does not describe $word"
 done
 
@@ -48,6 +48,16 @@ done
 run 2 "start 2147483647" "${base[@]}" --start 2147483647
 [[ "$out" == *"start station 2147483647"* ]] || fail "start station message"
 run 64 "start too big for a number" "${base[@]}" --start 99999999999
+# Game controller events: axes -32768 ... 32767, a mask of 16 buttons, a kind of 1 ... 3.
+for bad in 0 4 -1 x; do run 64 "--controller-kind $bad" "${base[@]}" --controller-kind "$bad"; done
+for args in "32768 0 0" "0 -32769 0" "0 0 65536" "0 0 -1" "0 0" "a 0 0" "0 0 0x" "0 0 0 0"; do
+  printf '100 controller %s\n' "$args" > "$work/script.txt"
+  run 64 "controller $args" "${base[@]}" --controller-kind 1 --script "$work/script.txt"
+  [[ "$out" == *"script line 1"* ]] || fail "controller $args: the line is not named"
+done
+printf '100 controller -32768 32767 0xFFFF\n200 serial P1001 with blanks\n' > "$work/script.txt"
+run 0 "controller and serial events" "${base[@]}" --controller-kind 3 --script "$work/script.txt" \
+  --seconds 1
 
 # Files that are no files.
 mkfifo "$work/fifo"

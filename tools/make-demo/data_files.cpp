@@ -163,6 +163,20 @@ std::vector<std::string> masconLines() {
   return o;
 }
 
+// The demo's serial codes and what they do, for the read-me.
+static std::string masconTable() {
+  static const char* kMeaning[] = {"力行1", "力行2",    "力行3", "力行4", "力行5", "力行6",
+                                   "切",    "B1",       "B2",    "B3",    "B4",    "B5",
+                                   "B6",    "B7",       "B8",    "非常",  "前進",  "中立",
+                                   "後退",  "スペース", "3",     "7",     "Enter"};
+  const std::vector<std::string> lines = masconLines();
+  std::string out;
+  for (size_t i = 0; i < std::size(kMeaning) && i < lines.size(); ++i) {
+    out += (i ? "、" : "") + lines[i] + " " + kMeaning[i];
+  }
+  return out;
+}
+
 std::vector<std::string> operationLines() {
   return {
       "操作説明 (キーボード)",
@@ -188,6 +202,9 @@ std::vector<std::string> operationLines() {
       "  s / x : 抑速ブレーキ (装備車) または 変速段 (手動変速の気動車)",
       "  F2 : エンジン始動 (押し続ける)    Shift+F2 : エンジン停止",
       "  F4 : 限流値を上げる (押している間)    Backspace : 停止位置の目安を記録",
+      "■ コントローラ (コントローラメニュー)",
+      "  ゲームコントローラ: 種類を選ぶと最初のコントローラを読みます (抜き差し可)",
+      "  シリアルのマスコン: RVマスコン（設定）でポートを選び、RVマスコン（接続）で接続",
       "",
       "運転のしかた: 逆転ハンドルを前進にし、ブレーキを緩めて力行すると発車します。",
       "信号と制限速度を守り、停車駅では停止位置の目標に合わせて止めてください。",
@@ -752,7 +769,16 @@ std::string readmeHtml(const Line& line, const std::vector<RouteInfo>& routes) {
       "<tr><td>3 / 6 / 9</td><td>警笛</td></tr>\n"
       "<tr><td>スペース / r</td><td>ATS 確認 / 復帰</td></tr>\n"
       "<tr><td>Enter</td><td>喚呼</td></tr>\n"
-      "</table>\n<h2>駅</h2>\n<ul>\n";
+      "</table>\n<h2>コントローラ</h2>\n<ul>\n"
+      "<li>「コントローラ」メニューでゲームコントローラの種類を選びます: "
+      "「Windows用電車でGO! コントローラ」「PS用電車でGO! コントローラ」「三鶯重工 OHC-PC01」。"
+      "「標準/RVマスコン」ではゲームコントローラを読みません。運転中に抜き差ししても"
+      "そのまま使えます。</li>\n"
+      "<li>「デバッグオプション」でスティックの値をタイトルバーに表示します。</li>\n"
+      "<li>シリアルポートのマスコンは「RVマスコン（設定）」でポート (/dev/ttyUSB0 など) と"
+      "通信条件を選び、「RVマスコン（接続）」で接続・切断します。1メッセージは5文字のコードと "
+      "CR です。このパックのコード (mascon.dat): " +
+      masconTable() + "</li>\n</ul>\n<h2>駅</h2>\n<ul>\n";
   for (const StationSite& s : line.stations) {
     h += "<li>" + s.name + " (" + s.roman + ") — " + std::to_string(static_cast<int>(s.stopM)) +
          " m</li>\n";
@@ -783,6 +809,13 @@ std::string readmeHtml(const Line& line, const std::vector<RouteInfo>& routes) {
        "up/down (two handles); , . / brake release, apply, emergency (two handles); q or 0 "
        "emergency brake; numeric pad 8/2/5 power, brake, neutral; 3/6/9 horns; space confirms "
        "the train protection bell and r resets it; Enter makes the driver's call-out.</p>\n"
+       "<p>Controllers: the 「コントローラ」 (controller) menu chooses the kind of game "
+       "controller that is read (the first one attached; it may be plugged in or out while "
+       "driving); 「標準/RVマスコン」 reads none, and 「デバッグオプション」 shows the stick in "
+       "the title bar. A master controller on a serial port is set up with 「RVマスコン（設定）」 "
+       "(port such as /dev/ttyUSB0, 9600 baud 8N1 by default) and connected or disconnected "
+       "with 「RVマスコン（接続）」; it sends the five-character codes of mascon.dat, each ended "
+       "by a carriage return.</p>\n"
        "<p>The two evening scenarios (" +
        evening +
        ") run over the same film of the line as the morning ones.</p>\n"

@@ -32,6 +32,7 @@ class RecordingUi : public UiPort {
   void setMenuChecked(MenuItem item, bool checked) override { menuChecked[item] = checked; }
   void setStatusText(const std::string& text) override { statusTexts.push_back(text); }
   void setSimpleCabStatus(const std::string& text) override { simpleCabStatus = text; }
+  void setValueDisplayCaption(const std::string& text) override { valueDisplayCaption = text; }
 
   std::vector<std::string> messages;
   std::function<void(const std::string&)> onMessage;  // runs while the "box" is open
@@ -43,6 +44,7 @@ class RecordingUi : public UiPort {
   std::map<MenuItem, bool> menuChecked;
   std::vector<std::string> statusTexts;
   std::string simpleCabStatus;
+  std::string valueDisplayCaption;
 };
 
 }  // namespace rv
