@@ -76,14 +76,17 @@ TEST(MixerKernel, VolumePanSumAndIgnoredChannels) {
   m.render(out.data(), 10, 44100);
   EXPECT_NEAR(out[0], 0.8 * std::pow(10.0, -0.3), 1e-5);
   m.setVolume(0, 0);
-  m.setPan(0, 10000);  // fully right: the left side is silent
-  m.render(out.data(), 10, 44100);
-  EXPECT_NEAR(out[0], 0.0, 1e-6);
-  EXPECT_NEAR(out[1], 0.8, 1e-6);
+  m.setPan(0, 10000);  // fully right: the left side is silent once the change has glided
+  std::vector<float> ramp(2 * 400);
+  m.render(ramp.data(), 400, 44100);
+  EXPECT_NEAR(ramp[2 * 399], 0.0, 1e-6);
+  EXPECT_NEAR(ramp[2 * 399 + 1], 0.8, 1e-6);
   m.setPan(0, 0);
   m.play(2);
-  m.render(out.data(), 10, 44100);
-  EXPECT_FLOAT_EQ(out[0], 1.0f);  // 0.8 + 0.8 clamped
+  m.render(ramp.data(), 400, 44100);
+  // 0.8 + 0.8 passes the soft limiter: just below full scale, never beyond.
+  EXPECT_GT(ramp[2 * 399], 0.95f);
+  EXPECT_LE(ramp[2 * 399], 1.0f);
   for (int c : {-1, 5, Mixer::kChannelCount}) {
     m.play(c);
     EXPECT_EQ(m.status(c), 0);
