@@ -18,13 +18,13 @@ namespace rv {
 int levelToVolume(extended percent);
 int layerVolume(extended product);
 
-void updateBrakeSqueal(DrivingState& st, Mixer& m);       // step 6
-void updateBrakeAirSounds(DrivingState& st, Mixer& m);    // step 11
-void updateRunningBands(DrivingState& st, Mixer& m);      // step 26
-void updateMotorLayers(DrivingState& st, Mixer& m);       // step 26, electric cars
-void updateDieselLayers(DrivingState& st, Mixer& m);      // step 26, diesel cars
-void updateIdleSounds(DrivingState& st, Mixer& m);        // step 26, diesel cars
-void updateGearSounds(DrivingState& st, Mixer& m);        // step 26, diesel cars
-void updateResistorStepSound(DrivingState& st, Mixer& m); // step 33
+void updateBrakeSqueal(DrivingState& st, Mixer& m);        // step 6
+void updateBrakeAirSounds(DrivingState& st, Mixer& m);     // step 11
+void updateRunningBands(DrivingState& st, Mixer& m);       // step 26
+void updateMotorLayers(DrivingState& st, Mixer& m);        // step 26, electric cars
+void updateDieselLayers(DrivingState& st, Mixer& m);       // step 26, diesel cars
+void updateIdleSounds(DrivingState& st, Mixer& m);         // step 26, diesel cars
+void updateGearSounds(DrivingState& st, Mixer& m);         // step 26, diesel cars
+void updateResistorStepSound(DrivingState& st, Mixer& m);  // step 33
 
 }  // namespace rv

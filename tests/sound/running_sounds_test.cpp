@@ -60,7 +60,7 @@ TEST(VolumeLaws, LevelsAndProductsInHundredthsOfADecibel) {
   struct Case {
     double percent;
     int volume;
-  } levels[] = {{100, 0}, {50, -602}, {90, -92}, {10, -2000}, {1, -4000},
+  } levels[] = {{100, 0},    {50, -602},   {90, -92},     {10, -2000}, {1, -4000},
                 {0, -10000}, {-5, -10000}, {nan, -10000}, {30, -1046}};
   for (const Case& c : levels) EXPECT_EQ(levelToVolume(c.percent), c.volume) << c.percent;
   struct Product {
@@ -73,7 +73,7 @@ TEST(VolumeLaws, LevelsAndProductsInHundredthsOfADecibel) {
 TEST(RunningBands, TwoBandsCrossFadeByTheSpeedWithinTheirTenKilometres) {
   struct Case {
     double speed;
-    int low, high;            // bands b and b + 1
+    int low, high;  // bands b and b + 1
     int lowVolume, highVolume;
   } cases[] = {
       {65, 6, 7, -602, -602},   // r mod 10 = 5: levels 50 and 50
@@ -158,8 +158,8 @@ TEST(MotorLayers, PitchAndLevelFollowTheSpeedPoints) {
     double rate;
     double level;
   } cases[] = {
-      {30, 1.125, 87.5}, {10, 0.75, 70}, {-30, 1.125, 87.5}, {120, 2.0, 55},
-      {0, 2.0, 1.0},  // outside: the level is 1 and the rate stays as it was
+      {30, 1.125, 87.5}, {10, 0.75, 70}, {-30, 1.125, 87.5},
+      {120, 2.0, 55},    {0, 2.0, 1.0},  // outside: the level is 1 and the rate stays as it was
       {150, 2.0, 1.0},
   };
   for (const Case& c : cases) {
@@ -188,8 +188,8 @@ TEST(MotorLayers, APoweringLayerDecaysByTenAndIsMutedWhenItsGateReachesTen) {
   const struct {
     double gate;
     int volume;
-  } steps[] = {{90, -172}, {80, -257},  {70, -353},   {60, -465},   {50, -596},
-               {40, -757}, {30, -964},  {20, -1257},  {10, -10000}, {10, -10000}};
+  } steps[] = {{90, -172}, {80, -257}, {70, -353},  {60, -465},   {50, -596},
+               {40, -757}, {30, -964}, {20, -1257}, {10, -10000}, {10, -10000}};
   for (const auto& s : steps) {
     updateMotorLayers(t.st, t.m);
     EXPECT_DOUBLE_EQ(t.st.motorLayerGate[0], s.gate);
@@ -403,14 +403,13 @@ TEST(BrakeAirSounds, AutomaticBrakeExhaustAndCharging) {
     bool charge;
     int chargeVolume;
   } cases[] = {
-      {-3, 50, 700, true, -602, false, 0},    // apply position: the pipe vents
-      {-3, 200, 700, true, 0, false, 0},
-      {-2, 200, 700, false, 0, false, 0},     // lap
-      {-1, 300, 700, false, 0, true, 0},      // release: charging at full level
-      {0, 460, 700, false, 0, true, -1046},   // near the top: (490 - 460) / 100
-      {0, 300, 330, false, 0, true, -1046},   // a weak reservoir: (330 - 300) / 100
-      {0, 495, 700, false, 0, false, 0},      // above 490: stopped
-      {0, 300, 305, false, 0, false, 0},      // the reservoir not 10 above the pipe
+      {-3, 50, 700, true, -602, false, 0},  // apply position: the pipe vents
+      {-3, 200, 700, true, 0, false, 0},    {-2, 200, 700, false, 0, false, 0},  // lap
+      {-1, 300, 700, false, 0, true, 0},     // release: charging at full level
+      {0, 460, 700, false, 0, true, -1046},  // near the top: (490 - 460) / 100
+      {0, 300, 330, false, 0, true, -1046},  // a weak reservoir: (330 - 300) / 100
+      {0, 495, 700, false, 0, false, 0},     // above 490: stopped
+      {0, 300, 305, false, 0, false, 0},     // the reservoir not 10 above the pipe
   };
   for (const Case& c : cases) {
     t.st.brakeNotch = c.notch;
@@ -538,7 +537,7 @@ TEST(GearSounds, RampUpInTheirGearWhilePoweringAndFallBack) {
   EXPECT_DOUBLE_EQ(t.st.gearLayerGate[0], 101);  // 1, 11, ... 91, 101
   EXPECT_DOUBLE_EQ(t.st.gearMaster, 101);
   EXPECT_EQ(t.volume(ch), -485);  // 1660 x log10(50 x 101 x 101 / 1e6)
-  t.st.engineRow = 2;  // another gear: the gate holds while powering
+  t.st.engineRow = 2;             // another gear: the gate holds while powering
   updateGearSounds(t.st, t.m);
   EXPECT_DOUBLE_EQ(t.st.gearLayerGate[0], 101);
   t.st.powerNotch = 0;
