@@ -30,6 +30,7 @@
 #include "run/trace.h"
 #include "run_loop.h"
 #include "script.h"
+#include "sound_capture.h"
 #include "view/video_frames.h"
 
 namespace {
@@ -44,6 +45,8 @@ struct Args {
   rv::ScenarioChoice choice;
   std::string scriptPath;
   std::string tracePath;
+  std::string audioPath;
+  std::string soundLogPath;
   double frameMs = 16.667;
   double seconds = 60;
   bool secondsGiven = false;
@@ -52,7 +55,8 @@ struct Args {
 const char* kUsage =
     "usage: railvane-headless --root DIR --train FILE --route FILE [--start K] [--end K]\n"
     "                         [--script FILE] [--frame-ms MS] [--seconds S]\n"
-    "                         [--trace FILE.csv] [--video] [--snapshot T FILE.png]\n"
+    "                         [--trace FILE.csv] [--audio FILE.wav] [--sound-log FILE.csv]\n"
+    "                         [--video] [--snapshot T FILE.png]\n"
     "       railvane-headless --check --root DIR --train FILE --route FILE\n"
     "       railvane-headless --bench --root DIR --train FILE --route FILE [--seconds S]\n"
     "                         [--script FILE]\n"
@@ -83,6 +87,12 @@ void help() {
          "  --seconds S        seconds of simulated time to run, above 0 and at most 864000\n"
          "                     (default 60; --bench: 3600)\n"
          "  --trace FILE.csv   one CSV row of the driving state after every tick (below)\n"
+         "  --audio FILE.wav   the run's mixed sound, rendered in simulated time (44 100 Hz,\n"
+         "                     16-bit stereo; the same bytes on every run)\n"
+         "  --sound-log FILE.csv\n"
+         "                     after every tick one row per sound channel whose state changed:\n"
+         "                     time_ms,channel,status,volume,pan,rate,clip (status 1 playing\n"
+         "                     once, 5 looping; volume in hundredths of a dB; rate the ratio)\n"
          "  --video            decode the route video as the desktop does (default: no decoding)\n"
          "  --snapshot T FILE.png\n"
          "                     write the composed cab view of the first idle pass at or after\n"
@@ -181,6 +191,10 @@ bool parseArgs(int argc, char** argv, Args& a) {
       a.scriptPath = std::filesystem::absolute(value()).string();
     } else if (k == "--trace") {
       a.tracePath = std::filesystem::absolute(value()).string();
+    } else if (k == "--audio") {
+      a.audioPath = std::filesystem::absolute(value()).string();
+    } else if (k == "--sound-log") {
+      a.soundLogPath = std::filesystem::absolute(value()).string();
     } else if (k == "--frame-ms") {
       a.frameMs = rangedNumber(k, value(), 1, 1000, "milliseconds from 1 to 1000");
     } else if (k == "--seconds") {
@@ -307,7 +321,8 @@ class OutputFile {
   std::FILE* file_ = nullptr;
 };
 
-int run(rv::DrivingSession& session, const Args& args, const std::vector<rv::ScriptEvent>& script) {
+int run(rv::DrivingSession& session, const Args& args, const std::vector<rv::ScriptEvent>& script,
+        rv::SoundCapture& sound) {
   for (const auto& w : session.st.loadWarnings) {
     std::cerr << "warning: " << rv::excerpt(w, 400) << "\n";
   }
@@ -324,11 +339,23 @@ int run(rv::DrivingSession& session, const Args& args, const std::vector<rv::Scr
   options.seconds = args.seconds;
   options.warnings = stderr;
   options.trace = trace.get();
+  if (args.mode == Mode::Run) {
+    std::string error;
+    if ((!args.audioPath.empty() && !sound.openAudio(args.audioPath, error)) ||
+        (!args.soundLogPath.empty() && !sound.openLog(args.soundLogPath, error))) {
+      std::cerr << error << "\n";
+      return 1;
+    }
+    if (sound.capturing()) options.beforeInstant = [&](double ms) { sound.renderUntil(ms); };
+    if (!args.soundLogPath.empty()) {
+      options.afterTick = [&](double ms) { sound.logTick(ms, session.mixer()); };
+    }
+  }
   const auto began = std::chrono::steady_clock::now();
   rv::RunResult result = rv::runSimulated(session, script, options);
   const double wallS =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-  if (std::string error; !trace.close(error)) {
+  if (std::string error; !trace.close(error) || !sound.close(error)) {
     std::cerr << error << "\n";
     return 1;
   }
@@ -396,11 +423,17 @@ int runMain(int argc, char** argv) {
   rv::RecordingUi ui;
   rv::MemoryMixer mixer;
   mixer.acceptAllFiles = false;  // a sound the sound output would refuse stops the start here too
+  // With --audio the software mixer hears every command as well.
+  rv::MixerKernel kernel;
+  rv::MirrorMixer mirror(mixer, kernel);
+  const bool audible = args.mode == Mode::Run && !args.audioPath.empty();
+  rv::SoundCapture sound(kernel);
   rv::MemoryStore store;
   rv::QtPictureLoader pictures;
   rv::VideoSource& video = headlessView.videoSource();
   rv::DefaultRandom random;
-  rv::DrivingSession session(rv::Ports{ui, mixer, store, pictures, video, random});
+  rv::DrivingSession session(rv::Ports{ui, audible ? static_cast<rv::Mixer&>(mirror) : mixer, store,
+                                       pictures, video, random});
   // Sounds end after their length on the simulated clock.
   mixer.setClock([&session] { return session.st.lastStepMs; });
 
@@ -431,7 +464,7 @@ int runMain(int argc, char** argv) {
   if (args.mode == Mode::Check) return check(session, mixer);
   headlessView.attach(session, pictures, ui);
   const size_t messagesBeforeRun = ui.messages.size();
-  int status = run(session, args, script);
+  int status = run(session, args, script, sound);
   // What the desktop would show in message boxes during the run.
   for (size_t i = messagesBeforeRun; i < ui.messages.size(); ++i) {
     std::cerr << rv::excerpt(ui.messages[i], 400) << "\n";

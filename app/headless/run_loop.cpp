@@ -15,6 +15,7 @@ RunResult runSimulated(DrivingSession& s, const std::vector<ScriptEvent>& script
   size_t nextEvent = 0;
   SimulatedClock::Hooks hooks;
   hooks.deliverInputs = [&](double now) {
+    if (o.beforeInstant) o.beforeInstant(now);
     while (nextEvent < script.size() && script[nextEvent].timeMs <= now + 1e-6) {
       std::string error;
       if (!applyScriptEvent(s, script[nextEvent], error) && o.warnings) {
@@ -24,11 +25,15 @@ RunResult runSimulated(DrivingSession& s, const std::vector<ScriptEvent>& script
       s.deliverPostedChars();
     }
   };
-  if (o.trace) {
-    std::fputs(traceHeader().c_str(), o.trace);
-    hooks.afterTick = [&](double tickMs) { std::fputs(traceRow(s, tickMs).c_str(), o.trace); };
+  if (o.trace) std::fputs(traceHeader().c_str(), o.trace);
+  if (o.trace || o.afterTick) {
+    hooks.afterTick = [&](double tickMs) {
+      if (o.trace) std::fputs(traceRow(s, tickMs).c_str(), o.trace);
+      if (o.afterTick) o.afterTick(tickMs);
+    };
   }
   clock.runUntil(o.seconds * 1000.0, hooks);
+  if (o.beforeInstant) o.beforeInstant(clock.nowMs());
   return RunResult{clock.ticks(), clock.passes(), clock.nowMs()};
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,10 @@ struct RunOptions {
   double seconds = 60;
   std::FILE* trace = nullptr;  // CSV trace; none when null
   std::FILE* warnings = nullptr;
+  // Called before every instant with its time (the sound is rendered up to it), and after every
+  // tick (the sound log).
+  std::function<void(double nowMs)> beforeInstant;
+  std::function<void(double tickMs)> afterTick;
 };
 
 struct RunResult {

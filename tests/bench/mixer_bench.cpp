@@ -45,9 +45,9 @@ void BM_MixFortyOfThreeHundredTwenty(benchmark::State& state) {
     ++buffers;
   }
   // Core time per buffer over the buffer's own duration, in percent.
-  state.counters["core%"] = benchmark::Counter(
-      kFrames / (100.0 * kRate),
-      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["core%"] =
+      benchmark::Counter(kFrames / (100.0 * kRate), benchmark::Counter::kIsIterationInvariantRate |
+                                                        benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_MixFortyOfThreeHundredTwenty)->Arg(40)->Arg(320);
 
