@@ -73,7 +73,8 @@ void WavWriter::write(const float* stereo, int frames) {
 bool WavWriter::close(std::string& error) {
   if (!file_) return true;
   const std::string h = header(rate_, frames_);
-  if (std::fseek(file_, 0, SEEK_SET) != 0 || std::fwrite(h.data(), 1, h.size(), file_) != h.size()) {
+  if (std::fseek(file_, 0, SEEK_SET) != 0 ||
+      std::fwrite(h.data(), 1, h.size(), file_) != h.size()) {
     failed_ = true;
   }
   const bool flushed = std::fclose(file_) == 0;

@@ -111,12 +111,16 @@ std::optional<LoadError> loadSounds(DrivingState& st, Mixer& m, UiPort& ui) {
     if (auto e = loadClip(st.route.calloutClips[i].filename, st.calloutWaves[22 + i])) return e;
   }
   auto loadList = [&](const auto& files, std::vector<int>& waves) -> std::optional<LoadError> {
-    waves.assign(std::min<size_t>(files.count(), kMaxOtherCalloutWaves), Mixer::kNoWave);
     for (size_t i = 0; i < waves.size(); ++i) {
       if (auto e = loadClip(files[static_cast<int>(i)], waves[i])) return e;
     }
     return std::nullopt;
   };
+  auto listSize = [](const auto& files) {
+    return std::min<size_t>(static_cast<size_t>(files.count()), kMaxOtherCalloutWaves);
+  };
+  st.otherCalloutWaves.assign(listSize(st.route.otherCalloutFiles), Mixer::kNoWave);
+  st.limitCalloutWaves.assign(listSize(st.route.limitCalloutFiles), Mixer::kNoWave);
   if (auto e = loadList(st.route.otherCalloutFiles, st.otherCalloutWaves)) return e;
   if (auto e = loadList(st.route.limitCalloutFiles, st.limitCalloutWaves)) return e;
 

@@ -187,9 +187,9 @@ TEST_F(DemoRunSound, NeverSilentWhileRunningAndNoStepsFromLevelChanges) {
     EXPECT_GT(std::sqrt(energy / (to - from)), 0.02) << "silent at " << row.at("time_ms") << " ms";
   }
   EXPECT_GT(running, 600);  // about 75 s of running
-  // Every level and rate is set again each tick; the glides keep each change below what the
-  // sounds themselves do between two samples (a sounding layer switched without a glide would
-  // jump by up to its whole amplitude).
+  // Levels and rates are set again every tick, bands and layers start and stop: none of it
+  // shows as a jump beyond what the sounds themselves do between two samples. (That a single
+  // volume change glides is pinned by the mixer's own tests; here the whole run is held to it.)
   EXPECT_LT(largestStep, 0.25f);
 }
 

@@ -184,7 +184,7 @@ Samples runBand(int b) {
   }
   makeLoop(s, 0.05);
   // Leaves room for the motors, the air and the announcements on top.
-  normalize(s, std::min(0.6, 0.18 + 0.04 * b));
+  normalize(s, std::min(0.45, 0.12 + 0.03 * b));
   return s;
 }
 
@@ -324,6 +324,7 @@ void writeVehicleSounds(const Pack& pack, const std::string& vehicleFolder, Fami
   s[kCpStart] =
       concat({click(0.15, seed + 12, 120), motorTone(50, {1, 0.8, 0.6, 0.4}, 0.3, seed + 13)});
   s[kCpLoop] = motorTone(50, {1, 0.8, 0.6, 0.4, 0.3}, 0.3, seed + 14);
+  gain(s[kCpLoop], 0.5);
   s[kCpEnd] = hiss(1.0, seed + 15, 0.01, 0.8, 0.4);
   s[kStopAlarm] = chime({1760, 1319}, 0.2, 0.15);
   s[kAtsWarn] = concat({tone(0.3, 1000, {1}), silence(0.1), tone(0.3, 1000, {1})});
@@ -367,7 +368,8 @@ void writeVehicleSounds(const Pack& pack, const std::string& vehicleFolder, Fami
       m = motorTone(l.kagen == 2 ? 520 : 180, {1, 0.7, 0.5, 0.35, 0.2}, 0.12, seed + 40 + l.kagen);
     }
     if (f != Family::kKiha) {
-      gain(m, 0.55);  // a whine over the running noise, not above everything
+      // A whine over the running noise, not above everything; the hum below it.
+      gain(m, l.kagen == 2 ? 0.35 : 0.5);
     } else {
       m = motorTone(l.kagen == -1 ? 45 : 240, {1, 0.9, 0.75, 0.55, 0.4, 0.3, 0.2}, 0.2,
                     seed + 50 + l.kagen);
