@@ -566,5 +566,33 @@ TEST(ResistorStepSound, APendingStepSoundWaitsUntilItsChannelIsFree) {
   EXPECT_EQ(t.st.stepChanged, 1);
 }
 
+
+TEST(ChannelLayout, SoundNumbersOutsideTheirListOrTheMixerAddressNoChannel) {
+  DrivingState st;
+  for (int i = 0; i < 13; ++i) st.veh.driveSoundFiles.add("v.wav");
+  for (int i = 0; i < 20; ++i) st.route.routeSoundFiles.add("r.wav");
+  for (int i = 0; i < 4; ++i) st.veh.motorSounds.add(MotorSoundData{});
+  EXPECT_EQ(calloutChannel(st), 38);
+  EXPECT_EQ(eventChannel(st), 39);
+  EXPECT_EQ(routeChannel(st, 19), 32);
+  EXPECT_EQ(motorChannel(st, 3), 36);
+  struct Case {
+    const char* what;
+    int channel;
+  } outside[] = {
+      {"vehicle sound 13", vehicleChannel(st, 13)}, {"vehicle sound -1", vehicleChannel(st, -1)},
+      {"route sound 20", routeChannel(st, 20)},     {"motor layer 4", motorChannel(st, 4)},
+      {"gear sound 0", gearChannel(st, 0)},
+  };
+  for (const Case& c : outside) EXPECT_EQ(c.channel, -1) << c.what;
+  // Lists that do not fit the mixer: what lies beyond channel 319 is no channel.
+  for (int i = 0; i < 290; ++i) st.veh.driveSoundFiles.add("v.wav");
+  EXPECT_EQ(routeChannel(st, 16), 319);
+  EXPECT_EQ(routeChannel(st, 17), -1);
+  EXPECT_EQ(motorChannel(st, 0), -1);
+  EXPECT_EQ(calloutChannel(st), -1);
+  EXPECT_EQ(eventChannel(st), -1);
+}
+
 }  // namespace
 }  // namespace rv
