@@ -197,20 +197,21 @@ void MixerKernel::freeAll() {
 // Takes over what the user-interface thread set since the last buffer. A start or stop cuts the
 // old sound into a fading tail; the new sound begins at its full gain (its file begins where it
 // begins), and level changes of a sounding channel glide.
-void MixerKernel::sync(int outRate) {
+void MixerKernel::sync(int outRate, bool cut) {
   rampFrames_ = std::max(1, static_cast<int>(outRate * kRampMs / 1000.0));
-  if (cutAll_) {
+  if (cut) {
     for (Voice& v : voice_) v.playing = false;
     tails_.clear();
-    cutAll_ = false;
   }
   for (int i = 0; i < kChannelCount; ++i) {
-    const Control& c = ctl_[i];
+    const Control& c = seen_[i];
     Voice& v = voice_[i];
+    v.endedNow = false;
+    const bool restarted = !v.synced || v.serial != c.serial;
+    if (!restarted && !v.playing) continue;  // silent until its next start
     const float gain = gainOf(c.set.volume);
     const float left = gain * (c.set.pan > 0 ? gainOf(-c.set.pan) : 1.0f);
     const float right = gain * (c.set.pan < 0 ? gainOf(c.set.pan) : 1.0f);
-    const bool restarted = !v.synced || v.serial != c.serial;
     if (restarted) {
       if (v.playing && v.wave && v.step > 0 && (v.gainL > 0 || v.gainR > 0)) {
         Tail t;
@@ -243,7 +244,6 @@ void MixerKernel::sync(int outRate) {
     }
     // The rate in whole hertz; 0 Hz (an invalid ratio) is silence, the position held.
     v.step = v.wave ? std::floor(v.wave->rate * c.set.ratio) / outRate : 0;
-    v.endedNow = false;
   }
 }
 
@@ -299,10 +299,15 @@ void MixerKernel::mixTail(Tail& t, float* out, int frames) {
 void MixerKernel::render(float* out, int frames, int outRate) {
   std::memset(out, 0, sizeof(float) * 2 * static_cast<size_t>(std::max(frames, 0)));
   if (frames <= 0 || outRate <= 0) return;
+  // The lock is held only for the copy; the user-interface thread never waits for a mix.
+  bool cut = false;
   {
     std::lock_guard<std::mutex> g(lock_);
-    sync(outRate);
+    seen_ = ctl_;
+    cut = cutAll_;
+    cutAll_ = false;
   }
+  sync(outRate, cut);
   bool anyEnded = false;
   for (Voice& v : voice_) {
     if (!v.playing) continue;

@@ -106,7 +106,9 @@ class MixerKernel : public Mixer {
   static bool valid(int c) { return c >= 0 && c < kChannelCount; }
   // Rewinds and plays, once or looping.
   void start(int channel, bool looping);
-  void sync(int outRate);
+  // Takes over what the user-interface thread set (copied into seen_), starting, stopping and
+  // retargeting the voices; `cut` ends every sound at once.
+  void sync(int outRate, bool cut);
   void mixVoice(Voice& v, float* out, int frames);
   void mixTail(Tail& t, float* out, int frames);
 
@@ -115,6 +117,7 @@ class MixerKernel : public Mixer {
   std::vector<std::shared_ptr<const Wave>> waves_;
   bool cutAll_ = false;  // freeAll(): every sound ends at once, without a fading tail
   // Audio side.
+  std::array<Control, kChannelCount> seen_;  // the controls as the last buffer copied them
   std::array<Voice, kChannelCount> voice_;
   std::vector<Tail> tails_;
   int rampFrames_ = 1;

@@ -566,7 +566,6 @@ TEST(ResistorStepSound, APendingStepSoundWaitsUntilItsChannelIsFree) {
   EXPECT_EQ(t.st.stepChanged, 1);
 }
 
-
 TEST(ChannelLayout, SoundNumbersOutsideTheirListOrTheMixerAddressNoChannel) {
   DrivingState st;
   for (int i = 0; i < 13; ++i) st.veh.driveSoundFiles.add("v.wav");
