@@ -33,6 +33,7 @@
 #include "run/trace.h"
 #include "run_loop.h"
 #include "script.h"
+#include "sound_capture.h"
 #include "view/video_frames.h"
 
 namespace {
@@ -49,6 +50,8 @@ struct Args {
   std::string tracePath;
   std::string logPath;
   rv::DriveMode drive = rv::DriveMode::None;
+  std::string audioPath;
+  std::string soundLogPath;
   double frameMs = 16.667;
   double seconds = 60;
   bool secondsGiven = false;
@@ -59,6 +62,7 @@ const char* kUsage =
     "usage: railvane-headless --root DIR --train FILE --route FILE [--start K] [--end K]\n"
     "                         [--script FILE] [--frame-ms MS] [--seconds S]\n"
     "                         [--trace FILE.csv] [--log FILE.csv] [--drive obey|ignore]\n"
+    "                         [--audio FILE.wav] [--sound-log FILE.csv]\n"
     "                         [--video] [--snapshot T FILE.png] [--controller-kind N]\n"
     "       railvane-headless --check --root DIR --train FILE --route FILE\n"
     "       railvane-headless --bench --root DIR --train FILE --route FILE [--seconds S]\n"
@@ -95,6 +99,12 @@ void help() {
          "  --drive obey|ignore  an automatic driver besides the script: obey drives to every\n"
          "                     stop, keeps to the limits and the signals and confirms the bell;\n"
          "                     ignore takes full power and never brakes or confirms\n"
+         "  --audio FILE.wav   the run's mixed sound, rendered in simulated time (44 100 Hz,\n"
+         "                     16-bit stereo; the same bytes on every run)\n"
+         "  --sound-log FILE.csv\n"
+         "                     after every tick one row per sound channel whose state changed:\n"
+         "                     time_ms,channel,status,volume,pan,rate,clip (status 1 playing\n"
+         "                     once, 5 looping; volume in hundredths of a dB; rate the ratio)\n"
          "  --video            decode the route video as the desktop does (default: no decoding)\n"
          "  --snapshot T FILE.png\n"
          "                     write the composed cab view of the first idle pass at or after\n"
@@ -211,6 +221,10 @@ bool parseArgs(int argc, char** argv, Args& a) {
         throw std::runtime_error("--drive takes obey or ignore, not \"" + rv::excerpt(mode, 40) +
                                  "\"");
       }
+    } else if (k == "--audio") {
+      a.audioPath = std::filesystem::absolute(value()).string();
+    } else if (k == "--sound-log") {
+      a.soundLogPath = std::filesystem::absolute(value()).string();
     } else if (k == "--frame-ms") {
       a.frameMs = rangedNumber(k, value(), 1, 1000, "milliseconds from 1 to 1000");
     } else if (k == "--controller-kind") {
@@ -342,7 +356,8 @@ class OutputFile {
   std::FILE* file_ = nullptr;
 };
 
-int run(rv::DrivingSession& session, const Args& args, const std::vector<rv::ScriptEvent>& script) {
+int run(rv::DrivingSession& session, const Args& args, const std::vector<rv::ScriptEvent>& script,
+        rv::SoundCapture& sound) {
   for (const auto& w : session.st.loadWarnings) {
     std::cerr << "warning: " << rv::excerpt(w, 400) << "\n";
   }
@@ -372,6 +387,18 @@ int run(rv::DrivingSession& session, const Args& args, const std::vector<rv::Scr
     rv::chooseControllerType(session, args.controllerKind);
     options.controller = &controller;
   }
+  if (args.mode == Mode::Run) {
+    std::string error;
+    if ((!args.audioPath.empty() && !sound.openAudio(args.audioPath, error)) ||
+        (!args.soundLogPath.empty() && !sound.openLog(args.soundLogPath, error))) {
+      std::cerr << error << "\n";
+      return 1;
+    }
+    if (sound.capturing()) options.beforeInstant = [&](double ms) { sound.renderUntil(ms); };
+    if (!args.soundLogPath.empty()) {
+      options.afterTick = [&](double ms) { sound.logTick(ms, session.mixer()); };
+    }
+  }
   const auto began = std::chrono::steady_clock::now();
   rv::RunResult result = rv::runSimulated(session, script, options);
   const double wallS =
@@ -381,6 +408,10 @@ int run(rv::DrivingSession& session, const Args& args, const std::vector<rv::Scr
       std::cerr << error << "\n";
       return 1;
     }
+  }
+  if (std::string error; !sound.close(error)) {
+    std::cerr << error << "\n";
+    return 1;
   }
   if (args.mode == Mode::Bench) {
     const double simS = result.simulatedMs / 1000.0;
@@ -450,11 +481,17 @@ int runMain(int argc, char** argv) {
   rv::RecordingUi ui;
   rv::MemoryMixer mixer;
   mixer.acceptAllFiles = false;  // a sound the sound output would refuse stops the start here too
+  // With --audio the software mixer hears every command as well.
+  rv::MixerKernel kernel;
+  rv::MirrorMixer mirror(mixer, kernel);
+  const bool audible = args.mode == Mode::Run && !args.audioPath.empty();
+  rv::SoundCapture sound(kernel);
   rv::MemoryStore store;
   rv::QtPictureLoader pictures;
   rv::VideoSource& video = headlessView.videoSource();
   rv::DefaultRandom random;
-  rv::DrivingSession session(rv::Ports{ui, mixer, store, pictures, video, random});
+  rv::DrivingSession session(rv::Ports{ui, audible ? static_cast<rv::Mixer&>(mirror) : mixer, store,
+                                       pictures, video, random});
   // Sounds end after their length on the simulated clock.
   mixer.setClock([&session] { return session.st.lastStepMs; });
 
@@ -485,7 +522,7 @@ int runMain(int argc, char** argv) {
   if (args.mode == Mode::Check) return check(session, mixer);
   headlessView.attach(session, pictures, ui);
   const size_t messagesBeforeRun = ui.messages.size();
-  int status = run(session, args, script);
+  int status = run(session, args, script, sound);
   // What the desktop would show in message boxes during the run.
   for (size_t i = messagesBeforeRun; i < ui.messages.size(); ++i) {
     std::cerr << rv::excerpt(ui.messages[i], 400) << "\n";

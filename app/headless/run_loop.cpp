@@ -16,6 +16,7 @@ RunResult runSimulated(DrivingSession& s, const std::vector<ScriptEvent>& script
   SimulatedClock::Hooks hooks;
   AutoDriver driver(o.drive);
   hooks.deliverInputs = [&](double now) {
+    if (o.beforeInstant) o.beforeInstant(now);
     driver.act(s, now);
     while (nextEvent < script.size() && script[nextEvent].timeMs <= now + 1e-6) {
       std::string error;
@@ -29,13 +30,15 @@ RunResult runSimulated(DrivingSession& s, const std::vector<ScriptEvent>& script
   if (o.trace) std::fputs(traceHeader().c_str(), o.trace);
   if (o.log) std::fputs("time_ms,text\n", o.log);
   int64_t logWritten = s.st.protectionLogTotal;
-  if (o.trace || o.log) {
+  if (o.trace || o.log || o.afterTick) {
     hooks.afterTick = [&](double tickMs) {
       if (o.trace) std::fputs(traceRow(s, tickMs).c_str(), o.trace);
       if (o.log) std::fputs(protectionLogRows(s.st, logWritten, tickMs).c_str(), o.log);
+      if (o.afterTick) o.afterTick(tickMs);
     };
   }
   clock.runUntil(o.seconds * 1000.0, hooks);
+  if (o.beforeInstant) o.beforeInstant(clock.nowMs());
   return RunResult{clock.ticks(), clock.passes(), clock.nowMs()};
 }
 

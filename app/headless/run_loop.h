@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,10 @@ struct RunOptions {
   DriveMode drive = DriveMode::None;  // an automatic driver besides the script
   std::FILE* warnings = nullptr;
   MemoryController* controller = nullptr;  // set by "controller" events; none when null
+  // Called before every instant with its time (the sound is rendered up to it), and after every
+  // tick (the sound log).
+  std::function<void(double nowMs)> beforeInstant;
+  std::function<void(double tickMs)> afterTick;
 };
 
 struct RunResult {

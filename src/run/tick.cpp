@@ -78,14 +78,12 @@ const std::vector<TickStep>& DrivingSession::tickSteps() {
       {"tick count", kBuilt, "", [](S& s) { return ++s.st.tickCount, true; }},
       {"speed and remaining-distance texts", kBuilt, "",
        [](S& s) { return s.updateSpeedTexts(), true; }},
-      {"brake squeak sound", kNot, "the brake squeak is silent",
-       [](S& s) { return updateBrakeSqueak(s.cab()), true; }},
+      {"brake squeak sound", kBuilt, "", [](S& s) { return updateBrakeSqueak(s.cab()), true; }},
       {"doors closed", kBuilt, "", [](S& s) { return s.detectDoorsClosed(), true; }},
       {"panel lamps", kBuilt, "", [](S& s) { return s.updatePanelLamps(), true; }},
       {"speed-limit sign blinking", kBuilt, "", [](S& s) { return s.blinkLimitSign(), true; }},
       {"clock", kBuilt, "", [](S& s) { return s.timecalc(s.st.clockTicks), true; }},
-      {"brake sounds", kNot, "the brake, emergency-brake and brake-apply sounds are silent",
-       [](S& s) { return updateBrakeSounds(s.cab()), true; }},
+      {"brake sounds", kBuilt, "", [](S& s) { return updateBrakeSounds(s.cab()), true; }},
       {"gauge smoothing", kBuilt, "", [](S& s) { return s.smoothGauges(), true; }},
       {"compressor", kBuilt, "", [](S& s) { return updateCompressor(s.cab()), true; }},
       {"lineside sounds", kNot, "route sounds, points, announcements and Doppler are silent",
@@ -108,8 +106,7 @@ const std::vector<TickStep>& DrivingSession::tickSteps() {
       {"animations, signs, timed events, crossings", kNot,
        "no lineside signs, animations or level crossings",
        [](S& s) { return updateLinesideObjects(s.cab()), true; }},
-      {"running sounds and door-closing counter", kPart,
-       "motor, engine and running sounds are silent",
+      {"running sounds and door-closing counter", kBuilt, "",
        [](S& s) {
          updateRunningSounds(s.cab());
          s.countDoorClosingTicks();

@@ -228,6 +228,21 @@ struct DrivingState : ScenarioChoice {
   std::vector<flag> signalStopAnnounced;  // per station
   std::vector<int> routeSoundSeconds;     // length of each route sound in whole seconds
 
+  // Loaded sounds: lengths of the vehicle sounds in whole seconds, and the call-out clips as waves
+  // of the mixer (Mixer::kNoWave where the list names no file) that the call-out channel is bound
+  // to clip by clip: 0-21 the fixed clips, 22 onward the second call-out list.
+  std::vector<int> driveSoundSeconds;
+  std::vector<int> calloutWaves, otherCalloutWaves, limitCalloutWaves;
+
+  // Running sounds: per motor layer and per gear sound the level read from its speed points and
+  // its gate (100 while its condition holds, decaying otherwise), the masters that follow the
+  // handles, the percent levels of the two running bands that sound, and the one-shot latches of
+  // the brake air and emergency-brake sounds.
+  std::vector<extended> motorLayerLevel, motorLayerGate, gearLayerLevel, gearLayerGate;
+  extended motorMaster = 1.0, gearMaster = 1.0;
+  int32_t runBandLow = 0, runBandHigh = 0;
+  flag brakeAirLatch = 0, ebSoundLatch = 0;
+
   // Controls.
   flag swapKeys28 = 0;
   int32_t powerHandlePrev = 0, brakeHandlePrev = 0;
