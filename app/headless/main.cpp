@@ -26,6 +26,7 @@
 #include "platform/runtime_dir.h"
 #include "platform/text_file.h"
 #include "platform/wave_file.h"
+#include "route/run_report.h"
 #include "run/environment.h"
 #include "run/form_create.h"
 #include "run/session.h"
@@ -52,6 +53,7 @@ struct Args {
   rv::DriveMode drive = rv::DriveMode::None;
   std::string audioPath;
   std::string soundLogPath;
+  std::string reportPath;
   double frameMs = 16.667;
   double seconds = 60;
   bool secondsGiven = false;
@@ -62,7 +64,7 @@ const char* kUsage =
     "usage: railvane-headless --root DIR --train FILE --route FILE [--start K] [--end K]\n"
     "                         [--script FILE] [--frame-ms MS] [--seconds S]\n"
     "                         [--trace FILE.csv] [--log FILE.csv] [--drive obey|ignore]\n"
-    "                         [--audio FILE.wav] [--sound-log FILE.csv]\n"
+    "                         [--audio FILE.wav] [--sound-log FILE.csv] [--report FILE.json]\n"
     "                         [--video] [--snapshot T FILE.png] [--controller-kind N]\n"
     "       railvane-headless --check --root DIR --train FILE --route FILE\n"
     "       railvane-headless --bench --root DIR --train FILE --route FILE [--seconds S]\n"
@@ -105,6 +107,10 @@ void help() {
          "                     after every tick one row per sound channel whose state changed:\n"
          "                     time_ms,channel,status,volume,pan,rate,clip (status 1 playing\n"
          "                     once, 5 looping; volume in hundredths of a dB; rate the ratio)\n"
+         "  --report FILE.json the run report: every stop at a station (stop error in cm,\n"
+         "                     positive beyond the stop position; arrival, departure and the\n"
+         "                     timetable's departure), protection interventions and the\n"
+         "                     highest overspeed; a summary is printed at the end of a run\n"
          "  --video            decode the route video as the desktop does (default: no decoding)\n"
          "  --snapshot T FILE.png\n"
          "                     write the composed cab view of the first idle pass at or after\n"
@@ -225,6 +231,8 @@ bool parseArgs(int argc, char** argv, Args& a) {
       a.audioPath = std::filesystem::absolute(value()).string();
     } else if (k == "--sound-log") {
       a.soundLogPath = std::filesystem::absolute(value()).string();
+    } else if (k == "--report") {
+      a.reportPath = std::filesystem::absolute(value()).string();
     } else if (k == "--frame-ms") {
       a.frameMs = rangedNumber(k, value(), 1, 1000, "milliseconds from 1 to 1000");
     } else if (k == "--controller-kind") {
@@ -412,6 +420,17 @@ int run(rv::DrivingSession& session, const Args& args, const std::vector<rv::Scr
   if (std::string error; !sound.close(error)) {
     std::cerr << error << "\n";
     return 1;
+  }
+  if (args.mode == Mode::Run) {
+    std::cout << rv::runReportSummary(session.st);
+    OutputFile report(args.reportPath);
+    if (report.wanted()) {
+      if (report.get()) std::fputs(rv::runReportJson(session.st).c_str(), report.get());
+      if (std::string error; !report.close(error)) {
+        std::cerr << error << "\n";
+        return 1;
+      }
+    }
   }
   if (args.mode == Mode::Bench) {
     const double simS = result.simulatedMs / 1000.0;

@@ -13,7 +13,9 @@ namespace fs = std::filesystem;
 namespace rv {
 namespace {
 
-std::string asFolder(const std::string& folder) { return packFolderName(folder); }
+std::string asFolder(const std::string& folder) {
+  return packFolderName(folder);
+}
 
 // The "[LineName]" of a route file, read as far as that section.
 std::string lineNameOf(const std::string& routePath) {

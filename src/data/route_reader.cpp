@@ -234,7 +234,10 @@ class RouteReader {
     if (labelled("[SignalImageList]")) readSignalImages();
     if (labelled("[OtherKanko]")) readNames(d_.otherCalloutFiles);
     if (labelled("[LimitKanko]")) readNames(d_.limitCalloutFiles);
-    if (labelled("[AnimImageList]")) readImageNames(d_.animImageFiles, "img_anim");
+    if (labelled("[AnimImageList]")) {
+      readImageNames(d_.animImageFiles, kAnimImagePrefix);
+      addAnimationSprite();
+    }
     if (labelled("[TrafficSignalImageList]")) {
       readImageNames(d_.trafficSignalImageFiles, "img_traffic");
       addTrafficSignalSprites();
@@ -490,6 +493,20 @@ class RouteReader {
   }
 
   // A list of pictures of 100 x 75 pixels; lines beyond the list's capacity are read and dropped.
+  // The animation sprite shows one picture of the animation list at a time: 100 x 75 at the
+  // upper left of the view (5 % in from the left, 8 % down), over the video and under the signs
+  // and signals (Z 99). Hidden until an "[Anim]" stretch shows a picture.
+  void addAnimationSprite() {
+    if (t_.sprites.animation >= 0 || d_.animImageFiles.empty()) return;
+    const int img = t_.scene.findImage(std::string(kAnimImagePrefix) + "0");
+    const ImageItem* it = t_.scene.image(img);
+    if (!it) return;
+    t_.sprites.animation =
+        t_.scene.addSprite(img, Round(t_.videoWidth * 0.05), Round(t_.videoHeight * 0.08),
+                           kAnimationZ, it->cellWidth(), it->cellHeight());
+    t_.scene.setVisible(t_.sprites.animation, false);
+  }
+
   void readImageNames(Table<std::string, 100>& files, const std::string& prefix) {
     files.clear();
     while (r_.nextListLine()) {

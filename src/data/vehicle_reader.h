@@ -24,10 +24,6 @@ struct VehicleSectionLines {
   int maxSpeed = 0;
 };
 
-// The largest train a vehicle file may describe (the gradient under the train is averaged over
-// at most this many cars).
-constexpr int kMaxCars = 30;
-
 struct VehicleLoadTarget {
   VehicleData& veh;
   SpriteScene& scene;

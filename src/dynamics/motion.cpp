@@ -6,6 +6,7 @@
 #include "dynamics/brakes.h"
 #include "dynamics/engine.h"
 #include "dynamics/handles.h"
+#include "dynamics/preceding_train.h"
 #include "state/driving_state.h"
 
 namespace rv {
@@ -354,7 +355,7 @@ void keisan(DrivingState& st) {
   if (!updateBrakeDelays(st, stepMs)) return;
   if (v.engineType == EngineType::DieselRailcar) updateEngineSpeed(st);
   followSpeedProfile(st);
-  // The preceding train moves in the route operation's own pass.
+  movePrecedingTrain(st, st.frameMs);
   advancePositionAndClock(st);
   stopAtLineEnds(st);
   updateAmmeter(st);

@@ -83,6 +83,15 @@ bool SpriteScene::visible(int id) const {
   auto* s = sprite(id);
   return s && s->visible;
 }
+void SpriteScene::setImage(int id, int image) {
+  auto* s = sprite(id);
+  const ImageItem* item = this->image(image);
+  if (!s || !item) return;
+  s->image = image;
+  s->width = item->cellWidth();
+  s->height = item->cellHeight();
+  s->pattern = 0;
+}
 void SpriteScene::setPattern(int id, int pattern) {
   if (auto* s = sprite(id)) s->pattern = pattern;
 }

@@ -89,6 +89,9 @@ class SpriteScene {
   void setVisible(int id, bool visible);
   bool visible(int id) const;
   void setPattern(int id, int pattern);
+  // Makes the sprite show another image (its first pattern, at that image's cell size); nothing
+  // happens when either does not exist.
+  void setImage(int id, int image);
   int pattern(int id) const;
   void setY(int id, double y);
   void setX(int id, double x);

@@ -32,7 +32,21 @@ void Door_operate(Cab s);
 // Ends the run: the idle loop fades the driving window out and closes it.
 void BackClick(Cab s);
 // The advice code for this tick: "" none, "0text" a text, "1file" a sound once, "2file" a loop.
+// It has no side effects.
+struct AdviceInputs {
+  const DrivingState& st;
+  bool atsChimePlaying = false;  // the protection's confirmation chime is sounding
+};
+std::string composeAdvice(const AdviceInputs& in);
 std::string composeAdvice(Cab s);
+// Whether an upcoming limit or check is active and the train is within its braking distance.
+bool withinBrakingDistance(const LimitSlot& slot);
+// Shows picture `picture` of the route's animation list on the animation sprite (hidden when the
+// list has no such picture).
+void showAnimationPicture(Cab s, int picture);
+// The driver's time call-out: every "[Time]" row the train is in asks for its call-out (mode 0
+// only).
+void Timecheck(Cab s, int mode);
 // Train protection confirm ("space") and reset ("r"). Confirm returns false when refused.
 bool atsConfirm(Cab s);
 void atsReset(Cab s);

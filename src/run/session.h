@@ -78,6 +78,8 @@ class DrivingSession : public SessionData {
   void updateStopRequestLamp();
   void closeDoorsWhenMoving();
   void applyAdvice();
+  // Offers the overrun dialog once for a station the run report noted.
+  void offerOverrun();
   void countDoorClosingTicks();
   void updateSimpleCab();
 

@@ -10,6 +10,7 @@
 #include "dynamics/motion.h"
 #include "platform/text_file.h"
 #include "route/route_tick.h"
+#include "route/run_report.h"
 #include "run/session.h"
 #include "sound/sound_tick.h"
 #include "state/channels.h"
@@ -88,23 +89,21 @@ const std::vector<TickStep>& DrivingSession::tickSteps() {
       {"compressor", kBuilt, "", [](S& s) { return updateCompressor(s.cab()), true; }},
       {"lineside sounds", kNot, "route sounds, points, announcements and Doppler are silent",
        [](S& s) { return updateLinesideSounds(s.cab()), true; }},
-      {"gradient averaging", kNot, "the gradient does not act on the train",
-       [](S& s) { return updateGradientAverage(s.cab()), true; }},
-      {"gradient under the head", kNot, "no gradient post",
+      {"gradient averaging", kBuilt, "", [](S& s) { return updateGradientAverage(s.cab()), true; }},
+      {"gradient under the head", kBuilt, "",
        [](S& s) { return updateSlopeUnderHead(s.cab()), true; }},
       {"signals", kBuilt, "", [](S& s) { return updateSignals(s.cab()), true; }},
       {"road traffic signals", kBuilt, "",
        [](S& s) { return updateTrafficSignals(s.cab()), true; }},
       {"train protection", kBuilt, "", [](S& s) { return updateTrainProtection(s.cab()), true; }},
-      {"upcoming speed limits", kNot, "no speed-limit signs",
+      {"upcoming speed limits", kBuilt, "",
        [](S& s) { return updateUpcomingLimits(s.cab()), true; }},
       {"speed checks", kBuilt, "", [](S& s) { return updateSpeedChecks(s.cab()), true; }},
       {"stations", kBuilt, "", [](S& s) { return updateStations(s.cab(), s.random()); }},
       {"vigilance device", kBuilt, "", [](S& s) { return updateVigilanceDevice(s.cab()), true; }},
       {"stop approach alarm", kBuilt, "",
        [](S& s) { return updateStopApproachAlarm(s.cab()), true; }},
-      {"animations, signs, timed events, crossings", kNot,
-       "no lineside signs, animations or level crossings",
+      {"animations, signs, timed events, crossings", kBuilt, "",
        [](S& s) { return updateLinesideObjects(s.cab()), true; }},
       {"running sounds and door-closing counter", kBuilt, "",
        [](S& s) {
@@ -116,12 +115,10 @@ const std::vector<TickStep>& DrivingSession::tickSteps() {
       {"automatic gearbox", kBuilt, "", [](S& s) { return updateGearbox(s.cab()), true; }},
       {"simplified control window", kPart, "the simplified control window shows no colours",
        [](S& s) { return s.updateSimpleCab(), true; }},
-      {"guidance texts", kNot, "no guidance texts",
-       [](S& s) { return updateGuidanceTexts(s.cab()), true; }},
+      {"guidance texts", kBuilt, "", [](S& s) { return updateGuidanceTexts(s.cab()), true; }},
       {"other lamps, engine, roll-back protection", kBuilt, "",
        [](S& s) { return s.updateOtherLamps(), true; }},
-      {"tunnels", kNot, "tunnels neither darken the view nor add drag",
-       [](S& s) { return updateTunnel(s.cab()), true; }},
+      {"tunnels", kBuilt, "", [](S& s) { return updateTunnel(s.cab()), true; }},
       {"door side lamps and notch step sound", kBuilt, "",
        [](S& s) {
          updateDoorSideLamps(s.cab());
@@ -134,7 +131,13 @@ const std::vector<TickStep>& DrivingSession::tickSteps() {
       {"stop request lamp", kBuilt, "", [](S& s) { return s.updateStopRequestLamp(), true; }},
       {"automatic door closing and the end of the line", kBuilt, "",
        [](S& s) { return s.closeDoorsWhenMoving(), true; }},
-      {"advice", kNot, "no advice messages", [](S& s) { return s.applyAdvice(), true; }},
+      {"advice", kBuilt, "", [](S& s) { return s.applyAdvice(), true; }},
+      {"run report and overrun", kBuilt, "",
+       [](S& s) {
+         updateRunReport(s.st);
+         s.offerOverrun();
+         return true;
+       }},
       {"game controller and call-out queue", kPart, "call-outs are not played",
        [](S& s) {
          if (s.controllerSelected()) USBScan(s);
@@ -316,6 +319,13 @@ void DrivingSession::closeDoorsWhenMoving() {
     emergencyBrake(cab(), st.veh.handleType == HandleType::OneHandle);
     ui().showMessage("線路の終端に達しました。非常ブレーキをかけました。");
   }
+}
+
+void DrivingSession::offerOverrun() {
+  if (st.overrunStation < 0 || st.overrunOffered) return;
+  st.overrunOffered = 1;
+  const StationData* station = st.route.stations.at(st.overrunStation);
+  ui().offerOverrunRetry(station ? station->Name : std::string());
 }
 
 void DrivingSession::applyAdvice() {

@@ -31,9 +31,21 @@ std::string num(long long v) {
   return std::to_string(v);
 }
 
-// A column: its name and the driving state's field it prints.
+// A text as one CSV field: quoted, with its quotes doubled.
+std::string quoted(const std::string& text) {
+  std::string q = "\"";
+  for (char c : text) {
+    q += c;
+    if (c == '"') q += '"';
+  }
+  return q + "\"";
+}
+
+// A column: its name and the driving state's field it prints, or a function of the state for a
+// value that is not a plain field.
+using Computed = std::string (*)(const DrivingState&);
 using Field = std::variant<int32_t DrivingState::*, flag DrivingState::*, extended DrivingState::*,
-                           fixed4 DrivingState::*>;
+                           fixed4 DrivingState::*, Computed>;
 struct Column {
   const char* name;
   Field field;
@@ -93,6 +105,21 @@ const Column kColumns[] = {
     {"patternP", &DrivingState::patternP},
     {"ebDeviceTicks", &DrivingState::ebDeviceTicks},
     {"ebDeviceEmergency", &DrivingState::ebDeviceEmergency},
+    {"precedingTrainFrame", &DrivingState::precedingTrainFrame},
+    {"limitSignSpeed", &DrivingState::limitSignSpeed},
+    // The first upcoming limit: its speed and distance, empty when there is none.
+    {"limit0Speed",
+     [](const DrivingState& st) {
+       const LimitSlot& s = st.limitSlots[0];
+       return s.state == LimitSlot::Empty ? std::string() : num(s.speed);
+     }},
+    {"limit0RemainCm",
+     [](const DrivingState& st) {
+       const LimitSlot& s = st.limitSlots[0];
+       return s.state == LimitSlot::Empty ? std::string() : num(s.remainCm);
+     }},
+    {"guidanceText", [](const DrivingState& st) { return quoted(st.statusTexts[kGuidanceText]); }},
+    {"adviceCode", [](const DrivingState& st) { return quoted(st.lastAdviceCode); }},
 };
 
 std::string value(const DrivingState& st, const Field& field) {
@@ -102,6 +129,7 @@ std::string value(const DrivingState& st, const Field& field) {
     std::string operator()(flag DrivingState::*m) const { return num(st.*m); }
     std::string operator()(extended DrivingState::*m) const { return real(st.*m); }
     std::string operator()(fixed4 DrivingState::*m) const { return fixed(st.*m); }
+    std::string operator()(Computed f) const { return f(st); }
   };
   return std::visit(Print{st}, field);
 }

@@ -15,6 +15,7 @@ class CalloutQueue : public CalloutRequests {
   CalloutQueue(DrivingState& st, Mixer& mixer) : st_(st), mixer_(mixer) {}
   void queueClip(int clip) override;
   void stationEvent(int event) override;
+  void timeCallout(int value) override;
 
  private:
   [[maybe_unused]] DrivingState& st_;

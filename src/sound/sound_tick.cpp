@@ -35,5 +35,6 @@ void driverCallout(Cab) {}
 
 void CalloutQueue::queueClip(int) {}
 void CalloutQueue::stationEvent(int) {}
+void CalloutQueue::timeCallout(int) {}
 
 }  // namespace rv

@@ -12,6 +12,8 @@ class CalloutRequests {
   virtual void queueClip(int clip) = 0;
   // A station event (0 arrival approach ... 5) for the station call-outs of the route.
   virtual void stationEvent(int event) = 0;
+  // The time call-out of a "[Time]" row's value (a clock time the driver calls).
+  virtual void timeCallout(int value) = 0;
 };
 
 // Asks for nothing: for tools and tests that run rules without a call-out queue.
@@ -19,6 +21,7 @@ class NoCallouts : public CalloutRequests {
  public:
   void queueClip(int) override {}
   void stationEvent(int) override {}
+  void timeCallout(int) override {}
 };
 
 }  // namespace rv

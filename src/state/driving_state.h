@@ -10,6 +10,7 @@
 
 #include "state/numeric.h"
 #include "state/route_data.h"
+#include "state/run_report.h"
 #include "state/scenario_choice.h"
 #include "state/settings_data.h"
 #include "state/vehicle_data.h"
@@ -60,6 +61,7 @@ struct PanelSprites {
   int signal = -1, signalS = -1, signalL = -1, signalR = -1, monitor = -1;
   // Road traffic signals: the light and its repeater, created from the traffic signal pictures.
   int trafficLight = -1, trafficRepeater = -1;
+  int animation = -1;  // shows one picture of the route's animation list
   int other(int i) const { return i >= 0 && i < 11 ? others[i] : -1; }
 };
 
@@ -67,6 +69,16 @@ struct PanelSprites {
 struct ClockHands {
   int hourX = 25, hourY = 25, minuteX = 25, minuteY = 25, secondX = 25, secondY = 25;
   int version = 0;  // incremented whenever the hands were redrawn
+};
+
+// Upcoming speed limits (slots 0-2) and speed checks (slots 3-5) ahead of the train.
+struct LimitSlot {
+  enum State : int32_t { ActiveLimit = 0, ActiveCheck = 1, Empty = 9 };
+  int32_t row = 0;    // row of "[SpeedLimit]" or "[SpeedCheck1]"
+  int32_t speed = 0;  // km/h
+  int32_t brakeDistCm = 0;
+  int32_t remainCm = 0;
+  int32_t state = Empty;
 };
 
 // The folders and the chosen scenario (programFolder, vehicleFolder, ...) are its base.
@@ -242,6 +254,20 @@ struct DrivingState : ScenarioChoice {
   extended motorMaster = 1.0, gearMaster = 1.0;
   int32_t runBandLow = 0, runBandHigh = 0;
   flag brakeAirLatch = 0, ebSoundLatch = 0;
+  // Lineside events: the preceding train, gradients, upcoming limits, signs, animations,
+  // crossings and tunnels.
+  int32_t precedingTrainSpeed = 0;  // km/h
+  int32_t precedingFilmSpeed = 0;   // km/h of the filming run where the preceding train is
+  int32_t precedingTrainAccum = 0;
+  std::array<int32_t, kMaxCars> gradientHistory{};  // per mille, one per car from the head
+  extended gradientSamplePos = 0;                   // cm
+  std::array<LimitSlot, 6> limitSlots{};
+  flag limitEndSign = 0;
+  int32_t limitSignSpeed = 0;
+  int32_t limitSignImage = 999;  // 999: none
+  int32_t signTicks = 0;
+  int32_t animTicks = 0, animStep = 0, animStepShown = 999;
+  int32_t tunnelLevel = 0;
 
   // Controls.
   flag swapKeys28 = 0;
@@ -273,6 +299,11 @@ struct DrivingState : ScenarioChoice {
 
   // Advice and run control.
   std::string lastAdviceCode;
+  RunReport report;
+  // A one-man train stopped beyond the window of a station where it had to stop: that station,
+  // for the overrun dialog (-1: none); overrunOffered once the dialog was offered for it.
+  int32_t overrunStation = -1;
+  flag overrunOffered = 0;
   std::vector<int> pausedChannelState = std::vector<int>(320, 0);
 };
 

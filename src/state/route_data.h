@@ -13,6 +13,11 @@
 
 namespace rv {
 
+// Names of the pictures of the animation list in the sprite scene: this prefix and the row.
+inline constexpr char kAnimImagePrefix[] = "img_anim";
+// Z order of the animation sprite: over the video, under the signs and signals (100).
+inline constexpr int kAnimationZ = 99;
+
 struct SpeedUnit {
   int fromFrame = 0;
   int toFrame = 0;

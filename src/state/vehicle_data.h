@@ -10,6 +10,10 @@
 
 namespace rv {
 
+// The largest train a vehicle file may describe (the gradient under the train is averaged over
+// at most this many cars).
+constexpr int kMaxCars = 30;
+
 // Mode codes of the vehicle file. Each holds the number the file gives, whatever it is; the named
 // values are the ones the program acts on (docs/glossary.md says what each one means).
 enum class HandleType : int32_t { OneHandle = 0, TwoHandles = 1 };  // [Handle]

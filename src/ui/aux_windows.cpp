@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "data/settings.h"
@@ -40,6 +41,16 @@ AuxWindows::AuxWindows() {
   help_->resize(420, 480);
   valueDisplay_ = new ForwardingWindow("Value Display", &driving);
   overrun_ = new ForwardingWindow("オーバーラン", &driving);
+  auto* overrunLayout = new QVBoxLayout(overrun_);
+  for (const char* line : {"停止位置を行き過ぎました。", "ワンマン運転のため、後退ができません。",
+                           "後部運転台に移動して停止位置を修正します（約3分かかります）。"}) {
+    overrunLayout->addWidget(new QLabel(line, overrun_));
+  }
+  overrunRetry_ = new QPushButton("停止位置修正", overrun_);
+  // Putting the train back at a station is the Move menu's operation, which is not built yet.
+  overrunRetry_->setEnabled(false);
+  overrunRetry_->setToolTip(kOverrunRetryMissing);
+  overrunLayout->addWidget(overrunRetry_);
   trainSettings_ = new ForwardingWindow("列車設定", &driving);
   simpleCab_ = new ForwardingWindow("かんたん運転台", &driving);
   simpleCabStatus_ = new QLabel(simpleCab_);
@@ -61,6 +72,11 @@ void AuxWindows::loadHelp() {
   QString text;
   for (const auto& line : h.lines) text += QString::fromStdString(line) + "\n";
   helpText_->setPlainText(text);
+}
+
+void AuxWindows::showOverrun() {
+  overrun_->show();
+  overrun_->raise();
 }
 
 void AuxWindows::setSimpleCabStatus(const QString& text) {

@@ -6,11 +6,16 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QWidget>
 
 namespace rv {
 
 class DrivingWindow;
+
+// Why the overrun dialog's button cannot be used yet.
+inline constexpr char kOverrunRetryMissing[] =
+    "駅への移動がまだ作られていないため、停止位置を修正できません";
 
 // A window that forwards its key presses and releases to the driving window of the current run
 // (a key held there and released here is released in the run too).
@@ -42,12 +47,16 @@ class AuxWindows {
   // Loads the help text ("operation.dat" of the current folder) into the help window.
   void loadHelp();
   void setSimpleCabStatus(const QString& text);
+  // Shows the overrun dialog (without waiting for it).
+  void showOverrun();
+  QPushButton* overrunRetry() { return overrunRetry_; }
 
  private:
   ForwardingWindow* help_;
   QPlainTextEdit* helpText_;
   ForwardingWindow* valueDisplay_;
   ForwardingWindow* overrun_;
+  QPushButton* overrunRetry_;
   ForwardingWindow* trainSettings_;
   ForwardingWindow* simpleCab_;
   QLabel* simpleCabStatus_;

@@ -23,9 +23,13 @@ namespace {
 constexpr int kPictureWidth = 160;
 constexpr int kPictureHeight = 120;
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
+QString qs(const std::string& s) {
+  return QString::fromStdString(s);
+}
 
-std::string recentName(int i) { return "recent" + std::to_string(i); }
+std::string recentName(int i) {
+  return "recent" + std::to_string(i);
+}
 
 QString sourceText(PackEntry::Source source) {
   switch (source) {
@@ -53,7 +57,9 @@ std::string defaultPacksFolder() {
   return (data + "/Railvane/packs").toStdString();
 }
 
-bool insidePackFolder() { return dataFileExists("railvane.dat"); }
+bool insidePackFolder() {
+  return dataFileExists("railvane.dat");
+}
 
 std::vector<std::string> storedRecentPacks(KeyValueStore& store) {
   std::vector<std::string> recent;
@@ -84,9 +90,10 @@ PackChooser::PackChooser(PackSources sources, KeyValueStore& store, QWidget* par
     : QDialog(parent), sources_(std::move(sources)), store_(store) {
   setWindowTitle("シナリオパックを選ぶ");
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(new QLabel("運転するシナリオパックを選んでください。"
-                               "パックは " +
-                               qs(sources_.collectedParent) + " に置くと一覧に出ます。"));
+  layout->addWidget(
+      new QLabel("運転するシナリオパックを選んでください。"
+                 "パックは " +
+                 qs(sources_.collectedParent) + " に置くと一覧に出ます。"));
   list_ = new QListWidget;
   list_->setIconSize(QSize(kPictureWidth, kPictureHeight));
   list_->setMinimumSize(560, 360);
@@ -123,8 +130,8 @@ void PackChooser::fill() {
   int selected = 0;
   for (size_t i = 0; i < packs_.size(); ++i) {
     const PackEntry& p = packs_[i];
-    auto* item = new QListWidgetItem(qs(p.lineName) + "\n" + qs(p.folder) + "\n" +
-                                     sourceText(p.source));
+    auto* item =
+        new QListWidgetItem(qs(p.lineName) + "\n" + qs(p.folder) + "\n" + sourceText(p.source));
     // Packs without a title picture get an empty one, so that every row has the same height.
     QPixmap picture;
     if (p.picture.empty() || !picture.load(qs(p.picture))) {
@@ -140,9 +147,13 @@ void PackChooser::fill() {
   open_->setEnabled(!packs_.empty());
 }
 
-int PackChooser::currentRow() const { return list_->currentRow(); }
+int PackChooser::currentRow() const {
+  return list_->currentRow();
+}
 
-void PackChooser::selectRow(int row) { list_->setCurrentRow(row); }
+void PackChooser::selectRow(int row) {
+  list_->setCurrentRow(row);
+}
 
 void PackChooser::tell(const std::string& text) {
   if (showMessage) {

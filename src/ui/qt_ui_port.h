@@ -26,6 +26,9 @@ class QtUiPort : public UiPort {
   void setStatusText(const std::string& text) override;
   void setSimpleCabStatus(const std::string& text) override;
   void setValueDisplayCaption(const std::string& text) override;
+  void offerOverrunRetry(const std::string& station) override {
+    if (overrun) overrun(station);
+  }
 
   std::array<QLabel*, kLabelCount> labels{};  // by Label; none for the car count
   std::map<MenuItem, QAction*> actions;
@@ -36,6 +39,8 @@ class QtUiPort : public UiPort {
   std::function<void()> onMenuCaption;
   std::function<void(const std::string&)> simpleCabStatus;
   std::function<void(const std::string&)> valueDisplayCaption;
+  // Shows the overrun dialog.
+  std::function<void(const std::string&)> overrun;
 
  private:
   QWidget* window_;

@@ -18,6 +18,7 @@
 #include "platform/ffmpeg/ffmpeg_video.h"
 #include "platform/file_resolve.h"
 #include "platform/text_file.h"
+#include "route/run_report.h"
 #include "state/numeric.h"
 #include "state/scenario_choice.h"
 #include "ui/aux_windows.h"
@@ -432,6 +433,7 @@ void TitleWindow::Trainclick(QObject* sender) {
       if (aux_) aux_->valueDisplay()->setWindowTitle(QString::fromStdString(t));
     };
   }
+  if (aux_) drivingWindow_->uiPort().overrun = [this](const std::string&) { aux_->showOverrun(); };
   ScenarioChoice choice;
   choice.programFolder = programFolder_;
   choice.vehicleFileName = vehicleFileName_;
@@ -463,6 +465,22 @@ void TitleWindow::Trainclick(QObject* sender) {
   loading_->hide();
   setFixedSize(width(), 600);
   show();
+  showRunReport(drivingWindow_->session().st);
+}
+
+void TitleWindow::showRunReport(const DrivingState& st) {
+  if (st.report.empty()) return;
+  const std::string text = runReportSummary(st);
+  if (showReport) {
+    showReport(text);
+    return;
+  }
+  // Beside the title window, without holding it: the next run can be chosen at once.
+  auto* box = new QMessageBox(QMessageBox::Information, "運転の記録", QString::fromStdString(text),
+                              QMessageBox::Ok, this);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setModal(false);
+  box->show();
 }
 
 void TitleWindow::backclick() {

@@ -13,6 +13,7 @@
 #include "platform/mixer_kernel.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/video.h"
+#include "state/driving_state.h"
 
 namespace rv {
 
@@ -70,6 +71,8 @@ class TitleWindow : public QWidget {
   std::function<std::string()> openDialog;
   std::function<void(const std::string&)> showMessage;
   std::function<bool(const std::string&)> confirm;
+  // Replaces the run report's window (tests).
+  std::function<void(const std::string&)> showReport;
   // Whether the route and train buttons are shown (for tests).
   bool lineShown(int k) const { return k >= 0 && k < 5 && lines_[k]->isVisibleTo(this); }
   bool trainShown(int k) const { return (k == 0 ? train1_ : train2_)->isVisibleTo(this); }
@@ -88,6 +91,8 @@ class TitleWindow : public QWidget {
   void mouseReleaseEvent(QMouseEvent* e) override;
 
  private:
+  // Shows what the run just ended recorded: stops, protection interventions, overspeed.
+  void showRunReport(const DrivingState& st);
   void setStatus(const std::string& text);
   void message(const std::string& text);
   // A message that does not wait for its OK.

@@ -92,8 +92,7 @@ TEST(PackCatalog, ChecksAFolderAsARunWouldLoadIt) {
 TEST(PackCatalog, RecentFoldersAreNewestFirstOnceAndBounded) {
   const std::vector<std::string> before = {"/p/a/", "/p/b/", "/p/c/"};
   EXPECT_EQ(withRecent(before, "/p/b"), (std::vector<std::string>{"/p/b/", "/p/a/", "/p/c/"}));
-  EXPECT_EQ(withRecent(before, "/p/d/", 3),
-            (std::vector<std::string>{"/p/d/", "/p/a/", "/p/b/"}));
+  EXPECT_EQ(withRecent(before, "/p/d/", 3), (std::vector<std::string>{"/p/d/", "/p/a/", "/p/b/"}));
   EXPECT_EQ(withRecent({}, "/p/./e/../f"), (std::vector<std::string>{"/p/f/"}));
 }
 

@@ -240,7 +240,8 @@ TEST(Stations, OneManDoorKeyOpensAndClosesWithTheStationsDraw) {
     steps.clear();
     f.soundsEnd();
     f.tick();
-    EXPECT_EQ(steps.back(), 41);  // the next tick runs whole
+    // The next tick runs whole: its last step is the label update after the table.
+    EXPECT_EQ(steps.back(), static_cast<int>(DrivingSession::tickSteps().size()) + 1);
     EXPECT_EQ(f.st.text(kBoardingText), "ご乗車ください");
 
     Door_operate(f.session);

@@ -64,8 +64,9 @@ TEST(Tick, ExceptionShowsAMessageAndStillUpdatesTheLabels) {
   };
   f.session.Timer1Timer();
   ASSERT_EQ(f.ui.messages, std::vector<std::string>{"boom"});
-  EXPECT_EQ(seen.back(), 41);            // the labels still ran
-  EXPECT_EQ(seen[seen.size() - 2], 20);  // steps 21 ... 40 did not
+  // The labels, the step after the table, still ran; the steps after 20 did not.
+  EXPECT_EQ(seen.back(), static_cast<int>(DrivingSession::tickSteps().size()) + 1);
+  EXPECT_EQ(seen[seen.size() - 2], 20);
   EXPECT_EQ(f.ui.label(Label::Speed), " 12.3 km/h");
 
   // The next tick runs normally.

@@ -29,7 +29,8 @@ struct ChooserFixture {
     return packFolderName(folder);
   }
   PackSources sources() {
-    return {{dir.path() + "/bin/../share/railvane/demo"}, dir.path() + "/packs",
+    return {{dir.path() + "/bin/../share/railvane/demo"},
+            dir.path() + "/packs",
             storedRecentPacks(store)};
   }
   std::unique_ptr<PackChooser> chooser() {

@@ -508,6 +508,26 @@ void writeRouteSignArt(const Pack& pack, const Line& line) {
                     p.setFont(font(13));
                     p.drawText(r.adjusted(0, 18, 0, 0), Qt::AlignCenter, "踏切");
                   }));
+  // The animation before the level crossing: its warning lamps flashing in turn, two pictures
+  // of 100 x 75 that the route's animation list alternates.
+  for (int k = 0; k < 2; ++k) {
+    QImage im = keyed(100, 75);
+    QPainter p(&im);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.fillRect(QRect(47, 30, 6, 45), QColor(40, 40, 40));
+    p.setPen(QPen(ink, 2));
+    p.setBrush(QColor(250, 250, 250));
+    p.drawRect(QRect(18, 8, 64, 24));
+    p.setFont(font(13));
+    p.drawText(QRect(18, 8, 64, 24), Qt::AlignCenter, "踏切注意");
+    for (int side = 0; side < 2; ++side) {
+      const bool lit = side == k;
+      p.setBrush(lit ? QColor(255, 40, 30) : QColor(70, 20, 20));
+      p.drawEllipse(QPoint(side == 0 ? 30 : 70, 48), 11, 11);
+    }
+    p.end();
+    pack.writeImage(dir + "anim_crossing" + std::to_string(k) + ".png", im);
+  }
   pack.writeImage(dir + "other.png", patternStrip(64, 3, [&](QPainter& p, int k, QRect r) {
                     boardText(p, r.adjusted(8, 8, -8, -8), k == 1 ? QString("笛") : QString("時"),
                               QColor(250, 250, 250), ink, 26);

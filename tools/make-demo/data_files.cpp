@@ -704,6 +704,18 @@ std::vector<std::string> routeLines(const Line& line, const RouteInfo& route,
           {join({"1", "25", num(line.frameAt(line.crossingM - 300)),
                  num(line.frameAt(line.crossingM + 10)), "0"})},
           true);
+  // The crossing's warning lamps flash in the animation beside the line while it is near: the
+  // animation steps through 14 pictures, alternating the two of the list.
+  {
+    std::vector<std::string> list;
+    for (int k = 0; k < 14; ++k)
+      list.push_back(bs("image/route/anim_crossing" + num(k % 2) + ".png"));
+    section(o, "[AnimImageList]", list, true);
+    section(o, "[Anim]",
+            {join({num(line.frameAt(line.crossingM - 300)), num(line.frameAt(line.crossingM + 10)),
+                   "3", "0"})},
+            true);
+  }
   {
     // Time checks halfway between stops, with the scheduled passing time.
     std::vector<std::string> r;

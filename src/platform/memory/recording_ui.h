@@ -33,6 +33,7 @@ class RecordingUi : public UiPort {
   void setStatusText(const std::string& text) override { statusTexts.push_back(text); }
   void setSimpleCabStatus(const std::string& text) override { simpleCabStatus = text; }
   void setValueDisplayCaption(const std::string& text) override { valueDisplayCaption = text; }
+  void offerOverrunRetry(const std::string& station) override { overrunOffers.push_back(station); }
 
   std::vector<std::string> messages;
   std::function<void(const std::string&)> onMessage;  // runs while the "box" is open
@@ -45,6 +46,7 @@ class RecordingUi : public UiPort {
   std::vector<std::string> statusTexts;
   std::string simpleCabStatus;
   std::string valueDisplayCaption;
+  std::vector<std::string> overrunOffers;
 };
 
 }  // namespace rv

@@ -1,0 +1,200 @@
+// The run report: stops at stations with their errors and times, protection interventions and the
+// highest overspeed; and the overrun of a one-man train.
+#include "route/run_report.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace rv {
+namespace {
+
+// A stop counts for a station when the train comes to rest within this distance of its stop
+// position.
+constexpr double kStopZoneCm = 5000;
+
+bool mustStop(const StationData& s) {
+  return s.trntype == StationKind::Stop || s.trntype == StationKind::StopOther;
+}
+
+// The station where the train had to stop and near whose stop position it stands; -1 when none.
+int stopStationAt(const DrivingState& st) {
+  int best = -1;
+  double bestDistance = kStopZoneCm;
+  for (int i = 0; i < st.route.stations.count(); ++i) {
+    const StationData& s = st.route.stations[i];
+    if (!mustStop(s) || i == st.startStationIndex) continue;
+    const double d = std::fabs(st.positionCm - s.position);
+    if (d <= bestDistance) {
+      best = i;
+      bestDistance = d;
+    }
+  }
+  return best;
+}
+
+// The limit in force where the train is: the section's maximum speed and any speed limit it is
+// in; 0 when none.
+int limitInForce(const DrivingState& st) {
+  int limit = st.sectionMaxSpeed > 0 ? st.sectionMaxSpeed : 0;
+  for (const SpeedLimit& row : st.route.speedLimits) {
+    if (row.startFrame <= st.videoFrame && st.videoFrame < row.endFrame && row.limit > 0) {
+      limit = limit > 0 ? std::min(limit, row.limit) : row.limit;
+    }
+  }
+  return limit;
+}
+
+void arrive(DrivingState& st, int station) {
+  RunReport& r = st.report;
+  const StationData& s = st.route.stations[station];
+  const int32_t error = Round(st.positionCm - s.position);
+  const bool inWindow = s.position_s <= st.positionCm && st.positionCm <= s.position_e;
+  if (r.openStop >= 0 && r.stops[r.openStop].station == station) {
+    // Stopped again at the same station after moving up: the last stop is the one that counts.
+    auto& stop = r.stops[r.openStop];
+    stop.stopErrorCm = error;
+    stop.inWindow = inWindow;
+  } else {
+    StationStopRecord stop;
+    stop.station = station;
+    stop.name = s.Name;
+    stop.stopErrorCm = error;
+    stop.inWindow = inWindow;
+    stop.arrivalTicks = st.clockTicks;
+    stop.timetableDepartureTicks = s.deptime;
+    r.stops.push_back(stop);
+    r.openStop = static_cast<int>(r.stops.size()) - 1;
+  }
+  // A one-man train cannot back up: beyond the window of a stop whose arrival was not made it
+  // is offered the overrun retry.
+  if (st.route.oneMan >= 1 && s.trntype == StationKind::Stop && st.positionCm > s.position_e &&
+      (static_cast<size_t>(station) >= st.stationStopped.size() ||
+       st.stationStopped[station] == 0) &&
+      st.overrunStation != station) {
+    st.overrunStation = station;
+    st.overrunOffered = 0;
+  }
+}
+
+std::string clockText(int32_t ticks) {
+  if (ticks < 0) return "--:--:--";
+  const int seconds = ticks / 30;
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
+  return buf;
+}
+
+std::string jsonText(const std::string& s) {
+  std::string q = "\"";
+  for (unsigned char c : s) {
+    if (c == '"' || c == '\\') {
+      q += '\\';
+      q += static_cast<char>(c);
+    } else if (c < 0x20) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04x", c);
+      q += buf;
+    } else {
+      q += static_cast<char>(c);
+    }
+  }
+  return q + "\"";
+}
+
+std::string number(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.1f", v);
+  return buf;
+}
+
+}  // namespace
+
+void updateRunReport(DrivingState& st) {
+  RunReport& r = st.report;
+  const bool standing = std::fabs(st.speedKmh) < 0.1;
+  if (standing && !r.standing) {
+    const int station = stopStationAt(st);
+    if (station >= 0) arrive(st, station);
+  }
+  if (!standing && r.standing && r.openStop >= 0) {
+    r.stops[r.openStop].departureTicks = st.clockTicks;
+  }
+  // The stop is left once the train is beyond its zone.
+  if (r.openStop >= 0) {
+    const StationData* s = st.route.stations.at(r.stops[r.openStop].station);
+    if (!s || std::fabs(st.positionCm - s->position) > kStopZoneCm) r.openStop = -1;
+  }
+  r.standing = standing;
+
+  const bool alarm = st.atsAlarm != 0;
+  const bool patternBrake = st.atsServiceMax != 0;
+  const bool emergency = st.atsEmergency != 0 || st.ebDeviceEmergency != 0;
+  if (alarm && !r.alarm) ++r.bells;
+  if (patternBrake && !r.patternBrake) ++r.patternBrakes;
+  if (emergency && !r.emergency) ++r.emergencies;
+  r.alarm = alarm;
+  r.patternBrake = patternBrake;
+  r.emergency = emergency;
+
+  const int limit = limitInForce(st);
+  const double over = std::fabs(st.speedKmh) - limit;
+  if (limit > 0 && over > r.maxOverspeedKmh) {
+    r.maxOverspeedKmh = over;
+    r.overspeedLimitKmh = limit;
+    r.overspeedAtCm = st.positionCm;
+  }
+}
+
+std::string runReportJson(const DrivingState& st) {
+  const RunReport& r = st.report;
+  std::string j = "{\n  \"line\": " + jsonText(st.route.lineName) + ",\n  \"stops\": [";
+  for (size_t i = 0; i < r.stops.size(); ++i) {
+    const auto& s = r.stops[i];
+    j += i ? ",\n" : "\n";
+    j += "    {\"station\": " + std::to_string(s.station) + ", \"name\": " + jsonText(s.name) +
+         ", \"stopErrorCm\": " + std::to_string(s.stopErrorCm) +
+         ", \"inWindow\": " + (s.inWindow ? "true" : "false") +
+         ", \"arrival\": " + jsonText(clockText(s.arrivalTicks)) + ", \"departure\": " +
+         (s.departureTicks < 0 ? "null" : jsonText(clockText(s.departureTicks))) +
+         ", \"timetableDeparture\": " + jsonText(clockText(s.timetableDepartureTicks)) +
+         ", \"departureDelaySeconds\": " +
+         (s.departureTicks < 0 ? "null"
+                               : number((s.departureTicks - s.timetableDepartureTicks) / 30.0)) +
+         "}";
+  }
+  j += r.stops.empty() ? "],\n" : "\n  ],\n";
+  j += "  \"protection\": {\"bells\": " + std::to_string(r.bells) +
+       ", \"patternBrakes\": " + std::to_string(r.patternBrakes) +
+       ", \"emergencies\": " + std::to_string(r.emergencies) + "},\n";
+  j += "  \"maxOverspeed\": {\"kmh\": " + number(r.maxOverspeedKmh) +
+       ", \"limitKmh\": " + std::to_string(r.overspeedLimitKmh) +
+       ", \"atM\": " + number(r.overspeedAtCm / 100) + "}\n}\n";
+  return j;
+}
+
+std::string runReportSummary(const DrivingState& st) {
+  const RunReport& r = st.report;
+  std::string t = "運転の記録\n";
+  if (r.stops.empty()) t += "停車した駅はありません\n";
+  for (const auto& s : r.stops) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%+.2f m", s.stopErrorCm / 100.0);
+    t += s.name + ": 停止位置 " + buf + (s.inWindow ? "" : "（停止範囲外）") + ", 到着 " +
+         clockText(s.arrivalTicks) + ", 発車 " + clockText(s.departureTicks) + "（時刻表 " +
+         clockText(s.timetableDepartureTicks) + "）\n";
+  }
+  t += "ATS警報 " + std::to_string(r.bells) + " 回, パターンブレーキ " +
+       std::to_string(r.patternBrakes) + " 回, 非常ブレーキ " + std::to_string(r.emergencies) +
+       " 回\n";
+  if (r.maxOverspeedKmh > 0) {
+    t += "最大速度超過 " + number(r.maxOverspeedKmh) + " km/h（制限 " +
+         std::to_string(r.overspeedLimitKmh) + " km/h, " + number(r.overspeedAtCm / 100) +
+         " m 地点）\n";
+  } else {
+    t += "速度超過なし\n";
+  }
+  return t;
+}
+
+}  // namespace rv
