@@ -497,11 +497,18 @@ std::vector<std::string> routeLines(const Line& line, const RouteInfo& route,
   section(o, "[DataName]", {kVideoName});
   section(o, "[Perspective]", {num(kPerspectiveDepth, 3), num(static_cast<int>(kPerspectiveRise))});
   {
-    // The preceding train stands in the last block, beyond the last platform, for the whole
-    // run: the last platform's starting signal shows stop, the home signal before it
-    // restricting (Y) and the block signal before that caution (YG).
-    const int at = line.frameAt(line.precedingTrainM);
-    section(o, "[Pre_Train]", {join({num(at), num(line.frameAt(line.endM) + 100)})}, true);
+    // The preceding train waits at the second stop and runs three minutes ahead of the
+    // timetable; at the last stop it runs on into the last block, beyond the last platform, and
+    // stands there (that stop's record never departs; the station rows' section ends put the
+    // end of that stretch there). Behind it the last platform's starting signal shows stop, the
+    // home signal before it restricting (Y) and the block signal before that caution (YG).
+    std::vector<std::string> r = {join({num(stopFrame(1)), num(line.frameAt(line.endM) + 100)})};
+    for (int k = 1; k < n; ++k) {
+      const long departs =
+          k == n - 1 ? kPrecedingTrainStays : route.stops[k].depTicks - 180 * kTicksPerSecond;
+      r.push_back(join({num(k), "65", num(departs), "300"}));
+    }
+    section(o, "[Pre_Train]", r, true);
   }
   section(o, "[OneMan]", {"0", "0"});
   {
@@ -543,6 +550,14 @@ std::vector<std::string> routeLines(const Line& line, const RouteInfo& route,
           true);
   section(o, "[TunnelR]", {"1"});
   {
+    // The section end of each station row ("tail"), which only the preceding train reads: the
+    // stop itself, except that the last stop's section runs to where the preceding train stands,
+    // and the first row's (read after the last record) beyond the end of the line.
+    auto sectionEnd = [&](int k) {
+      if (k == 0) return line.frameAt(line.endM) + 100;
+      if (k == n - 1) return line.frameAt(line.precedingTrainM);
+      return stopFrame(k);
+    };
     std::vector<std::string> r;
     for (int k = 0; k < n; ++k) {
       const RouteStop& s = route.stops[k];
@@ -555,7 +570,7 @@ std::vector<std::string> routeLines(const Line& line, const RouteInfo& route,
            num(k == 0 ? static_cast<int>(kRouteStartAnnounce) : routeArrivalSound(s.station)),
            num(static_cast<int>(kRouteMelody)), num(stop ? static_cast<int>(kRoutePlatform) : 0),
            num(s.depTicks), "95", stop ? "20" : "0", num(side), "0", "0", num(side), "100",
-           num(frame), num(route.percent)}));
+           num(sectionEnd(k)), num(route.percent)}));
     }
     section(o, "[Station]", r, true);
   }
