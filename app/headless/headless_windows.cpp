@@ -21,6 +21,9 @@ HeadlessWindows::HeadlessWindows(DrivingSession& session)
     aux->showSimpleCabColours(c);
     aux->setSimpleCabStatus(QString::fromStdString(c.status));
   };
+  s_.appendLogLine = [aux](const std::string& line) {
+    aux->logList()->appendPlainText(QString::fromStdString(line));
+  };
 }
 
 HeadlessWindows::~HeadlessWindows() {
@@ -29,6 +32,7 @@ HeadlessWindows::~HeadlessWindows() {
   s_.showValues = nullptr;
   s_.showValueGrids = nullptr;
   s_.showSimpleCab = nullptr;
+  s_.appendLogLine = nullptr;
 }
 
 bool HeadlessWindows::open(const ScriptEvent& e, std::string& error) {

@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 
+#include "autodrive.h"
 #include "controls/game_controller.h"
 #include "data/route_reader.h"
 #include "headless_view.h"
@@ -35,6 +36,7 @@
 #include "run/trace.h"
 #include "run_loop.h"
 #include "script.h"
+#include "sound_capture.h"
 #include "view/video_frames.h"
 
 namespace {
@@ -78,6 +80,10 @@ struct Args {
   rv::ScenarioChoice choice;
   std::string scriptPath;
   std::string tracePath;
+  std::string logPath;
+  rv::DriveMode drive = rv::DriveMode::None;
+  std::string audioPath;
+  std::string soundLogPath;
   std::string reportPath;
   double frameMs = 16.667;
   double seconds = 60;
@@ -88,8 +94,9 @@ struct Args {
 const char* kUsage =
     "usage: railvane-headless --root DIR --train FILE --route FILE [--start K] [--end K]\n"
     "                         [--script FILE] [--frame-ms MS] [--seconds S]\n"
-    "                         [--trace FILE.csv] [--report FILE.json] [--video]\n"
-    "                         [--snapshot T FILE.png] [--controller-kind N]\n"
+    "                         [--trace FILE.csv] [--log FILE.csv] [--drive obey|ignore]\n"
+    "                         [--audio FILE.wav] [--sound-log FILE.csv] [--report FILE.json]\n"
+    "                         [--video] [--snapshot T FILE.png] [--controller-kind N]\n"
     "       railvane-headless --check --root DIR --train FILE --route FILE\n"
     "       railvane-headless --bench --root DIR --train FILE --route FILE [--seconds S]\n"
     "                         [--script FILE]\n"
@@ -120,6 +127,17 @@ void help() {
          "  --seconds S        seconds of simulated time to run, above 0 and at most 864000\n"
          "                     (default 60; --bench: 3600)\n"
          "  --trace FILE.csv   one CSV row of the driving state after every tick (below)\n"
+         "  --log FILE.csv     the train protection log: columns time_ms,text, one row per line\n"
+         "                     the protection writes (patterns, brakes, confirmations)\n"
+         "  --drive obey|ignore  an automatic driver besides the script: obey drives to every\n"
+         "                     stop, keeps to the limits and the signals and confirms the bell;\n"
+         "                     ignore takes full power and never brakes or confirms\n"
+         "  --audio FILE.wav   the run's mixed sound, rendered in simulated time (44 100 Hz,\n"
+         "                     16-bit stereo; the same bytes on every run)\n"
+         "  --sound-log FILE.csv\n"
+         "                     after every tick one row per sound channel whose state changed:\n"
+         "                     time_ms,channel,status,volume,pan,rate,clip (status 1 playing\n"
+         "                     once, 5 looping; volume in hundredths of a dB; rate the ratio)\n"
          "  --report FILE.json the run report: every stop at a station (stop error in cm,\n"
          "                     positive beyond the stop position; arrival, departure and the\n"
          "                     timetable's departure), protection interventions and the\n"
@@ -231,6 +249,19 @@ bool parseArgs(int argc, char** argv, Args& a) {
       a.scriptPath = std::filesystem::absolute(value()).string();
     } else if (k == "--trace") {
       a.tracePath = std::filesystem::absolute(value()).string();
+    } else if (k == "--log") {
+      a.logPath = std::filesystem::absolute(value()).string();
+    } else if (k == "--drive") {
+      const std::string mode = value();
+      a.drive = rv::parseDriveMode(mode);
+      if (a.drive == rv::DriveMode::None) {
+        throw std::runtime_error("--drive takes obey or ignore, not \"" + rv::excerpt(mode, 40) +
+                                 "\"");
+      }
+    } else if (k == "--audio") {
+      a.audioPath = std::filesystem::absolute(value()).string();
+    } else if (k == "--sound-log") {
+      a.soundLogPath = std::filesystem::absolute(value()).string();
     } else if (k == "--report") {
       a.reportPath = std::filesystem::absolute(value()).string();
     } else if (k == "--frame-ms") {
@@ -365,13 +396,18 @@ class OutputFile {
 };
 
 int run(rv::DrivingSession& session, const Args& args, const std::vector<rv::ScriptEvent>& script,
-        rv::HeadlessWindows& windows) {
+        rv::SoundCapture& sound, rv::HeadlessWindows& windows) {
   for (const auto& w : session.st.loadWarnings) {
     std::cerr << "warning: " << rv::excerpt(w, 400) << "\n";
   }
   OutputFile trace(args.mode == Mode::Run ? args.tracePath : std::string());
   if (trace.wanted() && !trace.get()) {
     std::cerr << "cannot write " << args.tracePath << ": " << std::strerror(errno) << "\n";
+    return 1;
+  }
+  OutputFile log(args.mode == Mode::Run ? args.logPath : std::string());
+  if (log.wanted() && !log.get()) {
+    std::cerr << "cannot write " << args.logPath << ": " << std::strerror(errno) << "\n";
     return 1;
   }
   // The run starts at once, as the driving window starts it after its set-up.
@@ -382,6 +418,8 @@ int run(rv::DrivingSession& session, const Args& args, const std::vector<rv::Scr
   options.seconds = args.seconds;
   options.warnings = stderr;
   options.trace = trace.get();
+  options.log = log.get();
+  options.drive = args.drive;
   options.openWindow = [&windows](const rv::ScriptEvent& e, std::string& error) {
     return windows.open(e, error);
   };
@@ -392,11 +430,32 @@ int run(rv::DrivingSession& session, const Args& args, const std::vector<rv::Scr
     rv::chooseControllerType(session, args.controllerKind);
     options.controller = &controller;
   }
+  if (args.mode == Mode::Run) {
+    std::string error;
+    if ((!args.audioPath.empty() && !sound.openAudio(args.audioPath, error)) ||
+        (!args.soundLogPath.empty() && !sound.openLog(args.soundLogPath, error))) {
+      std::cerr << error << "\n";
+      return 1;
+    }
+    if (sound.capturing()) options.beforeInstant = [&](double ms) { sound.renderUntil(ms); };
+    if (!args.soundLogPath.empty()) {
+      options.afterTick = [&](double ms) {
+        sound.logTick(ms, session.mixer());
+        windows.afterTick();
+      };
+    }
+  }
   const auto began = std::chrono::steady_clock::now();
   rv::RunResult result = rv::runSimulated(session, script, options);
   const double wallS =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-  if (std::string error; !trace.close(error)) {
+  for (OutputFile* out : {&trace, &log}) {
+    if (std::string error; !out->close(error)) {
+      std::cerr << error << "\n";
+      return 1;
+    }
+  }
+  if (std::string error; !sound.close(error)) {
     std::cerr << error << "\n";
     return 1;
   }
@@ -479,12 +538,18 @@ int runMain(int argc, char** argv) {
   rv::RecordingUi ui;
   rv::MemoryMixer mixer;
   mixer.acceptAllFiles = false;  // a sound the sound output would refuse stops the start here too
+  // With --audio the software mixer hears every command as well.
+  rv::MixerKernel kernel;
+  rv::MirrorMixer mirror(mixer, kernel);
+  const bool audible = args.mode == Mode::Run && !args.audioPath.empty();
+  rv::SoundCapture sound(kernel);
   // The per-user store of the saved states lives in a temporary folder of this run.
   TempStore store;
   rv::QtPictureLoader pictures;
   rv::VideoSource& video = headlessView.videoSource();
   rv::DefaultRandom random;
-  rv::DrivingSession session(rv::Ports{ui, mixer, store, pictures, video, random});
+  rv::DrivingSession session(rv::Ports{ui, audible ? static_cast<rv::Mixer&>(mirror) : mixer, store,
+                                       pictures, video, random});
   // Sounds end after their length on the simulated clock.
   mixer.setClock([&session] { return session.st.lastStepMs; });
 
@@ -516,7 +581,7 @@ int runMain(int argc, char** argv) {
   headlessView.attach(session, pictures, ui);
   const size_t messagesBeforeRun = ui.messages.size();
   rv::HeadlessWindows windows(session);
-  int status = run(session, args, script, windows);
+  int status = run(session, args, script, sound, windows);
   if (!windows.ok() && status == 0) status = 1;
   // What the desktop would show in message boxes during the run.
   for (size_t i = messagesBeforeRun; i < ui.messages.size(); ++i) {

@@ -14,7 +14,10 @@ RunResult runSimulated(DrivingSession& s, const std::vector<ScriptEvent>& script
   SimulatedClock clock(s, o.frameMs);
   size_t nextEvent = 0;
   SimulatedClock::Hooks hooks;
+  AutoDriver driver(o.drive);
   hooks.deliverInputs = [&](double now) {
+    if (o.beforeInstant) o.beforeInstant(now);
+    driver.act(s, now);
     while (nextEvent < script.size() && script[nextEvent].timeMs <= now + 1e-6) {
       std::string error;
       const ScriptEvent& e = script[nextEvent];
@@ -29,13 +32,17 @@ RunResult runSimulated(DrivingSession& s, const std::vector<ScriptEvent>& script
     }
   };
   if (o.trace) std::fputs(traceHeader().c_str(), o.trace);
-  if (o.trace || o.afterTick) {
+  if (o.log) std::fputs("time_ms,text\n", o.log);
+  int64_t logWritten = s.st.protectionLogTotal;
+  if (o.trace || o.log || o.afterTick) {
     hooks.afterTick = [&](double tickMs) {
       if (o.trace) std::fputs(traceRow(s, tickMs).c_str(), o.trace);
+      if (o.log) std::fputs(protectionLogRows(s.st, logWritten, tickMs).c_str(), o.log);
       if (o.afterTick) o.afterTick(tickMs);
     };
   }
   clock.runUntil(o.seconds * 1000.0, hooks);
+  if (o.beforeInstant) o.beforeInstant(clock.nowMs());
   return RunResult{clock.ticks(), clock.passes(), clock.nowMs()};
 }
 

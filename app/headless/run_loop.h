@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "autodrive.h"
 #include "run/trace.h"
 #include "script.h"
 
@@ -17,12 +18,16 @@ class DrivingSession;
 struct RunOptions {
   double frameMs = 16.667;
   double seconds = 60;
-  std::FILE* trace = nullptr;  // CSV trace; none when null
+  std::FILE* trace = nullptr;         // CSV trace; none when null
+  std::FILE* log = nullptr;           // protection log as CSV; none when null
+  DriveMode drive = DriveMode::None;  // an automatic driver besides the script
   std::FILE* warnings = nullptr;
   MemoryController* controller = nullptr;  // set by "controller" events; none when null
   // Opens an auxiliary window ("window" events); false with a message when it cannot.
   std::function<bool(const ScriptEvent&, std::string&)> openWindow;
-  // After every tick (after its trace row).
+  // Called before every instant with its time (the sound is rendered up to it), and after every
+  // tick (the sound log, the pictures of the auxiliary windows).
+  std::function<void(double nowMs)> beforeInstant;
   std::function<void(double tickMs)> afterTick;
 };
 

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <set>
 #include <sstream>
 
 #include "controls/key_names.h"
@@ -201,6 +202,11 @@ bool parseScript(const std::string& text, std::vector<ScriptEvent>& out, std::st
 bool applyScriptEvent(DrivingSession& s, const ScriptEvent& e, std::string& error,
                       MemoryController* controller) {
   const std::string& c = e.command;
+  // The handle commands stand for the driver's hand on the handles: like a key or a controller
+  // change, each one is driver activity for the vigilance device.
+  static const std::set<std::string> kHandleCommands = {"power+", "power-",  "brake+",   "brake-",
+                                                        "eb",     "neutral", "reverser", "notch"};
+  if (kHandleCommands.count(c) && s.st.ebDeviceEmergency == 0) s.st.ebDeviceTicks = 0;
   if (c == "power+") {
     oneHandle(s) ? powerStep(s) : powerUp(s);
   } else if (c == "power-") {

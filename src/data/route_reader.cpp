@@ -240,6 +240,7 @@ class RouteReader {
     }
     if (labelled("[TrafficSignalImageList]")) {
       readImageNames(d_.trafficSignalImageFiles, "img_traffic");
+      addTrafficSignalSprites();
     }
     if (labelled("[SpeedUnit]")) readSpeedUnits(r_, d_);
     if (labelled("[Cross]")) {
@@ -473,6 +474,22 @@ class RouteReader {
       const ImageItem* it = t_.scene.image(img);
       *l.sprite = t_.scene.addSprite(img, 0, 0, l.z, it->cellWidth(), it->cellHeight());
     }
+  }
+
+  // The road traffic signal and its repeater show one picture of the list each (the traffic
+  // signal rule swaps the picture). They lie over the video with the lineside signals: the light
+  // at Z 102 and the repeater at Z 103, both above the signal heads (Z 100 and 101); the light
+  // in the upper middle of the view, the repeater under it. Both are hidden until a traffic
+  // signal comes into view.
+  void addTrafficSignalSprites() {
+    auto& sp = t_.sprites;
+    const int first = t_.scene.findImage("img_traffic0");
+    if (first < 0 || sp.trafficLight >= 0) return;
+    const double x = Round(t_.videoWidth * 0.55), y = Round(t_.videoHeight * 0.08);
+    sp.trafficLight = t_.scene.addSprite(first, x, y, 102, 100, 75);
+    sp.trafficRepeater = t_.scene.addSprite(first, x, y + 80, 103, 100, 75);
+    t_.scene.setVisible(sp.trafficLight, false);
+    t_.scene.setVisible(sp.trafficRepeater, false);
   }
 
   // A list of pictures of 100 x 75 pixels; lines beyond the list's capacity are read and dropped.

@@ -18,7 +18,26 @@ float gainOf(int hundredthsDb) {
   return static_cast<float>(std::pow(10.0, std::min(hundredthsDb, 0) / 2000.0));
 }
 
+// The sample at a fractional position, interpolated linearly. Past the last sample a loop
+// continues with its first, a once-play holds its last.
+inline float sampleAt(const std::vector<float>& s, double position, bool looping) {
+  const size_t n = s.size();
+  const size_t i = std::min(static_cast<size_t>(position), n - 1);
+  const float frac = static_cast<float>(position - static_cast<double>(i));
+  const float a = s[i];
+  const float b = i + 1 < n ? s[i + 1] : looping ? s[0] : a;
+  return a + (b - a) * frac;
+}
+
 }  // namespace
+
+float softLimit(float x) {
+  const float m = std::fabs(x);
+  if (!(m > kLimiterKnee)) return m == m ? x : 0.0f;  // NaN never reaches the output
+  const float room = 1.0f - kLimiterKnee;
+  const float y = kLimiterKnee + room * std::tanh((m - kLimiterKnee) / room);
+  return x < 0 ? -y : y;
+}
 
 std::optional<Wave> decodeWav(const std::string& b) {
   auto layout = parseWaveLayout(b, b.size());
@@ -45,6 +64,29 @@ std::optional<Wave> decodeWav(const std::string& b) {
   return w;
 }
 
+int MixerKernel::loadWave(const std::string& path) {
+  auto bytes = readFileBytes(resolveDataPath(path), kMaxWaveFileBytes);
+  if (!bytes) return kNoWave;
+  auto wave = decodeWav(*bytes);
+  if (!wave) return kNoWave;
+  return addWave(std::make_shared<const Wave>(std::move(*wave)));
+}
+
+int MixerKernel::addWave(std::shared_ptr<const Wave> wave) {
+  std::lock_guard<std::mutex> g(lock_);
+  waves_.push_back(std::move(wave));
+  return static_cast<int>(waves_.size()) - 1;
+}
+
+void MixerKernel::bindWave(int channel, int wave) {
+  if (!valid(channel)) return;
+  std::lock_guard<std::mutex> g(lock_);
+  Control& c = ctl_[channel];
+  c.wave = wave >= 0 && wave < static_cast<int>(waves_.size()) ? waves_[wave] : nullptr;
+  c.playing = false;
+  ++c.serial;
+}
+
 bool MixerKernel::load(int channel, const std::string& path) {
   if (!valid(channel)) return false;
   auto bytes = readFileBytes(resolveDataPath(path), kMaxWaveFileBytes);
@@ -58,14 +100,17 @@ bool MixerKernel::load(int channel, const std::string& path) {
 void MixerKernel::bind(int channel, std::shared_ptr<const Wave> wave) {
   if (!valid(channel)) return;
   std::lock_guard<std::mutex> g(lock_);
-  ch_[channel] = Channel{};
-  ch_[channel].wave = std::move(wave);
+  Control& c = ctl_[channel];
+  c.wave = std::move(wave);
+  c.playing = false;
+  c.set = Settings{};
+  ++c.serial;
 }
 
 bool MixerKernel::hasWave(int channel) {
   if (!valid(channel)) return false;
   std::lock_guard<std::mutex> g(lock_);
-  return ch_[channel].wave != nullptr;
+  return ctl_[channel].wave != nullptr;
 }
 
 void MixerKernel::play(int channel) {
@@ -79,95 +124,209 @@ void MixerKernel::loopPlay(int channel) {
 void MixerKernel::start(int channel, bool looping) {
   if (!valid(channel)) return;
   std::lock_guard<std::mutex> g(lock_);
-  Channel& c = ch_[channel];
+  Control& c = ctl_[channel];
   if (!c.wave) return;
-  c.position = 0;
   c.playing = true;
   c.looping = looping;
+  c.ended = false;
+  ++c.serial;
 }
 
 void MixerKernel::stop(int channel) {
   if (!valid(channel)) return;
   std::lock_guard<std::mutex> g(lock_);
-  ch_[channel].playing = false;
-  ch_[channel].position = 0;
+  Control& c = ctl_[channel];
+  if (!c.wave) return;
+  c.playing = false;
+  ++c.serial;
 }
 
 int MixerKernel::status(int channel) {
   if (!valid(channel)) return 0;
   std::lock_guard<std::mutex> g(lock_);
-  const Channel& c = ch_[channel];
-  if (!c.wave || !c.playing) return 0;
+  const Control& c = ctl_[channel];
+  if (!c.wave || !c.playing || (c.ended && c.endedSerial == c.serial)) return 0;
   return c.looping ? kPlaying | kLooping : kPlaying;
-}
-
-int MixerKernel::volume(int channel) {
-  if (!valid(channel)) return 0;
-  std::lock_guard<std::mutex> g(lock_);
-  return ch_[channel].wave ? ch_[channel].volume : 0;
 }
 
 void MixerKernel::setVolume(int channel, int hundredthsDb) {
   if (!valid(channel)) return;
   std::lock_guard<std::mutex> g(lock_);
-  if (ch_[channel].wave) ch_[channel].volume = std::clamp(hundredthsDb, -10000, 0);
+  if (ctl_[channel].wave) ctl_[channel].set.volume = std::clamp(hundredthsDb, kSilent, kFull);
 }
 
 void MixerKernel::setPan(int channel, int pan) {
   if (!valid(channel)) return;
   std::lock_guard<std::mutex> g(lock_);
-  if (ch_[channel].wave) ch_[channel].pan = std::clamp(pan, -10000, 10000);
+  if (ctl_[channel].wave) ctl_[channel].set.pan = std::clamp(pan, -10000, 10000);
 }
 
 void MixerKernel::setFreqRate(int channel, double ratio) {
   if (!valid(channel)) return;
   std::lock_guard<std::mutex> g(lock_);
-  if (ch_[channel].wave && std::isfinite(ratio) && ratio >= 0) ch_[channel].ratio = ratio;
+  if (ctl_[channel].wave) ctl_[channel].set.ratio = validRatio(ratio);
+}
+
+Mixer::Settings MixerKernel::settings(int channel) {
+  if (!valid(channel)) return Settings{};
+  std::lock_guard<std::mutex> g(lock_);
+  return ctl_[channel].set;
 }
 
 void MixerKernel::stopAll() {
   std::lock_guard<std::mutex> g(lock_);
-  for (auto& c : ch_) {
-    c.playing = false;
-    c.position = 0;
+  for (Control& c : ctl_) {
+    if (c.wave && c.playing) {
+      c.playing = false;
+      ++c.serial;
+    }
   }
 }
 
 void MixerKernel::freeAll() {
   std::lock_guard<std::mutex> g(lock_);
-  for (auto& c : ch_) c = Channel{};
+  for (Control& c : ctl_) {
+    const uint32_t serial = c.serial + 1;
+    c = Control{};
+    c.serial = serial;
+  }
+  waves_.clear();
+  cutAll_ = true;
+}
+
+// Takes over what the user-interface thread set since the last buffer. A start or stop cuts the
+// old sound into a fading tail; the new sound begins at its full gain (its file begins where it
+// begins), and level changes of a sounding channel glide.
+void MixerKernel::sync(int outRate, bool cut) {
+  rampFrames_ = std::max(1, static_cast<int>(outRate * kRampMs / 1000.0));
+  if (cut) {
+    for (Voice& v : voice_) v.playing = false;
+    tails_.clear();
+  }
+  for (int i = 0; i < kChannelCount; ++i) {
+    const Control& c = seen_[i];
+    Voice& v = voice_[i];
+    v.endedNow = false;
+    const bool restarted = !v.synced || v.serial != c.serial;
+    if (!restarted && !v.playing) continue;  // silent until its next start
+    const float gain = gainOf(c.set.volume);
+    const float left = gain * (c.set.pan > 0 ? gainOf(-c.set.pan) : 1.0f);
+    const float right = gain * (c.set.pan < 0 ? gainOf(c.set.pan) : 1.0f);
+    if (restarted) {
+      if (v.playing && v.wave && v.step > 0 && (v.gainL > 0 || v.gainR > 0)) {
+        Tail t;
+        t.wave = v.wave;
+        t.looping = v.looping;
+        t.position = v.position;
+        t.step = v.step;
+        t.gainL = v.gainL;
+        t.gainR = v.gainR;
+        t.left = rampFrames_;
+        t.deltaL = -v.gainL / rampFrames_;
+        t.deltaR = -v.gainR / rampFrames_;
+        tails_.push_back(std::move(t));
+      }
+      v.synced = true;
+      v.serial = c.serial;
+      v.wave = c.wave;
+      v.playing = c.playing && c.wave && !c.wave->samples.empty();
+      v.looping = c.looping;
+      v.position = 0;
+      v.gainL = v.targetL = left;
+      v.gainR = v.targetR = right;
+      v.rampLeft = 0;
+    } else if (left != v.targetL || right != v.targetR) {
+      v.targetL = left;
+      v.targetR = right;
+      v.rampLeft = rampFrames_;
+      v.deltaL = (left - v.gainL) / rampFrames_;
+      v.deltaR = (right - v.gainR) / rampFrames_;
+    }
+    // The rate in whole hertz; 0 Hz (an invalid ratio) is silence, the position held.
+    v.step = v.wave ? std::floor(v.wave->rate * c.set.ratio) / outRate : 0;
+  }
+}
+
+void MixerKernel::mixVoice(Voice& v, float* out, int frames) {
+  const auto& s = v.wave->samples;
+  const double len = static_cast<double>(s.size());
+  if (v.step <= 0) return;
+  for (int f = 0; f < frames; ++f) {
+    if (v.position >= len) {
+      if (!v.looping) {
+        v.playing = false;
+        v.endedNow = true;
+        return;
+      }
+      v.position = std::fmod(v.position, len);
+    }
+    if (v.rampLeft > 0) {
+      v.gainL += v.deltaL;
+      v.gainR += v.deltaR;
+      if (--v.rampLeft == 0) {
+        v.gainL = v.targetL;
+        v.gainR = v.targetR;
+      }
+    }
+    const float x = sampleAt(s, v.position, v.looping);
+    out[2 * f] += x * v.gainL;
+    out[2 * f + 1] += x * v.gainR;
+    v.position += v.step;
+  }
+}
+
+void MixerKernel::mixTail(Tail& t, float* out, int frames) {
+  const auto& s = t.wave->samples;
+  const double len = static_cast<double>(s.size());
+  for (int f = 0; f < frames && t.left > 0; ++f) {
+    if (t.position >= len) {
+      if (!t.looping) {
+        t.left = 0;
+        return;
+      }
+      t.position = std::fmod(t.position, len);
+    }
+    t.gainL = std::max(0.0f, t.gainL + t.deltaL);
+    t.gainR = std::max(0.0f, t.gainR + t.deltaR);
+    --t.left;
+    const float x = sampleAt(s, t.position, t.looping);
+    out[2 * f] += x * t.gainL;
+    out[2 * f + 1] += x * t.gainR;
+    t.position += t.step;
+  }
 }
 
 void MixerKernel::render(float* out, int frames, int outRate) {
   std::memset(out, 0, sizeof(float) * 2 * static_cast<size_t>(std::max(frames, 0)));
   if (frames <= 0 || outRate <= 0) return;
+  // The lock is held only for the copy; the user-interface thread never waits for a mix.
+  bool cut = false;
+  {
+    std::lock_guard<std::mutex> g(lock_);
+    seen_ = ctl_;
+    cut = cutAll_;
+    cutAll_ = false;
+  }
+  sync(outRate, cut);
+  bool anyEnded = false;
+  for (Voice& v : voice_) {
+    if (!v.playing) continue;
+    mixVoice(v, out, frames);
+    anyEnded = anyEnded || v.endedNow;
+  }
+  for (Tail& t : tails_) mixTail(t, out, frames);
+  tails_.erase(
+      std::remove_if(tails_.begin(), tails_.end(), [](const Tail& t) { return t.left <= 0; }),
+      tails_.end());
+  for (int i = 0; i < 2 * frames; ++i) out[i] = softLimit(out[i]);
+  if (!anyEnded) return;
   std::lock_guard<std::mutex> g(lock_);
-  for (Channel& c : ch_) {
-    if (!c.playing || !c.wave || c.wave->samples.empty()) continue;
-    const auto& s = c.wave->samples;
-    const double len = static_cast<double>(s.size());
-    // The playback rate is the file's rate times the ratio, in whole hertz.
-    const double step = std::floor(c.wave->rate * c.ratio) / outRate;
-    const float gain = gainOf(c.volume);
-    const float left = gain * (c.pan > 0 ? gainOf(-c.pan) : 1.0f);
-    const float right = gain * (c.pan < 0 ? gainOf(c.pan) : 1.0f);
-    for (int f = 0; f < frames; ++f) {
-      if (c.position >= len) {
-        if (!c.looping || step <= 0) {
-          c.playing = false;
-          c.position = 0;
-          break;
-        }
-        c.position = std::fmod(c.position, len);
-      }
-      const size_t i = static_cast<size_t>(c.position);
-      const float v = s[i];
-      out[2 * f] += v * left;
-      out[2 * f + 1] += v * right;
-      c.position += step;
+  for (int i = 0; i < kChannelCount; ++i) {
+    if (voice_[i].endedNow && ctl_[i].serial == voice_[i].serial) {
+      ctl_[i].ended = true;
+      ctl_[i].endedSerial = voice_[i].serial;
     }
   }
-  for (int i = 0; i < 2 * frames; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
 }
 
 }  // namespace rv

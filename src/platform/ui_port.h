@@ -74,11 +74,11 @@ class UiPort {
   virtual void setStatusText(const std::string& text) = 0;
   // The status line of the simplified control window.
   virtual void setSimpleCabStatus(const std::string& text) = 0;
+  // The caption of the value display window (the serial controller's last message).
+  virtual void setValueDisplayCaption(const std::string& text) = 0;
   // Offers the overrun dialog: a one-man train stopped beyond the stop window of this station.
   // Does not wait for the user.
   virtual void offerOverrunRetry(const std::string& station) = 0;
-  // The caption of the value display window (the serial controller's last message).
-  virtual void setValueDisplayCaption(const std::string& text) = 0;
 };
 
 }  // namespace rv

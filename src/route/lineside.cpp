@@ -304,7 +304,7 @@ void updateGuidanceTexts(Cab s) {
   text.clear();
   text2.clear();
   const auto& labels = st.settings.infoLabels;
-  const int P = st.patternCurveSpeed;
+  const int P = st.patternP;
   const double v = st.speedKmh;
   if (P - v < 30 && st.patternSpeed == 10 && v > 10 && st.patternPosCm > st.positionCm) {
     text = "10km/h " + labels.get(3) +

@@ -187,7 +187,7 @@ void L1Click(DrivingSession& s, int slot) {
   st.precedingTrainFrame = saved->precedingFrame;
   st.currentStation = saved->station;
 
-  st.signalImagePrev = 1000;
+  st.signalImagePrev = st.trafficLightShown = st.trafficRepeaterShown = 1000;
   st.headGradient = 0.0;
   st.gradientPermil = 0.0;
   st.gradientHistory.fill(0);
@@ -221,6 +221,7 @@ void L1Click(DrivingSession& s, int slot) {
 
   st.runEnded = 0;
   st.lineEndReached = st.lineEndReported = 0;
+  st.cabIndicatorShown = -1;
   st.signalSpeed = 999;
   st.text(kTrafficSignalText).clear();
   st.text(kTrafficWaitText).clear();
@@ -231,7 +232,11 @@ void L1Click(DrivingSession& s, int slot) {
   st.movieMode = 0;
   st.movieDirection = 0;
   st.signTicks = 0;
-  if (!moving::signalAround(st) && !moving::trafficSignalAround(st)) moving::blankSignals(s);
+  s.scene.setPattern(st.sprites.trafficRepeater, 0);
+  if (!moving::signalAround(st) && !moving::trafficSignalAround(st)) {
+    moving::blankSignals(s);
+    moving::blankTrafficSignal(s);
+  }
 
   // The film speed of the speed profile row the frame is in (the last matching row counts).
   for (int i = 0; i < r.speedUnits.count(); ++i) {

@@ -86,6 +86,7 @@ class DrivingSession : public SessionData {
   void updateValueGrids();
 
   CalloutQueue calloutQueue_;
+  int64_t logLinesShown_ = 0;  // protection log lines handed to the value display
   bool tickErrorBoxOpen_ = false;
   std::string lastTickError_;
 };

@@ -86,7 +86,15 @@ void blankSignals(DrivingSession& s) {
     s.scene.setPattern(id, 0);
   }
   st.signalImageNow = st.signalImagePrev = st.signalCalloutNow = st.signalInView = 999;
+  st.signalAspectInView = 999;
   st.signalSpeed = 999;
+}
+
+void blankTrafficSignal(DrivingSession& s) {
+  DrivingState& st = s.st;
+  s.scene.setPattern(st.sprites.trafficLight, 0);
+  st.trafficLightShown = st.trafficRepeaterShown = 999;
+  st.signalInView = 999;
 }
 
 }  // namespace moving
@@ -188,7 +196,7 @@ void StationClick(DrivingSession& s, int station) {
   st.stationsPassed = station;
 
   // Display trackers: drawn afresh by the next tick.
-  st.signalImagePrev = 1000;
+  st.signalImagePrev = st.trafficLightShown = st.trafficRepeaterShown = 1000;
   st.headGradient = 0.0;
   st.signImageShown = 999;
   st.limitSignBlink = 0;
@@ -206,6 +214,7 @@ void StationClick(DrivingSession& s, int station) {
   st.nextStation = station;
   st.runEnded = 0;
   st.lineEndReached = st.lineEndReported = 0;
+  st.cabIndicatorShown = -1;
   st.signalSpeed = 999;
   st.text(kTrafficSignalText).clear();
   st.text(kTrafficWaitText).clear();
@@ -223,7 +232,11 @@ void StationClick(DrivingSession& s, int station) {
   st.signTicks = 0;
 
   if (!moving::signalAround(st)) moving::blankSignals(s);
-  if (!moving::trafficSignalAround(st)) st.signalInView = 999;
+  s.scene.setPattern(st.sprites.trafficRepeater, 0);
+  if (!moving::trafficSignalAround(st)) {
+    moving::blankTrafficSignal(s);
+    st.trafficPhaseShown = 999;
+  }
 
   masconupdate(s.cab());
 }

@@ -48,6 +48,8 @@ bool signalAround(const DrivingState& st);
 bool trafficSignalAround(const DrivingState& st);
 // Every signal picture blank and the signal trackers at "none".
 void blankSignals(DrivingSession& s);
+// The traffic signal's light blank and its remembered pictures at "none" (its phase is kept).
+void blankTrafficSignal(DrivingSession& s);
 }  // namespace moving
 
 }  // namespace rv

@@ -1,4 +1,5 @@
 // The 100 ms tick: everything that depends on the state the dynamics left, in a fixed order.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <exception>
@@ -79,14 +80,12 @@ const std::vector<TickStep>& DrivingSession::tickSteps() {
       {"tick count", kBuilt, "", [](S& s) { return ++s.st.tickCount, true; }},
       {"speed and remaining-distance texts", kBuilt, "",
        [](S& s) { return s.updateSpeedTexts(), true; }},
-      {"brake squeak sound", kNot, "the brake squeak is silent",
-       [](S& s) { return updateBrakeSqueak(s.cab()), true; }},
+      {"brake squeak sound", kBuilt, "", [](S& s) { return updateBrakeSqueak(s.cab()), true; }},
       {"doors closed", kBuilt, "", [](S& s) { return s.detectDoorsClosed(), true; }},
       {"panel lamps", kBuilt, "", [](S& s) { return s.updatePanelLamps(), true; }},
       {"speed-limit sign blinking", kBuilt, "", [](S& s) { return s.blinkLimitSign(), true; }},
       {"clock", kBuilt, "", [](S& s) { return s.timecalc(s.st.clockTicks), true; }},
-      {"brake sounds", kNot, "the brake, emergency-brake and brake-apply sounds are silent",
-       [](S& s) { return updateBrakeSounds(s.cab()), true; }},
+      {"brake sounds", kBuilt, "", [](S& s) { return updateBrakeSounds(s.cab()), true; }},
       {"gauge smoothing", kBuilt, "", [](S& s) { return s.smoothGauges(), true; }},
       {"compressor", kBuilt, "", [](S& s) { return updateCompressor(s.cab()), true; }},
       {"lineside sounds", kNot, "route sounds, points, announcements and Doppler are silent",
@@ -94,25 +93,20 @@ const std::vector<TickStep>& DrivingSession::tickSteps() {
       {"gradient averaging", kBuilt, "", [](S& s) { return updateGradientAverage(s.cab()), true; }},
       {"gradient under the head", kBuilt, "",
        [](S& s) { return updateSlopeUnderHead(s.cab()), true; }},
-      {"signals", kNot, "signals show no aspects",
-       [](S& s) { return updateSignals(s.cab()), true; }},
-      {"road traffic signals", kNot, "road traffic signals do not run",
+      {"signals", kBuilt, "", [](S& s) { return updateSignals(s.cab()), true; }},
+      {"road traffic signals", kBuilt, "",
        [](S& s) { return updateTrafficSignals(s.cab()), true; }},
-      {"train protection", kNot, "no train protection: no warning bell, no patterns, no brake",
-       [](S& s) { return updateTrainProtection(s.cab()), true; }},
+      {"train protection", kBuilt, "", [](S& s) { return updateTrainProtection(s.cab()), true; }},
       {"upcoming speed limits", kBuilt, "",
        [](S& s) { return updateUpcomingLimits(s.cab()), true; }},
-      {"speed checks", kNot, "no speed checks",
-       [](S& s) { return updateSpeedChecks(s.cab()), true; }},
+      {"speed checks", kBuilt, "", [](S& s) { return updateSpeedChecks(s.cab()), true; }},
       {"stations", kBuilt, "", [](S& s) { return updateStations(s.cab(), s.random()); }},
-      {"vigilance device", kNot, "the vigilance (EB) device does not act",
-       [](S& s) { return updateVigilanceDevice(s.cab()), true; }},
+      {"vigilance device", kBuilt, "", [](S& s) { return updateVigilanceDevice(s.cab()), true; }},
       {"stop approach alarm", kBuilt, "",
        [](S& s) { return updateStopApproachAlarm(s.cab()), true; }},
       {"animations, signs, timed events, crossings", kBuilt, "",
        [](S& s) { return updateLinesideObjects(s.cab()), true; }},
-      {"running sounds and door-closing counter", kPart,
-       "motor, engine and running sounds are silent",
+      {"running sounds and door-closing counter", kBuilt, "",
        [](S& s) {
          updateRunningSounds(s.cab());
          s.countDoorClosingTicks();
@@ -122,7 +116,7 @@ const std::vector<TickStep>& DrivingSession::tickSteps() {
       {"automatic gearbox", kBuilt, "", [](S& s) { return updateGearbox(s.cab()), true; }},
       {"simplified control window", kBuilt, "", [](S& s) { return s.updateSimpleCab(), true; }},
       {"guidance texts", kBuilt, "", [](S& s) { return updateGuidanceTexts(s.cab()), true; }},
-      {"other lamps, engine, roll-back protection", kPart, "no roll-back protection",
+      {"other lamps, engine, roll-back protection", kBuilt, "",
        [](S& s) { return s.updateOtherLamps(), true; }},
       {"tunnels", kBuilt, "", [](S& s) { return updateTunnel(s.cab()), true; }},
       {"door side lamps and notch step sound", kBuilt, "",
@@ -179,6 +173,17 @@ void DrivingSession::updateSimpleCab() {
 }
 
 void DrivingSession::updateValueDisplay() {
+  // The log lines go to the list whether the window is shown or not.
+  if (appendLogLine) {
+    const auto& log = st.protectionLog;
+    const int64_t fresh =
+        std::min<int64_t>(st.protectionLogTotal - logLinesShown_, static_cast<int64_t>(log.size()));
+    for (int64_t i = static_cast<int64_t>(log.size()) - std::max<int64_t>(fresh, 0);
+         i < static_cast<int64_t>(log.size()); ++i) {
+      appendLogLine(log[i].text);
+    }
+  }
+  logLinesShown_ = st.protectionLogTotal;
   if (valueDisplayShown && valueDisplayShown() && showValues) showValues(composeValueDisplay(st));
 }
 

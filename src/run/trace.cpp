@@ -1,6 +1,7 @@
 // The trace of a run: one CSV row of the driving state per tick, for tests and tools.
 #include "run/trace.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -94,6 +95,16 @@ const Column kColumns[] = {
     {"filmSpeedKmh", &DrivingState::filmSpeedKmh},
     {"inTunnel", &DrivingState::inTunnel},
     {"headGradient", &DrivingState::headGradient},
+    {"signalInView", &DrivingState::signalInView},
+    {"signalImageNow", &DrivingState::signalImageNow},
+    {"signalAspect", &DrivingState::signalAspectInView},
+    {"atsAlarm", &DrivingState::atsAlarm},
+    {"atsChime", &DrivingState::atsChime},
+    {"patternState", &DrivingState::patternState},
+    {"patternPosCm", &DrivingState::patternPosCm},
+    {"patternP", &DrivingState::patternP},
+    {"ebDeviceTicks", &DrivingState::ebDeviceTicks},
+    {"ebDeviceEmergency", &DrivingState::ebDeviceEmergency},
     {"precedingTrainFrame", &DrivingState::precedingTrainFrame},
     {"limitSignSpeed", &DrivingState::limitSignSpeed},
     // The first upcoming limit: its speed and distance, empty when there is none.
@@ -145,6 +156,32 @@ std::string traceRow(const DrivingSession& s, double timeMs) {
   }
   r += '\n';
   return r;
+}
+
+std::string protectionLogRows(const DrivingState& st, int64_t& written, double timeMs) {
+  const auto& log = st.protectionLog;
+  const int64_t fresh =
+      std::min<int64_t>(st.protectionLogTotal - written, static_cast<int64_t>(log.size()));
+  written = st.protectionLogTotal;
+  std::string rows;
+  const std::string stamp = num(std::llround(timeMs)) + ",";
+  for (size_t i = log.size() - static_cast<size_t>(std::max<int64_t>(fresh, 0)); i < log.size();
+       ++i) {
+    const std::string& text = log[i].text;
+    rows += stamp;
+    if (text.find_first_of(",\"\n") == std::string::npos) {
+      rows += text;
+    } else {
+      rows += '"';
+      for (char c : text) {
+        if (c == '"') rows += '"';
+        rows += c;
+      }
+      rows += '"';
+    }
+    rows += '\n';
+  }
+  return rows;
 }
 
 }  // namespace rv

@@ -16,6 +16,8 @@ namespace rv {
 namespace {
 
 constexpr int kMaxWaves = 100;  // sounds loaded of each list
+constexpr int kMaxCalloutWaves = 500;
+constexpr int kMaxOtherCalloutWaves = 1000;  // of "[OtherKanko]" and of "[LimitKanko]"
 
 }  // namespace
 
@@ -63,10 +65,14 @@ std::optional<LoadError> loadSounds(DrivingState& st, Mixer& m, UiPort& ui) {
   // The station logic times arrivals and departures by these lengths every tick.
   std::vector<int>& routeSeconds = st.routeSoundSeconds;
   routeSeconds.assign(kMaxWaves, 0);
+  st.driveSoundSeconds.assign(kMaxWaves, 0);
   const auto& drive = st.veh.driveSoundFiles;
   for (int i = 0; i < drive.count() && i < kMaxWaves; ++i) {
+    // An empty line keeps its place: its channel stays without wave and the sounds after it keep
+    // their numbers.
     if (drive[i].empty()) continue;
     if (auto e = bind(i, st.vehicleFolder, drive[i], vehicleFile)) return e;
+    st.driveSoundSeconds[i] = waveSeconds(st.vehicleFolder + drive[i]);
   }
   ui.setStatusText("DirectSoundオブジェクトを作成しています(環境音)");
   const auto& route = st.route.routeSoundFiles;
@@ -87,43 +93,61 @@ std::optional<LoadError> loadSounds(DrivingState& st, Mixer& m, UiPort& ui) {
   if (k >= 1) clock -= int64_t{seconds(start.arrsound)} * 30;
   st.clockTicks = static_cast<int32_t>(std::clamp<int64_t>(clock, INT32_MIN, INT32_MAX));
 
+  // The call-out clips become waves once; the call-out channel is bound to them clip by clip.
   ui.setStatusText("DirectSoundオブジェクトを作成しています(喚呼)");
-  auto checkClip = [&](const std::string& name) -> std::optional<LoadError> {
+  auto loadClip = [&](const std::string& name, int& wave) -> std::optional<LoadError> {
+    wave = Mixer::kNoWave;
     if (name.empty()) return std::nullopt;
     if (!dataFileExists(st.programFolder + name)) return missing(st.programFolder, name, routeFile);
-    if (!waveProblem(st.programFolder + name).empty()) {
-      return unreadable(st.programFolder, name, routeFile);
+    wave = m.loadWave(resolveDataPath(st.programFolder + name));
+    if (wave == Mixer::kNoWave) return unreadable(st.programFolder, name, routeFile);
+    return std::nullopt;
+  };
+  st.calloutWaves.assign(kMaxCalloutWaves, Mixer::kNoWave);
+  for (int i = 0; i < 22; ++i) {
+    if (auto e = loadClip(st.route.calloutFiles.get(i), st.calloutWaves[i])) return e;
+  }
+  for (int i = 0; i < st.route.calloutClips.count() && 22 + i < kMaxCalloutWaves; ++i) {
+    if (auto e = loadClip(st.route.calloutClips[i].filename, st.calloutWaves[22 + i])) return e;
+  }
+  auto loadList = [&](const auto& files, std::vector<int>& waves) -> std::optional<LoadError> {
+    for (size_t i = 0; i < waves.size(); ++i) {
+      if (auto e = loadClip(files[static_cast<int>(i)], waves[i])) return e;
     }
     return std::nullopt;
   };
-  for (int i = 0; i < 22; ++i) {
-    if (auto e = checkClip(st.route.calloutFiles.get(i))) return e;
-  }
-  for (const auto& clip : st.route.calloutClips) {
-    if (auto e = checkClip(clip.filename)) return e;
-  }
-  for (const auto& f : st.route.otherCalloutFiles) {
-    if (auto e = checkClip(f)) return e;
-  }
-  for (const auto& f : st.route.limitCalloutFiles) {
-    if (auto e = checkClip(f)) return e;
-  }
+  auto listSize = [](const auto& files) {
+    return std::min<size_t>(static_cast<size_t>(files.count()), kMaxOtherCalloutWaves);
+  };
+  st.otherCalloutWaves.assign(listSize(st.route.otherCalloutFiles), Mixer::kNoWave);
+  st.limitCalloutWaves.assign(listSize(st.route.limitCalloutFiles), Mixer::kNoWave);
+  if (auto e = loadList(st.route.otherCalloutFiles, st.otherCalloutWaves)) return e;
+  if (auto e = loadList(st.route.limitCalloutFiles, st.limitCalloutWaves)) return e;
+
   for (int i = 0; i < st.veh.motorSoundCount() && i < kMaxWaves; ++i) {
     const std::string& name = st.veh.motorSounds[i].index;
     if (name.empty()) continue;
     if (auto e = bind(motorChannel(st, i), st.vehicleFolder, name, vehicleFile)) return e;
   }
-  const int gearBase =
-      st.veh.driveSoundCount() + st.route.routeSoundCount() + st.veh.motorSoundCount();
   for (int i = 0; i < st.veh.gearChangeSoundCount() && i < kMaxWaves; ++i) {
     const std::string& name = st.veh.gearChangeSounds[i].index;
     if (name.empty()) continue;
-    if (auto e = bind(gearBase + i, st.vehicleFolder, name, vehicleFile)) return e;
+    if (auto e = bind(gearChannel(st, i), st.vehicleFolder, name, vehicleFile)) return e;
   }
   ui.setStatusText("サウンドを読み込んでいます");
+  // The running sounds begin with every level, gate and master at 1.
+  st.motorLayerLevel.assign(static_cast<size_t>(st.veh.motorSoundCount()), 1.0);
+  st.motorLayerGate.assign(static_cast<size_t>(st.veh.motorSoundCount()), 1.0);
+  st.gearLayerLevel.assign(static_cast<size_t>(st.veh.gearChangeSoundCount()), 1.0);
+  st.gearLayerGate.assign(static_cast<size_t>(st.veh.gearChangeSoundCount()), 1.0);
+  st.motorMaster = 1.0;
+  st.gearMaster = 1.0;
+  st.brakeAirLatch = 0;
+  st.ebSoundLatch = 0;
   for (int c = 0; c < Mixer::kChannelCount; ++c) {
     if (m.hasWave(c)) m.stop(c);
   }
+  st.gradientPermil = fixed4{};
   return std::nullopt;
 }
 

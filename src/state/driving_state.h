@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,8 @@ struct PanelSprites {
   int teimoku = -1, teimokuS = -1, teimokuM = -1, teimokuE = -1, slope = -1, limit = -1,
       remain = -1, cross1 = -1, cross2 = -1, otherSign = -1;
   int signal = -1, signalS = -1, signalL = -1, signalR = -1, monitor = -1;
+  // Road traffic signals: the light and its repeater, created from the traffic signal pictures.
+  int trafficLight = -1, trafficRepeater = -1;
   int animation = -1;  // shows one picture of the route's animation list
   int other(int i) const { return i >= 0 && i < 11 ? others[i] : -1; }
 };
@@ -197,6 +200,20 @@ struct DrivingState : ScenarioChoice {
   int32_t signImageShown = 999;
   int32_t crossingShown = -1;
   std::array<int32_t, 11> crossingQueue{};
+  int32_t atsAlarmSpeed = 0;           // signalSpeed when the bell started
+  flag atcBraking = 0;                 // the cab signal demands a brake
+  int32_t cabIndicatorShown = 0;       // 1-based cab indication shown by a check section, 0 none
+  int32_t patternP = 0, patternQ = 0;  // pattern and approach speed of this tick, km/h
+  int32_t signalAspectInView = 999;    // aspect of the signal in view, 999 none
+  // Road traffic signals: the phase and pictures last drawn (999: none).
+  int32_t trafficPhaseShown = 999, trafficLightShown = 999, trafficRepeaterShown = 999;
+  // The protection log: its last lines, and how many lines were ever written.
+  struct ProtectionLogLine {
+    int32_t tickCount = 0;
+    std::string text;
+  };
+  std::deque<ProtectionLogLine> protectionLog;
+  int64_t protectionLogTotal = 0;
 
   // Stations and doors.
   int32_t currentStation = 0;
@@ -223,6 +240,20 @@ struct DrivingState : ScenarioChoice {
   std::vector<flag> signalStopAnnounced;  // per station
   std::vector<int> routeSoundSeconds;     // length of each route sound in whole seconds
 
+  // Loaded sounds: lengths of the vehicle sounds in whole seconds, and the call-out clips as waves
+  // of the mixer (Mixer::kNoWave where the list names no file) that the call-out channel is bound
+  // to clip by clip: 0-21 the fixed clips, 22 onward the second call-out list.
+  std::vector<int> driveSoundSeconds;
+  std::vector<int> calloutWaves, otherCalloutWaves, limitCalloutWaves;
+
+  // Running sounds: per motor layer and per gear sound the level read from its speed points and
+  // its gate (100 while its condition holds, decaying otherwise), the masters that follow the
+  // handles, the percent levels of the two running bands that sound, and the one-shot latches of
+  // the brake air and emergency-brake sounds.
+  std::vector<extended> motorLayerLevel, motorLayerGate, gearLayerLevel, gearLayerGate;
+  extended motorMaster = 1.0, gearMaster = 1.0;
+  int32_t runBandLow = 0, runBandHigh = 0;
+  flag brakeAirLatch = 0, ebSoundLatch = 0;
   // Lineside events: the preceding train, gradients, upcoming limits, signs, animations,
   // crossings and tunnels.
   int32_t precedingTrainSpeed = 0;  // km/h
@@ -237,9 +268,6 @@ struct DrivingState : ScenarioChoice {
   int32_t signTicks = 0;
   int32_t animTicks = 0, animStep = 0, animStepShown = 999;
   int32_t tunnelLevel = 0;
-  // The pattern curve's speed of this tick (km/h), left by the protection step for the
-  // guidance texts.
-  int32_t patternCurveSpeed = 0;
 
   // Controls.
   flag swapKeys28 = 0;

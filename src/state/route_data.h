@@ -64,6 +64,8 @@ struct SignalRow {
       rightX = 0, rightY = 0, subX = 0, subY = 0, extraImage = 0;
   int aspect = 0, image = 0, state26 = 0;  // run-time state of the signal logic
   int leftStopImage = 0, rightStopImage = 0;
+  // The alarm point and the passing acted during the current passage of their windows.
+  bool alarmActed = false, passActed = false;
 };
 
 struct Signal2Row {
@@ -76,7 +78,7 @@ struct TrafficSignalRow {
   std::array<int, 35> f{};
   static constexpr int kShowFrom = 0, kShowTo = 1, kApproachFrame = 27, kEndFrame = 28,
                        kGoImage = 29, kStopImage = 30, kStopLineFrame = 31, kStopLineCm = 32,
-                       kApproachCm = 33, kNoApproachText = 34;
+                       kApproachCm = 33, kNoApproachText = 34, kPhase = 26;
   // Phase p (1 ... 6): image, duration, stop flag, countdown.
   static constexpr int phaseBase(int p) { return (p - 1) * 4 + 2; }
 };

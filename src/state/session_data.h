@@ -80,6 +80,8 @@ class SessionData {
   std::function<void(const ValueDisplay&)> showValues;
   std::function<void(const ValueDisplay&)> showValueGrids;
   std::function<void(const SimpleCabColours&)> showSimpleCab;
+  // Appends a line of the protection log to the value display's list (shown or not).
+  std::function<void(const std::string&)> appendLogLine;
 
   // The 100 ms tick timer (Timer1).
   bool timer1Enabled = false;

@@ -288,6 +288,9 @@ void AuxWindows::attach(DrivingWindow* window) {
   s.showValues = [this](const ValueDisplay& d) { showValues(d); };
   s.showValueGrids = [this](const ValueDisplay& d) { showValueGrids(d); };
   s.showSimpleCab = [this](const SimpleCabColours& c) { showSimpleCabColours(c); };
+  s.appendLogLine = [this](const std::string& line) {
+    log_->appendPlainText(QString::fromStdString(line));
+  };
   window->uiPort().simpleCabStatus = [this](const std::string& t) {
     setSimpleCabStatus(QString::fromStdString(t));
   };

@@ -109,6 +109,7 @@ std::string desktopUsage() {
          "passed on to Qt.\n"
          "\n"
          "Environment: RAILVANE_TRACE=FILE.csv writes one row of the driving state per tick;\n"
+         "RAILVANE_AUDIO=FILE.wav records what the sound output plays during a run;\n"
          "SDL_AUDIODRIVER chooses the sound output (without a device the program runs silent).\n"
          "Options are kept in $XDG_CONFIG_HOME/Railvane/railvane.ini (~/.config by default).\n"
          "\n"

@@ -137,8 +137,18 @@ DrivingWindow::DrivingWindow(std::function<void(const std::string&)> status, Sdl
 }
 
 DrivingWindow::~DrivingWindow() {
+  saveRecording(true);
   if (audio_) audio_->detach(&kernel_);
   if (trace_) std::fclose(trace_);
+}
+
+void DrivingWindow::saveRecording(bool last) {
+  if (!recording_.isOpen() || !audio_) return;
+  audio_->drainRecording(recorded_);
+  recording_.write(recorded_.data(), static_cast<int>(recorded_.size() / 2));
+  if (!last) return;
+  audio_->record(false);
+  if (std::string error; !recording_.close(error)) std::fprintf(stderr, "%s\n", error.c_str());
 }
 
 void DrivingWindow::buildMenus() {
@@ -304,6 +314,17 @@ bool DrivingWindow::create(const ScenarioChoice& choice) {
     trace_ = std::fopen(path, "w");
     if (trace_) std::fputs(traceHeader().c_str(), trace_);
   }
+  // What the sound output plays, from the start of the run to the closing of the window.
+  if (const char* path = std::getenv("RAILVANE_AUDIO"); path && *path) {
+    std::string error;
+    if (!audio_ || !audio_->isOpen()) {
+      std::fprintf(stderr, "RAILVANE_AUDIO: no sound output, nothing is recorded\n");
+    } else if (recording_.open(path, audio_->rate(), error)) {
+      audio_->record(true);
+    } else {
+      std::fprintf(stderr, "%s\n", error.c_str());
+    }
+  }
   session_->start1Click();
   timer1_.setInterval(100);
   timer1_.start();
@@ -341,6 +362,7 @@ void DrivingWindow::layOut(int w, int h) {
 void DrivingWindow::tick() {
   if (!session_->timer1Enabled) return;
   session_->Timer1Timer();
+  saveRecording(false);
   if (trace_) {
     std::fputs(traceRow(*session_, clock_.elapsed()).c_str(), trace_);
     std::fflush(trace_);
@@ -455,6 +477,7 @@ void DrivingWindow::closeEvent(QCloseEvent* e) {
     serial_.close();
     if (closeAuxWindows) closeAuxWindows();
     session_->FormCloseQuery();
+    saveRecording(true);
     setWindowOpacity(1.0);
   }
   e->accept();

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/memory/memory_mixer.h"
 #include "platform/mixer_kernel.h"
@@ -20,6 +21,7 @@
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_controller.h"
 #include "platform/video.h"
+#include "platform/wave_writer.h"
 #include "run/session.h"
 #include "run/startup.h"
 #include "ui/qt_ui_port.h"
@@ -112,6 +114,10 @@ class DrivingWindow : public QMainWindow {
   QElapsedTimer clock_;
   std::function<void(const std::string&)> status_;
   std::FILE* trace_ = nullptr;  // RAILVANE_TRACE: one CSV row per tick, for end-to-end tests
+  // RAILVANE_AUDIO: what the sound output played during the run, as a WAV file.
+  WavWriter recording_;
+  std::vector<float> recorded_;
+  void saveRecording(bool last);
   bool closing_ = false;
 };
 

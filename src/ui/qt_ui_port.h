@@ -26,10 +26,10 @@ class QtUiPort : public UiPort {
   void setMenuEnabled(MenuItem item, bool enabled) override;
   void setStatusText(const std::string& text) override;
   void setSimpleCabStatus(const std::string& text) override;
+  void setValueDisplayCaption(const std::string& text) override;
   void offerOverrunRetry(const std::string& station) override {
     if (overrun) overrun(station);
   }
-  void setValueDisplayCaption(const std::string& text) override;
 
   std::array<QLabel*, kLabelCount> labels{};  // by Label; none for the car count
   std::map<MenuItem, QAction*> actions;
@@ -39,9 +39,9 @@ class QtUiPort : public UiPort {
   // Called after a menu caption changed.
   std::function<void()> onMenuCaption;
   std::function<void(const std::string&)> simpleCabStatus;
+  std::function<void(const std::string&)> valueDisplayCaption;
   // Shows the overrun dialog.
   std::function<void(const std::string&)> overrun;
-  std::function<void(const std::string&)> valueDisplayCaption;
 
  private:
   QWidget* window_;

@@ -114,7 +114,7 @@ ValueDisplay composeValueDisplay(const DrivingState& st) {
   add("残距離", num(st.remainingCm, 0) + " cm");
   add("走行距離", num(st.positionCm / 100.0, 1) + " m");
   add("ATSP 距離/制限速度/パターン", str(Round((st.patternPosCm - st.positionCm) / 100.0)) + " / " +
-                                         str(st.patternSpeed) + " / " + str(st.patternCurveSpeed));
+                                         str(st.patternSpeed) + " / " + str(st.patternP));
   // The nearest limit and check ahead, as the upcoming-limits step left them.
   auto slot = [&](int first, int state) {
     for (int i = first; i < first + 3; ++i) {

@@ -257,6 +257,24 @@ TEST(RouteReader, PictureListsStopAtTheirCapacity) {
   EXPECT_EQ(f.route.videoName, "route");
 }
 
+TEST(RouteReader, TrafficSignalPicturesGetALightAndARepeaterHiddenOverTheSignals) {
+  RouteFixture f;
+  ASSERT_FALSE(f.load({"[TrafficSignalImageList]", "image\\off.png", "image\\red.png", "#"}));
+  const Sprite* light = f.scene.sprite(f.sprites.trafficLight);
+  const Sprite* repeater = f.scene.sprite(f.sprites.trafficRepeater);
+  ASSERT_NE(light, nullptr);
+  ASSERT_NE(repeater, nullptr);
+  EXPECT_FALSE(light->visible);
+  EXPECT_FALSE(repeater->visible);
+  EXPECT_EQ(light->z, 102);  // above the signal heads (100, 101)
+  EXPECT_EQ(repeater->z, 103);
+  EXPECT_EQ(f.scene.image(light->image)->name, "img_traffic0");
+  // A route without the list has neither.
+  ASSERT_FALSE(f.load({"[DataName]", "route"}));
+  EXPECT_EQ(f.sprites.trafficLight, -1);
+  EXPECT_EQ(f.sprites.trafficRepeater, -1);
+}
+
 // The speed profile of the worked example: a 10 s run-up to 36 km/h, then 20 s at 36 km/h.
 RouteData exampleRoute() {
   RouteData d;

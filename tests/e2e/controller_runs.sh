@@ -50,7 +50,7 @@ cat > "$work/controller.txt" <<'SCRIPT'
 30000 controller 0 -25000 4
 31000 controller 0 -25000 0
 50000 controller 0 0 0
-88850 controller 8288 0 0
+90400 controller 8288 0 0
 SCRIPT
 run controller "$work/controller.txt" --controller-kind 1
 # Handle positions seen in the trace: power 4, coasting, brake 4.
@@ -67,7 +67,7 @@ cat > "$work/serial.txt" <<'SCRIPT'
 16000 serial TP4B0
 30000 serial TKEY3
 50000 serial TN0B0
-88850 serial TP0B4
+90400 serial TP0B4
 SCRIPT
 run serial "$work/serial.txt"
 awk '$1 > 5000 && $1 < 6000 && $6 == 0 { found = 1 } END { exit !found }' "$work/serial.rows" ||

@@ -34,7 +34,7 @@ rc=0; env -u DISPLAY "$railvane" --no-such-option > /dev/null 2>&1 || rc=$?
 unset XDG_RUNTIME_DIR
 export XDG_CONFIG_HOME="$work/config" TMPDIR="$work/tmp" QT_QPA_PLATFORM=xcb
 mkdir -p "$TMPDIR"
-export RAILVANE_TRACE="$work/trace.csv"
+export RAILVANE_TRACE="$work/trace.csv" RAILVANE_AUDIO="$work/run.wav"
 
 cat > "$work/session.sh" <<'INNER'
 set -euo pipefail
@@ -172,6 +172,22 @@ for i in $(seq 1 40); do
 done
 [ -f "$XDG_CONFIG_HOME/Railvane/railvane.ini" ] || fail "no options file after the run"
 grep -q "Moji" "$XDG_CONFIG_HOME/Railvane/railvane.ini" || fail "options file without the options"
+# The run's sound was recorded (when there is an output to record): a WAV file of several
+# seconds that is not silent.
+if grep -q "no sound output" "$WORK/railvane.log"; then
+  echo "no sound output: the recording is not checked"
+else
+  python3 - "$RAILVANE_AUDIO" <<'PY' || fail "the run's sound was not recorded"
+import sys, wave, struct
+w = wave.open(sys.argv[1])
+n = w.getnframes()
+data = w.readframes(n)
+peak = max(abs(v) for v in struct.unpack("<%dh" % (len(data) // 2), data)) if data else 0
+print("recorded %.1f s at %d Hz, peak %d" % (n / w.getframerate(), w.getframerate(), peak))
+sys.exit(0 if w.getnchannels() == 2 and w.getsampwidth() == 2 and n > 5 * w.getframerate()
+         and peak > 300 else 1)
+PY
+fi
 sleep 1
 shot "$SHOTS/05-after-run.png"
 # Back to the title picture, Quit, and confirm.

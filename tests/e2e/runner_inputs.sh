@@ -94,6 +94,11 @@ run 1 "trace to /dev/full" "${base[@]}" --seconds 1 --trace /dev/full
 [[ "$out" == *"cannot write /dev/full"* ]] || fail "trace: no message"
 run 1 "trace into a missing folder" "${base[@]}" --seconds 1 --trace "$work/no/such/trace.csv"
 run 1 "snapshot to /dev/full" "${base[@]}" --seconds 1 --snapshot 100 /dev/full
+for option in --audio --sound-log; do
+  run 1 "$option to /dev/full" "${base[@]}" --seconds 1 "$option" /dev/full
+  [[ "$out" == *"cannot write /dev/full"* ]] || fail "$option: no message"
+  run 1 "$option into a missing folder" "${base[@]}" --seconds 1 "$option" "$work/no/such/file"
+done
 run 0 "a good run" "${base[@]}" --seconds 1 --trace "$work/trace.csv"
 [ "$(wc -l < "$work/trace.csv")" -eq 11 ] || fail "trace rows"
 echo "all runner input checks passed"

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace rv {
 namespace {
 
@@ -39,6 +41,37 @@ TEST(MemoryMixer, ChannelsWithoutWaveOrOutOfRangeIgnoreEverything) {
   EXPECT_EQ(m.status(1), Mixer::kPlaying);
   now += 1;
   EXPECT_EQ(m.status(1), 0);  // the clock function decides, not advance()
+}
+
+TEST(MemoryMixer, KeepsWhatTheSoundOutputWouldPlay) {
+  MemoryMixer m;
+  m.acceptAllFiles = false;
+  const int wave = m.loadWave(RV_FIXTURES_DIR "/scenario/sound/a.wav");
+  ASSERT_NE(wave, Mixer::kNoWave);
+  EXPECT_EQ(m.loadWave(RV_FIXTURES_DIR "/scenario/sound/none.wav"), Mixer::kNoWave);
+  m.bindWave(5, wave);
+  EXPECT_NEAR(m.channel(5).lengthMs, 200, 0.1);  // the wave's length comes with it
+  struct Case {
+    int volume, pan;
+    double ratio;
+    Mixer::Settings kept;
+  } cases[] = {
+      {-500, 300, 1.5, {-500, 300, 1.5}},
+      {200, 20000, -1, {0, 10000, 0}},  // above full, beyond right, a negative rate: silent
+      {-20000, -20000, 0, {-10000, -10000, 0}},
+      {-1, 0, std::numeric_limits<double>::quiet_NaN(), {-1, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    m.setVolume(5, c.volume);
+    m.setPan(5, c.pan);
+    m.setFreqRate(5, c.ratio);
+    EXPECT_EQ(m.settings(5).volume, c.kept.volume) << c.volume;
+    EXPECT_EQ(m.settings(5).pan, c.kept.pan) << c.pan;
+    EXPECT_EQ(m.settings(5).ratio, c.kept.ratio) << c.ratio;
+  }
+  m.bindWave(5, Mixer::kNoWave);
+  EXPECT_FALSE(m.hasWave(5));
+  EXPECT_EQ(m.settings(-1).volume, 0);
 }
 
 }  // namespace

@@ -182,7 +182,7 @@ TEST(Guidance, TheStopPatternWins) {
   Cab cab{st, scene, mixer, callouts};
   st.limitSlots[0] = LimitSlot{0, 45, 30000, 25000, LimitSlot::ActiveLimit};
   st.patternSpeed = 10;
-  st.patternCurveSpeed = 40;
+  st.patternP = 40;
   st.speedKmh = 25;
   st.positionCm = 1000;
   st.patternPosCm = 32000;

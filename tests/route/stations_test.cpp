@@ -11,7 +11,8 @@ namespace {
 using test::SessionFixture;
 
 // Vehicle sounds (0 is left to every sound the vehicle does not name) and route sounds.
-enum VehicleSound { kDoorOpen = 1, kDoorClose, kDepSign, kStopAlarm, kVehicleSounds };
+// Vehicle sounds 0 to 12 are the running bands, which loop from the first tick on.
+enum VehicleSound { kDoorOpen = 13, kDoorClose, kDepSign, kStopAlarm, kVehicleSounds };
 enum RouteSound { kStartChime = 0, kArrival, kDeparture, kPlatform, kRouteSounds };
 constexpr int kArrivalSeconds = 2, kDepartureSeconds = 3;
 

@@ -28,6 +28,12 @@ TEST(Trace, EveryColumnHasItsValueUnderItsName) {
   f.st.inTunnel = 1;
   f.st.headGradient = -12.5;
   f.st.mrPressure = 780;
+  f.st.patternState = 2;
+  f.st.patternP = 19;
+  f.st.patternPosCm = 100000;
+  f.st.signalAspectInView = 0;
+  f.st.atsAlarm = 1;
+  f.st.ebDeviceTicks = 601;
   const auto names = fields(traceHeader());
   const auto values = fields(traceRow(f.session, 1200.4));
   ASSERT_EQ(names.size(), values.size());
@@ -36,10 +42,24 @@ TEST(Trace, EveryColumnHasItsValueUnderItsName) {
     EXPECT_TRUE(row.emplace(names[i], values[i]).second) << "column twice: " << names[i];
   }
   const std::map<std::string, std::string> expected = {
-      {"time_ms", "1200"},           {"speedKmh", "42.500000"}, {"sapNotch", "-3"},
-      {"elecBrakeNotch", "-2"},      {"compressorOn", "1"},     {"loadedMass", "312.2500"},
-      {"filmSpeedKmh", "60.000000"}, {"inTunnel", "1"},         {"headGradient", "-12.5000"},
+      {"time_ms", "1200"},
+      {"speedKmh", "42.500000"},
+      {"sapNotch", "-3"},
+      {"elecBrakeNotch", "-2"},
+      {"compressorOn", "1"},
+      {"loadedMass", "312.2500"},
+      {"filmSpeedKmh", "60.000000"},
+      {"inTunnel", "1"},
+      {"headGradient", "-12.5000"},
       {"mrPressure", "780.0000"},
+      {"patternState", "2"},
+      {"patternP", "19"},
+      {"patternPosCm", "100000.000000"},
+      {"signalAspect", "0"},
+      {"atsAlarm", "1"},
+      {"ebDeviceTicks", "601"},
+      {"signalInView", "999"},
+      {"atsChime", "0"},
   };
   for (const auto& [name, value] : expected) EXPECT_EQ(row[name], value) << name;
 }
@@ -56,6 +76,26 @@ TEST(Trace, TheFirstColumnsKeepTheirPlaces) {
       "atsServiceMax",    "doorsOpen",      "currentStation",  "nextStation",  "remainingCm"};
   ASSERT_GE(names.size(), std::size(first));
   for (size_t i = 0; i < std::size(first); ++i) EXPECT_EQ(names[i], first[i]) << i;
+}
+
+TEST(Trace, ProtectionLogRowsAreTheLinesWrittenSinceTheLastCall) {
+  SessionFixture f;
+  int64_t written = 0;
+  EXPECT_EQ(protectionLogRows(f.st, written, 100), "");
+  auto add = [&](const std::string& text) {
+    f.st.protectionLog.push_back({0, text});
+    ++f.st.protectionLogTotal;
+  };
+  add("停止信号3まで21m");
+  add("a, \"quoted\" line");
+  EXPECT_EQ(protectionLogRows(f.st, written, 1200),
+            "1200,停止信号3まで21m\n1200,\"a, \"\"quoted\"\" line\"\n");
+  EXPECT_EQ(protectionLogRows(f.st, written, 1300), "");
+  // More lines than the log keeps: the ones it still has.
+  f.st.protectionLog.clear();
+  f.st.protectionLogTotal += 5000;
+  add("last");
+  EXPECT_EQ(protectionLogRows(f.st, written, 1400), "1400,last\n");
 }
 
 }  // namespace

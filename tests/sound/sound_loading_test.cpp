@@ -6,6 +6,7 @@
 #include "pack_fixture.h"
 #include "platform/wave_file.h"
 #include "sound/loading.h"
+#include "state/channels.h"
 #include "wav_util.h"
 
 namespace rv::test {
@@ -98,6 +99,93 @@ TEST(SoundLoading, AFileThatIsThereButCannotBePlayedStopsTheStartNamingIt) {
   PackFixture good;
   good.mixer.acceptAllFiles = false;
   EXPECT_FALSE(good.create());
+}
+
+TEST(SoundLoading, AnEmptyDriveSoundLineKeepsTheNumbersOfTheSoundsAfterIt) {
+  PackFixture f;
+  f.edit("train_fixture.dat", "[DriveSound]\r\nsound\\a.wav\r\n",
+         "[DriveSound]\r\n\r\nsound\\a.wav\r\n");
+  ASSERT_FALSE(f.create());
+  EXPECT_EQ(f.st.veh.driveSoundCount(), 2);
+  EXPECT_FALSE(f.mixer.hasWave(0));  // silent: it ignores every command
+  f.mixer.play(0);
+  EXPECT_EQ(f.mixer.status(0), 0);
+  EXPECT_TRUE(f.mixer.hasWave(1));
+  EXPECT_EQ(f.st.driveSoundSeconds[0], 0);
+}
+
+TEST(SoundLoading, TheDepartureSoundMovesTheStartClockByItsWholeSeconds) {
+  PackFixture f;
+  // 12.7 s of 22 050 Hz mono 16-bit: 12 whole seconds, 360 ticks of 1/30 s.
+  writeBytes(f.dir.file("sound/dep.wav"), wavFile(WavSpec{}, std::string(560070, '\0')));
+  f.edit("line_fixture.dat", "[Station]", "[SoundData]\r\nsound\\dep.wav\r\n#\r\n[Station]");
+  ASSERT_FALSE(f.create());
+  EXPECT_EQ(f.st.routeSoundSeconds[0], 12);
+  EXPECT_EQ(f.st.clockTicks, 36000 - 360);
+  EXPECT_EQ(f.st.driveSoundSeconds[0], 0);  // the fixture's own sound lasts 0.2 s
+}
+
+TEST(SoundLoading, CallOutClipsAreLoadedOnceAndBoundPerClip) {
+  PackFixture f;
+  f.mixer.acceptAllFiles = false;
+  writeBytes(f.dir.file("sound/b.wav"), wavFile(WavSpec{}, std::string(4410, '\0')));
+  std::string fixed = "[KankoSound1]\r\nsound\\a.wav\r\n\r\nsound\\b.wav\r\n";
+  for (int i = 3; i < 22; ++i) fixed += "\r\n";  // 22 fixed lines
+  f.edit("line_fixture.dat", "[Station]",
+         fixed +
+             "[KankoSound2]\r\nsound\\b.wav\r\n#\r\n"
+             "[OtherKanko]\r\nsound\\a.wav\r\n#\r\n[LimitKanko]\r\n\r\nsound\\b.wav\r\n#\r\n["
+             "Station]");
+  auto err = f.create();
+  ASSERT_FALSE(err) << err->messages[0];
+  const auto& w = f.st.calloutWaves;
+  ASSERT_EQ(w.size(), 500u);
+  EXPECT_NE(w[0], Mixer::kNoWave);
+  EXPECT_EQ(w[1], Mixer::kNoWave);  // an empty line
+  EXPECT_NE(w[2], Mixer::kNoWave);
+  EXPECT_NE(w[22], Mixer::kNoWave);  // the first clip of the second list
+  EXPECT_EQ(w[23], Mixer::kNoWave);
+  ASSERT_EQ(f.st.otherCalloutWaves.size(), 1u);
+  EXPECT_NE(f.st.otherCalloutWaves[0], Mixer::kNoWave);
+  ASSERT_EQ(f.st.limitCalloutWaves.size(), 2u);
+  EXPECT_EQ(f.st.limitCalloutWaves[0], Mixer::kNoWave);
+  EXPECT_NE(f.st.limitCalloutWaves[1], Mixer::kNoWave);
+  // The call-out channel takes clip after clip from memory.
+  const int ch = calloutChannel(f.st);
+  f.mixer.bindWave(ch, w[22]);
+  EXPECT_NE(f.mixer.channel(ch).path.find("b.wav"), std::string::npos);
+  f.mixer.bindWave(ch, w[0]);
+  EXPECT_NE(f.mixer.channel(ch).path.find("a.wav"), std::string::npos);
+  f.mixer.play(ch);
+  EXPECT_EQ(f.mixer.status(ch), Mixer::kPlaying);
+}
+
+TEST(SoundLoading, AMalformedCallOutClipStopsTheStartNamingIt) {
+  PackFixture f;
+  f.mixer.acceptAllFiles = false;
+  writeBytes(f.dir.file("sound/bad.wav"), "RIFF\x10\0\0\0WAVEfmt ");
+  f.edit("line_fixture.dat", "[Station]", "[LimitKanko]\r\nsound\\bad.wav\r\n#\r\n[Station]");
+  auto err = f.create();
+  ASSERT_TRUE(err);
+  ASSERT_EQ(err->messages.size(), 1u);
+  EXPECT_NE(err->messages[0].find("sound\\bad.wavを読み込めません"), std::string::npos)
+      << err->messages[0];
+}
+
+TEST(SoundLoading, TheRunBeginsWithLevelsAtOneAndTheEmergencyLampDark) {
+  PackFixture f;
+  f.edit("train_fixture.dat", "[DriveSound]",
+         "[EngineSound1]\r\nsound\\a.wav\r\n0\r\n0\r\n20\r\n60\r\n120\r\n0.5\r\n1\r\n1.5\r\n2\r\n"
+         "50\r\n90\r\n80\r\n55\r\n#\r\n[Lamp_EB]\r\npanel\\lamp.png\r\n10\r\n10\r\n[DriveSound]");
+  ASSERT_FALSE(f.create());
+  EXPECT_EQ(f.st.motorLayerLevel, std::vector<double>{1.0});
+  EXPECT_EQ(f.st.motorLayerGate, std::vector<double>{1.0});
+  EXPECT_EQ(f.st.motorMaster, 1.0);
+  EXPECT_EQ(f.st.gearMaster, 1.0);
+  EXPECT_TRUE(f.mixer.hasWave(motorChannel(f.st, 0)));
+  for (int c = 0; c < Mixer::kChannelCount; ++c) EXPECT_EQ(f.mixer.status(c), 0) << c;
+  ASSERT_GE(f.st.sprites.lampEB, 0);
+  EXPECT_FALSE(f.session.scene.visible(f.st.sprites.lampEB));
 }
 
 }  // namespace

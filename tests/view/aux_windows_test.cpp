@@ -107,6 +107,21 @@ TEST(ValueDisplay, SignalGridHasOneColumnPerSignalAndMarksTheTrains) {
   EXPECT_EQ(d.signalAspect[35], "○R");
 }
 
+TEST(ValueDisplay, ProtectionLogLinesReachTheListOnceEvenWhileHidden) {
+  test::SessionFixture f;
+  std::vector<std::string> lines;
+  f.session.appendLogLine = [&](const std::string& l) { lines.push_back(l); };
+  f.st.protectionLog.push_back({1, "ATS ベル"});
+  f.st.protectionLogTotal = 1;
+  f.session.Timer1Timer();
+  f.session.Timer1Timer();
+  f.st.protectionLog.push_back({3, "非常ブレーキ"});
+  f.st.protectionLog.push_back({3, "確認"});
+  f.st.protectionLogTotal = 3;
+  f.session.Timer1Timer();
+  EXPECT_EQ(lines, (std::vector<std::string>{"ATS ベル", "非常ブレーキ", "確認"}));
+}
+
 TEST(TrainSettings, SwitchingProtectionOffLetsTheWarningLoopAtP2AndAbove) {
   test::SessionFixture f;
   // Every other sound of the vehicle is its sound 0; the warning is sound 5.

@@ -586,6 +586,44 @@ void writeRouteSignArt(const Pack& pack, const Line& line) {
                     boardText(p, r.adjusted(1, 10, -1, -10), kText[k], QColor(250, 250, 250), ink,
                               11);
                   }));
+  // The road traffic signal at the level crossing (100 x 75 pictures, one per file): the light
+  // dark, green, yellow and red, then the repeater's go and stop.
+  {
+    struct Picture {
+      const char* file;
+      int lit;  // 0 none, 1 green, 2 yellow, 3 red; 4 repeater go, 5 repeater stop
+    };
+    const Picture pictures[] = {{"traffic_off.png", 0},    {"traffic_green.png", 1},
+                                {"traffic_yellow.png", 2}, {"traffic_red.png", 3},
+                                {"traffic_go.png", 4},     {"traffic_stop.png", 5}};
+    for (const Picture& pic : pictures) {
+      QImage im = keyed(100, 75);
+      QPainter p(&im);
+      p.setRenderHint(QPainter::Antialiasing);
+      p.setPen(QPen(QColor(10, 10, 10), 2));
+      p.setBrush(QColor(36, 38, 40));
+      if (pic.lit <= 3) {
+        p.drawRoundedRect(QRect(6, 22, 88, 32), 10, 10);
+        const QColor on[] = {QColor(40, 230, 170), QColor(255, 200, 30), QColor(255, 50, 40)};
+        for (int i = 0; i < 3; ++i) {
+          p.setPen(Qt::NoPen);
+          p.setBrush(pic.lit == i + 1 ? on[i] : QColor(60, 60, 60));
+          p.drawEllipse(QPoint(24 + 26 * i, 38), 10, 10);
+        }
+      } else {
+        p.drawRoundedRect(QRect(20, 12, 60, 52), 8, 8);
+        p.setPen(Qt::NoPen);
+        p.setBrush(pic.lit == 4 ? QColor(40, 230, 170) : QColor(255, 50, 40));
+        p.drawEllipse(QPoint(50, 38), 14, 14);
+        p.setPen(QColor(250, 250, 250));
+        p.setFont(font(10));
+        p.drawText(QRect(20, 12, 60, 14), Qt::AlignCenter, "交通");
+      }
+      p.end();
+      pinKey(im);
+      pack.writeImage(dir + pic.file, im);
+    }
+  }
   for (const char* name : {"signal_l.png", "signal_r.png"}) {
     pack.writeImage(dir + name, patternStrip(32, 2, [&](QPainter& p, int, QRect r) {
                       p.setPen(Qt::NoPen);

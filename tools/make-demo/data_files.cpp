@@ -497,11 +497,16 @@ std::vector<std::string> routeLines(const Line& line, const RouteInfo& route,
   section(o, "[DataName]", {kVideoName});
   section(o, "[Perspective]", {num(kPerspectiveDepth, 3), num(static_cast<int>(kPerspectiveRise))});
   {
-    // The preceding train waits at the second stop and runs three minutes ahead.
-    std::vector<std::string> r = {join({num(stopFrame(1)), num(stopFrame(n - 1) - 60)})};
+    // The preceding train waits at the second stop and runs three minutes ahead of the
+    // timetable; at the last stop it runs on into the last block, beyond the last platform, and
+    // stands there (that stop's record never departs; the station rows' section ends put the
+    // end of that stretch there). Behind it the last platform's starting signal shows stop, the
+    // home signal before it restricting (Y) and the block signal before that caution (YG).
+    std::vector<std::string> r = {join({num(stopFrame(1)), num(line.frameAt(line.endM) + 100)})};
     for (int k = 1; k < n; ++k) {
-      r.push_back(
-          join({num(k), "65", num(route.stops[k].depTicks - 180 * kTicksPerSecond), "300"}));
+      const long departs =
+          k == n - 1 ? kPrecedingTrainStays : route.stops[k].depTicks - 180 * kTicksPerSecond;
+      r.push_back(join({num(k), "65", num(departs), "300"}));
     }
     section(o, "[Pre_Train]", r, true);
   }
@@ -545,6 +550,14 @@ std::vector<std::string> routeLines(const Line& line, const RouteInfo& route,
           true);
   section(o, "[TunnelR]", {"1"});
   {
+    // The section end of each station row ("tail"), which only the preceding train reads: the
+    // stop itself, except that the last stop's section runs to where the preceding train stands,
+    // and the first row's (read after the last record) beyond the end of the line.
+    auto sectionEnd = [&](int k) {
+      if (k == 0) return line.frameAt(line.endM) + 100;
+      if (k == n - 1) return line.frameAt(line.precedingTrainM);
+      return stopFrame(k);
+    };
     std::vector<std::string> r;
     for (int k = 0; k < n; ++k) {
       const RouteStop& s = route.stops[k];
@@ -557,17 +570,24 @@ std::vector<std::string> routeLines(const Line& line, const RouteInfo& route,
            num(k == 0 ? static_cast<int>(kRouteStartAnnounce) : routeArrivalSound(s.station)),
            num(static_cast<int>(kRouteMelody)), num(stop ? static_cast<int>(kRoutePlatform) : 0),
            num(s.depTicks), "95", stop ? "20" : "0", num(side), "0", "0", num(side), "100",
-           num(frame), num(route.percent)}));
+           num(sectionEnd(k)), num(route.percent)}));
     }
     section(o, "[Station]", r, true);
   }
   {
     std::vector<std::string> sig, chain;
+    double previousM = 0;
     for (const SignalSite& s : line.signalSites) {
       const int show = line.frameAt(s.posM);
-      const int from = line.frameAt(std::max(0.0, s.posM - 250));
+      // In view from 250 m before it, but never together with the signal before it: of two
+      // signals in view the program shows the farther one.
+      const int from = line.frameAt(std::max({0.0, s.posM - 250, previousM + 5}));
+      previousM = s.posM;
       const int alarm = line.frameAt(std::max(0.0, s.posM - 450));
-      const int hold = s.role == SignalRole::kStarting ? routeIndex(s.station) : -1;
+      // A starting signal waits for the departure of a train that stops there; a train that
+      // passes the station finds it clear.
+      int hold = s.role == SignalRole::kStarting ? routeIndex(s.station) : -1;
+      if (hold >= 0 && route.stops[hold].trntype != 0) hold = -1;
       const int plate = s.role == SignalRole::kStarting ? 1 : s.role == SignalRole::kBlock ? 2 : 3;
       const int callout = plate - 1;
       sig.push_back(join({hold >= 0 ? "3" : "0",
@@ -635,6 +655,17 @@ std::vector<std::string> routeLines(const Line& line, const RouteInfo& route,
     section(o, "[SpeedLimit]", r, true);
   }
   section(o, "[MaxSpeedCheck]", {"0"});
+  {
+    // A point speed check 50 m into each limit: faster than the limit + 10 km/h there brings
+    // the bell with its time run out, then the emergency brake. Fields: check speed, trigger
+    // speed, frame, signal row (0: none).
+    std::vector<std::string> r;
+    for (const Zone& z : line.limits) {
+      r.push_back(join({num(static_cast<int>(z.value)), num(static_cast<int>(z.value) + 10),
+                        num(line.frameAt(z.fromM + 50)), "0"}));
+    }
+    section(o, "[SpeedCheck1]", r, true);
+  }
   section(o, "[SignImageList]",
           {bs("image/route/teimoku.png,64"), bs("image/route/stopline_s.png,4"),
            bs("image/route/stopline_m.png,4"), bs("image/route/stopline_e.png,4"),
@@ -658,6 +689,31 @@ std::vector<std::string> routeLines(const Line& line, const RouteInfo& route,
       r.push_back(join({num(s.fromFrame), num(s.toFrame), num(s.fromSpeed, 2), num(s.toSpeed, 2)}));
     }
     section(o, "[SpeedUnit]", r, true);
+  }
+  {
+    // A road traffic signal for the train at the level crossing: green 30 s, yellow 3 s, red
+    // 20 s (the train must wait at the stop line 20 m before the crossing). Pictures: 1 green,
+    // 2 yellow, 3 red, 4 and 5 the repeater's go and stop.
+    const double stop = line.crossingM - 20;
+    std::vector<std::string> f = {num(line.frameAt(stop)), num(line.frameAt(stop - 250)),
+                                  num(line.frameAt(stop + 5))};
+    const int phases[6][3] = {{1, 300, 0}, {2, 30, 1}, {3, 200, 1},
+                              {3, 0, 1},   {3, 0, 1},  {3, 0, 1}};
+    for (const auto& ph : phases) {
+      for (int v : ph) f.push_back(num(v));
+    }
+    for (const std::string& v : {num(line.frameAt(stop - 200)), num(line.frameAt(stop + 25)),
+                                 std::string("4"), std::string("5"), std::string("0")}) {
+      f.push_back(v);
+    }
+    std::string row;
+    for (const std::string& v : f) row += (row.empty() ? "" : ",") + v;
+    section(o, "[TrafficSignal]", {row}, true);
+    section(o, "[TrafficSignalImageList]",
+            {bs("image/route/traffic_off.png"), bs("image/route/traffic_green.png"),
+             bs("image/route/traffic_yellow.png"), bs("image/route/traffic_red.png"),
+             bs("image/route/traffic_go.png"), bs("image/route/traffic_stop.png")},
+            true);
   }
   section(o, "[Cross]",
           {join({"1", "25", num(line.frameAt(line.crossingM - 300)),

@@ -112,11 +112,24 @@ Line buildLumenLine() {
   };
   using R = SignalRole;
   line.signalSites = {
-      {220, R::kStarting, 0},  {800, R::kBlock, -1},  {1150, R::kHome, -1},
-      {1420, R::kStarting, 1}, {1980, R::kBlock, -1}, {2350, R::kHome, -1},
-      {2620, R::kStarting, 2}, {3520, R::kBlock, -1}, {3720, R::kHome, -1},
-      {3970, R::kStarting, 3}, {4450, R::kBlock, -1}, {4950, R::kHome, -1},
+      {220, R::kStarting, 0},
+      {800, R::kBlock, -1},
+      {1150, R::kHome, -1},
+      {1420, R::kStarting, 1},
+      {1980, R::kBlock, -1},
+      {2350, R::kHome, -1},
+      {2620, R::kStarting, 2},
+      {3520, R::kBlock, -1},
+      {3720, R::kHome, -1},
+      {3970, R::kStarting, 3},
+      {4450, R::kBlock, -1},
+      {4950, R::kHome, -1},
+      // Beyond the last platform: its starting signal and the signal at the end of the line,
+      // between which the preceding train stands.
+      {5230, R::kStarting, 4},
+      {5305, R::kBlock, -1},
   };
+  line.precedingTrainM = 5270;
   line.limits = {{2900, 3600, 60}};
   line.slopes = {{0, 900, 0},     {900, 2100, 5},   {2100, 2800, -3},
                  {2800, 3500, 8}, {3500, 4600, -6}, {4600, 5320, 0}};

@@ -46,6 +46,9 @@ struct Zone {
 struct Line {
   std::vector<StationSite> stations;
   std::vector<SignalSite> signalSites;
+  // Where the preceding train stands: in the last block, so that the signals before it show
+  // stop, restricting and caution.
+  double precedingTrainM = 0;
   std::vector<Zone> limits;  // value: km/h
   std::vector<Zone> slopes;  // value: per mille, contiguous from 0 to the end of the line
   std::vector<Zone> curves;  // value: curvature in 1/m, positive to the right

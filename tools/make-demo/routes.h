@@ -10,6 +10,8 @@
 namespace demo {
 
 constexpr long kTicksPerSecond = 30;  // clock ticks of the timetable
+// A departure time no run reaches (92 hours): the preceding train stays where it stopped.
+constexpr long kPrecedingTrainStays = 9999999;
 
 struct RouteStop {
   int station = 0;    // index into Line::stations

@@ -68,6 +68,32 @@ Samples tone(double seconds, double freq, std::vector<double> h, double vibrato 
   return s;
 }
 
+// Makes a sound loop without a seam: its last `fade` seconds are cross-faded into its beginning
+// and then dropped, so that the end leads smoothly into the start.
+void makeLoop(Samples& s, double fade) {
+  const size_t f = static_cast<size_t>(fade * kSampleRate);
+  if (f == 0 || s.size() <= 2 * f) return;
+  const size_t n = s.size() - f;
+  for (size_t i = 0; i < f; ++i) {
+    const double a = static_cast<double>(i) / f;
+    s[i] = static_cast<float>(s[i] * a + s[n + i] * (1 - a));
+  }
+  s.resize(n);
+}
+
+// Takes the top off a sound: a [1 2 1] / 4 filter twice, silent at the Nyquist frequency.
+void soften(Samples& s) {
+  for (int pass = 0; pass < 2; ++pass) {
+    float prev = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+      const float next = i + 1 < s.size() ? s[i + 1] : 0.0f;
+      const float cur = s[i];
+      s[i] = 0.25f * prev + 0.5f * cur + 0.25f * next;
+      prev = cur;
+    }
+  }
+}
+
 void gain(Samples& s, double g) {
   for (float& x : s) x = static_cast<float>(x * g);
 }
@@ -119,18 +145,21 @@ Samples bell(double freq, double seconds, double tau) {
 }
 
 Samples click(double seconds, uint32_t seed, double freq) {
-  Samples s = noise(seconds, seed, 4000, 300);
+  Samples s = noise(seconds, seed, 2500, 300);
   Samples t = tone(seconds, freq, {0.6, 0.3});
   mixInto(s, t, 0);
   decay(s, seconds / 5);
-  envelope(s, 0.001, 0.005);
-  normalize(s, 0.7);
+  envelope(s, 0.002, 0.005);
+  normalize(s, 0.6);
   return s;
 }
 
+// Air: noise without its harshest top (no louder step between samples than a 3.5 kHz tone makes),
+// faded in so that it never starts with a crack.
 Samples hiss(double seconds, uint32_t seed, double attack, double release, double peak) {
-  Samples s = noise(seconds, seed, 6000, 900);
-  envelope(s, attack, release);
+  Samples s = noise(seconds, seed, 3500, 900);
+  soften(s);
+  envelope(s, std::max(attack, 0.03), release);
   normalize(s, peak);
   return s;
 }
@@ -153,7 +182,9 @@ Samples runBand(int b) {
       }
     }
   }
-  normalize(s, std::min(0.9, 0.25 + 0.06 * b));
+  makeLoop(s, 0.05);
+  // Leaves room for the motors, the air and the announcements on top.
+  normalize(s, std::min(0.45, 0.12 + 0.03 * b));
   return s;
 }
 
@@ -162,7 +193,12 @@ Samples motorTone(double freq, std::vector<double> harmonics, double noiseLevel,
   const double seconds = 1.0;
   const double f = std::round(freq * seconds) / seconds;
   Samples s = tone(seconds, f, std::move(harmonics));
-  if (noiseLevel > 0) mixInto(s, noise(seconds, seed, 2500, 200), 0, noiseLevel);
+  if (noiseLevel > 0) {
+    // A little longer, then looped: the noise runs on across the loop's end as the tone does.
+    Samples n = noise(seconds + 0.05, seed, 2500, 200);
+    makeLoop(n, 0.05);
+    mixInto(s, n, 0, noiseLevel);
+  }
   normalize(s, 0.6);
   return s;
 }
@@ -284,10 +320,11 @@ void writeVehicleSounds(const Pack& pack, const std::string& vehicleFolder, Fami
   s[kBuzzer] = tone(0.5, 330, {1, 0.7, 0.5, 0.3});
   normalize(s[kBuzzer], 0.5);
   s[kSqueal] = motorTone(3100, {1, 0.1}, 0.05, seed + 11);
-  gain(s[kSqueal], 0.5);
+  gain(s[kSqueal], 0.3);
   s[kCpStart] =
       concat({click(0.15, seed + 12, 120), motorTone(50, {1, 0.8, 0.6, 0.4}, 0.3, seed + 13)});
   s[kCpLoop] = motorTone(50, {1, 0.8, 0.6, 0.4, 0.3}, 0.3, seed + 14);
+  gain(s[kCpLoop], 0.5);
   s[kCpEnd] = hiss(1.0, seed + 15, 0.01, 0.8, 0.4);
   s[kStopAlarm] = chime({1760, 1319}, 0.2, 0.15);
   s[kAtsWarn] = concat({tone(0.3, 1000, {1}), silence(0.1), tone(0.3, 1000, {1})});
@@ -300,8 +337,15 @@ void writeVehicleSounds(const Pack& pack, const std::string& vehicleFolder, Fami
   s[kHasten2] = tone(0.6, 600, {1, 0.5});
   normalize(s[kHasten1], 0.5);
   normalize(s[kHasten2], 0.5);
-  s[kExhaust] = hiss(1.0, seed + 16, 0.02, 0.02, 0.4);
-  s[kCharge] = hiss(1.0, seed + 17, 0.02, 0.02, 0.25);
+  // The brake valve's exhaust and charging loop for as long as the air flows.
+  s[kExhaust] = noise(1.05, seed + 16, 3500, 900);
+  soften(s[kExhaust]);
+  makeLoop(s[kExhaust], 0.05);
+  normalize(s[kExhaust], 0.4);
+  s[kCharge] = noise(1.05, seed + 17, 3500, 900);
+  soften(s[kCharge]);
+  makeLoop(s[kCharge], 0.05);
+  normalize(s[kCharge], 0.25);
   s[kPoints] = concat({click(0.08, seed + 18, 220), silence(0.12), click(0.08, seed + 19, 200),
                        silence(0.25), click(0.08, seed + 20, 240), silence(0.1),
                        click(0.08, seed + 21, 210)});
@@ -322,6 +366,10 @@ void writeVehicleSounds(const Pack& pack, const std::string& vehicleFolder, Fami
                     seed + 30 + l.kagen);
     } else if (f == Family::k209) {
       m = motorTone(l.kagen == 2 ? 520 : 180, {1, 0.7, 0.5, 0.35, 0.2}, 0.12, seed + 40 + l.kagen);
+    }
+    if (f != Family::kKiha) {
+      // A whine over the running noise, not above everything; the hum below it.
+      gain(m, l.kagen == 2 ? 0.35 : 0.5);
     } else {
       m = motorTone(l.kagen == -1 ? 45 : 240, {1, 0.9, 0.75, 0.55, 0.4, 0.3, 0.2}, 0.2,
                     seed + 50 + l.kagen);

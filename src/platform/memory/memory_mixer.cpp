@@ -34,6 +34,29 @@ bool MemoryMixer::load(int channel, const std::string& path) {
   return true;
 }
 
+int MemoryMixer::loadWave(const std::string& path) {
+  if (!acceptAllFiles && !waveProblem(path).empty()) return kNoWave;
+  waves.push_back(LoadedWave{path, fileLengthMs(path)});
+  return static_cast<int>(waves.size()) - 1;
+}
+
+void MemoryMixer::bindWave(int channel, int wave) {
+  if (!valid(channel)) return;
+  Channel& c = ch_[channel];
+  c.status = 0;
+  if (wave < 0 || wave >= static_cast<int>(waves.size())) {
+    c.wave = false;
+    c.path.clear();
+    c.waveNumber = kNoWave;
+    return;
+  }
+  c.wave = true;
+  c.path = waves[wave].path;
+  c.lengthMs = waves[wave].lengthMs;
+  c.waveNumber = wave;
+  log.push_back("bind " + std::to_string(channel) + " " + std::to_string(wave));
+}
+
 void MemoryMixer::play(int channel) {
   if (!hasWave(channel)) return;
   ch_[channel].status = kPlaying;
@@ -64,6 +87,7 @@ void MemoryMixer::stopAll() {
 
 void MemoryMixer::freeAll() {
   for (auto& c : ch_) c = Channel{};
+  waves.clear();
   log.push_back("freeAll");
 }
 

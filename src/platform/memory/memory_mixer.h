@@ -4,6 +4,7 @@
 // a test sets, measured on the mixer's clock (advance(), or a clock function).
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <string>
@@ -26,8 +27,16 @@ class MemoryMixer : public Mixer {
     int stops = 0;
     double lengthMs = 0;  // 0: plays until stopped
     double startedMs = 0;
+    int waveNumber = kNoWave;  // the loaded wave it is bound to (kNoWave: one of its own)
+  };
+  // A wave from loadWave().
+  struct LoadedWave {
+    std::string path;
+    double lengthMs = 0;
   };
 
+  int loadWave(const std::string& path) override;
+  void bindWave(int channel, int wave) override;
   bool load(int channel, const std::string& path) override;
   bool hasWave(int channel) override { return valid(channel) && ch_[channel].wave; }
   void play(int channel) override;
@@ -35,14 +44,17 @@ class MemoryMixer : public Mixer {
   void stop(int channel) override;
   int status(int channel) override;
   void setVolume(int channel, int v) override {
-    if (hasWave(channel)) ch_[channel].volume = v;
+    if (hasWave(channel)) ch_[channel].volume = std::clamp(v, kSilent, kFull);
   }
-  int volume(int channel) override { return hasWave(channel) ? ch_[channel].volume : 0; }
   void setPan(int channel, int p) override {
-    if (hasWave(channel)) ch_[channel].pan = p;
+    if (hasWave(channel)) ch_[channel].pan = std::clamp(p, -10000, 10000);
   }
   void setFreqRate(int channel, double r) override {
-    if (hasWave(channel)) ch_[channel].freq = r;
+    if (hasWave(channel)) ch_[channel].freq = validRatio(r);
+  }
+  Settings settings(int channel) override {
+    if (!valid(channel)) return Settings{};
+    return Settings{ch_[channel].volume, ch_[channel].pan, ch_[channel].freq};
   }
   void stopAll() override;
   void freeAll() override;
@@ -56,6 +68,7 @@ class MemoryMixer : public Mixer {
 
   // A log of commands, "play 3", "stop 3", ... for order tests.
   std::vector<std::string> log;
+  std::vector<LoadedWave> waves;
   bool acceptAllFiles = true;  // load() binds without looking at the file
 
  private:

@@ -33,8 +33,8 @@ class RecordingUi : public UiPort {
   void setMenuEnabled(MenuItem item, bool enabled) override { menuEnabled[item] = enabled; }
   void setStatusText(const std::string& text) override { statusTexts.push_back(text); }
   void setSimpleCabStatus(const std::string& text) override { simpleCabStatus = text; }
-  void offerOverrunRetry(const std::string& station) override { overrunOffers.push_back(station); }
   void setValueDisplayCaption(const std::string& text) override { valueDisplayCaption = text; }
+  void offerOverrunRetry(const std::string& station) override { overrunOffers.push_back(station); }
 
   std::vector<std::string> messages;
   std::function<void(const std::string&)> onMessage;  // runs while the "box" is open
@@ -47,8 +47,8 @@ class RecordingUi : public UiPort {
   std::map<MenuItem, bool> menuEnabled;
   std::vector<std::string> statusTexts;
   std::string simpleCabStatus;
-  std::vector<std::string> overrunOffers;
   std::string valueDisplayCaption;
+  std::vector<std::string> overrunOffers;
 };
 
 }  // namespace rv

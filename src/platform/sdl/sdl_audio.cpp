@@ -45,6 +45,18 @@ void SdlAudioOutput::detach(MixerKernel* mixer) {
   mixers_.erase(std::remove(mixers_.begin(), mixers_.end(), mixer), mixers_.end());
 }
 
+void SdlAudioOutput::record(bool on) {
+  std::lock_guard<std::mutex> g(recordLock_);
+  recording_ = on;
+  if (!on) recorded_.clear();
+}
+
+void SdlAudioOutput::drainRecording(std::vector<float>& into) {
+  into.clear();
+  std::lock_guard<std::mutex> g(recordLock_);
+  into.swap(recorded_);
+}
+
 void SdlAudioOutput::callback(void* self, unsigned char* stream, int len) {
   static_cast<SdlAudioOutput*>(self)->fill(reinterpret_cast<float*>(stream),
                                            len / static_cast<int>(2 * sizeof(float)));
@@ -58,6 +70,8 @@ void SdlAudioOutput::fill(float* out, int frames) {
     m->render(scratch_.data(), frames, rate_);
     for (int i = 0; i < 2 * frames; ++i) out[i] = std::clamp(out[i] + scratch_[i], -1.0f, 1.0f);
   }
+  std::lock_guard<std::mutex> r(recordLock_);
+  if (recording_) recorded_.insert(recorded_.end(), out, out + 2 * static_cast<size_t>(frames));
 }
 
 }  // namespace rv

@@ -23,6 +23,13 @@ class SdlAudioOutput {
   void attach(MixerKernel* mixer);
   void detach(MixerKernel* mixer);
 
+  // The output's sample rate (stereo frames per second).
+  int rate() const { return rate_; }
+  // Keeps a copy of everything played from now on (or no longer), for a recording of a run. The
+  // audio thread only appends to a buffer; drainRecording() hands it over to the caller's thread.
+  void record(bool on);
+  void drainRecording(std::vector<float>& into);
+
  private:
   static void callback(void* self, unsigned char* stream, int len);
   void fill(float* out, int frames);
@@ -32,6 +39,9 @@ class SdlAudioOutput {
   std::mutex lock_;
   std::vector<MixerKernel*> mixers_;
   std::vector<float> scratch_;
+  std::mutex recordLock_;
+  bool recording_ = false;
+  std::vector<float> recorded_;
 };
 
 }  // namespace rv

@@ -1,0 +1,89 @@
+#include "platform/wave_writer.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace rv {
+namespace {
+
+void put16(std::string& b, uint16_t v) {
+  b.push_back(static_cast<char>(v & 0xFF));
+  b.push_back(static_cast<char>(v >> 8));
+}
+void put32(std::string& b, uint32_t v) {
+  put16(b, static_cast<uint16_t>(v & 0xFFFF));
+  put16(b, static_cast<uint16_t>(v >> 16));
+}
+
+std::string header(int rate, uint64_t frames) {
+  // A RIFF size field holds at most 4 GB; a longer recording states the most it can.
+  const uint64_t data = std::min<uint64_t>(frames * 4, 0xFFFFFFFFull - 36);
+  std::string h = "RIFF";
+  put32(h, static_cast<uint32_t>(36 + data));
+  h += "WAVEfmt ";
+  put32(h, 16);
+  put16(h, 1);  // PCM
+  put16(h, 2);  // stereo
+  put32(h, static_cast<uint32_t>(rate));
+  put32(h, static_cast<uint32_t>(rate) * 4);
+  put16(h, 4);
+  put16(h, 16);
+  h += "data";
+  put32(h, static_cast<uint32_t>(data));
+  return h;
+}
+
+}  // namespace
+
+WavWriter::~WavWriter() {
+  if (file_) std::fclose(file_);
+}
+
+bool WavWriter::open(const std::string& path, int rate, std::string& error) {
+  path_ = path;
+  file_ = std::fopen(path.c_str(), "wb");
+  if (!file_) {
+    error = "cannot write " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  rate_ = rate;
+  const std::string h = header(rate, 0);
+  failed_ = std::fwrite(h.data(), 1, h.size(), file_) != h.size();
+  return true;
+}
+
+void WavWriter::write(const float* stereo, int frames) {
+  if (!file_ || frames <= 0) return;
+  std::vector<int16_t> pcm(2 * static_cast<size_t>(frames));
+  for (size_t i = 0; i < pcm.size(); ++i) {
+    const float x = std::isfinite(stereo[i]) ? std::clamp(stereo[i], -1.0f, 1.0f) : 0.0f;
+    pcm[i] = static_cast<int16_t>(std::lround(x * 32767.0f));
+  }
+  // Written byte by byte: little-endian whatever the machine.
+  std::string bytes;
+  bytes.reserve(pcm.size() * 2);
+  for (int16_t v : pcm) put16(bytes, static_cast<uint16_t>(v));
+  if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) failed_ = true;
+  frames_ += static_cast<uint64_t>(frames);
+}
+
+bool WavWriter::close(std::string& error) {
+  if (!file_) return true;
+  const std::string h = header(rate_, frames_);
+  if (std::fseek(file_, 0, SEEK_SET) != 0 ||
+      std::fwrite(h.data(), 1, h.size(), file_) != h.size()) {
+    failed_ = true;
+  }
+  const bool flushed = std::fclose(file_) == 0;
+  file_ = nullptr;
+  if (failed_ || !flushed) {
+    error = "cannot write " + path_ + ": " + (errno ? std::strerror(errno) : "a write failed");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace rv
