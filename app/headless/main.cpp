@@ -170,6 +170,11 @@ void help() {
          "                                (decimal or 0x hexadecimal); needs --controller-kind\n"
          "  serial TEXT                   a message of the serial master controller (the rest\n"
          "                                of the line; the carriage return is added)\n"
+         "  move K                        the Move menu's station K (its number in the route)\n"
+         "  save N, load N                save into or restore from slot N (1 ... 3); the store\n"
+         "                                is a temporary folder of the run\n"
+         "  window NAME [FILE.png]        open an auxiliary window (value, simple, settings,\n"
+         "                                help, overrun); its picture after the next tick\n"
          "\nTrace columns (real units; forces in N, pressures in kPa, speeds in km/h, positions\n"
          "in cm; fixed-point values printed with four decimals):\n  ";
   std::string header = rv::traceHeader();
