@@ -6,6 +6,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QThread>
 #include <QWheelEvent>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include "run/trace.h"
 #include "ui/key_mapping.h"
 #include "ui/menu_mnemonics.h"
+#include "ui/timing.h"
 #include "view/qt_cab_view.h"
 
 namespace rv {
@@ -95,6 +97,18 @@ constexpr int kStaffLeftLimit = 4096;
 // The largest scale the window shows the view at.
 constexpr double kMaxViewScale = 8.0;
 
+// A label reaches to the next label of its row (or the layout's right edge, or the Back button
+// on its row), so that a text longer than the label's own width still shows whole.
+int labelWidth(int i, int layoutWidth) {
+  const LabelPlace& at = kLabelPlaces[i];
+  int right = layoutWidth - 8;
+  if (at.y == kBackRowY) right = layoutWidth - kBackWidth - 14;
+  for (const LabelPlace& other : kLabelPlaces) {
+    if (other.w > 0 && other.y == at.y && other.x > at.x) right = std::min(right, other.x - 2);
+  }
+  return std::max(at.w, right - at.x);
+}
+
 }  // namespace
 
 DrivingWindow::DrivingWindow(std::function<void(const std::string&)> status, SdlAudioOutput* audio,
@@ -126,7 +140,9 @@ DrivingWindow::DrivingWindow(std::function<void(const std::string&)> status, Sdl
   central->installEventFilter(this);
   labelArea_ = new QWidget(central);
   labelArea_->setAutoFillBackground(true);
-  labelArea_->setPalette(QApplication::palette());
+  QPalette face = labelArea_->palette();
+  face.setColor(QPalette::Window, QApplication::palette().color(QPalette::Window));
+  labelArea_->setPalette(face);
   cab_ = new CabWidget(central, [this] {
     if (!session_->timer1Enabled) session_->start1Click();
   });
@@ -242,7 +258,12 @@ bool DrivingWindow::create(const ScenarioChoice& choice) {
   if (qEnvironmentVariable("RAILVANE_VIEW_CACHE") == "0") view_->setCaching(false);
   view_->onPresent = [this] {
     // A pass that changed nothing leaves the window alone: no repaint.
-    if (view_->lastPresentChanged()) cab_->show(&view_->presented());
+    if (!view_->lastPresentChanged()) return;
+    cab_->show(&view_->presented());
+    if (session_->timer1Enabled && !firstFrameMarked_) {
+      firstFrameMarked_ = true;
+      timingMark("first-frame");
+    }
   };
   view_->onWindowAlpha = [this](int alpha) { setWindowOpacity(alpha / 255.0); };
   view_->onClose = [this] { QTimer::singleShot(0, this, [this] { close(); }); };
@@ -324,8 +345,8 @@ void DrivingWindow::applyScale() {
     if (!label) continue;
     label->setFont(labelFont);
     const LabelPlace& at = kLabelPlaces[i];
-    label->setGeometry(origin_.x() + px(at.x), origin_.y() + px(viewH_ + at.y), px(at.w),
-                       px(kLabelHeight));
+    label->setGeometry(origin_.x() + px(at.x), origin_.y() + px(viewH_ + at.y),
+                       px(labelWidth(i, baseSize_.width())), px(kLabelHeight));
   }
   if (!staffImage_.isNull()) {
     const QSize size(px(staffImage_.width()), px(staffImage_.height()));
@@ -359,11 +380,18 @@ bool DrivingWindow::eventFilter(QObject* watched, QEvent* e) {
 
 void DrivingWindow::setFullScreen(bool on) {
   if (fullScreen_) fullScreen_->setChecked(on);
-  if (on == isFullScreen()) return;
+  if (on == isFullScreen()) {
+    saveWindowState();
+    return;
+  }
   if (on) {
+    normalRect_ = geometry();
     showFullScreen();
+    // Without a window manager nobody else makes the window cover the screen.
+    if (screen()) setGeometry(screen()->geometry());
   } else {
     showNormal();
+    if (normalRect_.isValid()) setGeometry(normalRect_);
   }
   saveWindowState();
 }
@@ -375,22 +403,21 @@ void DrivingWindow::restoreWindowState() {
   const auto h = store_.readInt(kWindowKey, "Height");
   if (w && h && *w >= width() && *h >= height() && *w <= 16384 && *h <= 16384) resize(*w, *h);
   const auto full = store_.readInt(kWindowKey, "FullScreen");
-  if (full && *full == 1) {
-    if (fullScreen_) fullScreen_->setChecked(true);
-    setWindowState(windowState() | Qt::WindowFullScreen);
-  }
+  // Full screen once the window is shown.
+  if (full && *full == 1) QTimer::singleShot(0, this, [this] { setFullScreen(true); });
 }
 
 void DrivingWindow::saveWindowState() {
   // The normal size is kept while full screen, so that leaving full screen next time returns
   // to it.
-  const QSize normal = isFullScreen() ? normalGeometry().size() : size();
+  const bool full = fullScreen_ && fullScreen_->isChecked();
+  const QSize normal = full ? normalRect_.size() : size();
   std::vector<std::pair<std::string, StoreValue>> values;
   if (normal.isValid() && !normal.isEmpty()) {
     values.emplace_back("Width", int32_t{normal.width()});
     values.emplace_back("Height", int32_t{normal.height()});
   }
-  values.emplace_back("FullScreen", int32_t{isFullScreen() ? 1 : 0});
+  values.emplace_back("FullScreen", int32_t{full ? 1 : 0});
   if (!store_.write(kWindowKey, values) && store_.takeFailureReport()) {
     ui_.showMessage(store_.lastWriteError());
   }

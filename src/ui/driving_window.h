@@ -102,6 +102,8 @@ class DrivingWindow : public QMainWindow {
   QFont labelFont_;
   QFont backFont_;
   FrameBuffer pausedFrame_;  // the route's surface picture shown while paused
+  QRect normalRect_;         // the geometry before full screen
+  bool firstFrameMarked_ = false;
   QTimer timer1_;
   QTimer idle_;
   QElapsedTimer clock_;

@@ -22,6 +22,7 @@
 #include "ui/aux_windows.h"
 #include "ui/driving_window.h"
 #include "ui/movie_file.h"
+#include "ui/timing.h"
 
 namespace rv {
 namespace {
@@ -396,6 +397,7 @@ void TitleWindow::Menumousedown(QObject* sender) {
 }
 
 void TitleWindow::Trainclick(QObject* sender) {
+  timingMark("train-chosen");
   if (!pickedVehicleFile_.empty()) {
     vehicleFileName_ = pickedVehicleFile_;
     vehicleFolder_ = pickedVehicleFolder_;

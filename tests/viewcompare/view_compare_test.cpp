@@ -175,9 +175,10 @@ TEST_P(CachedComposition, ShowsWhatTheFullRedrawShows) {
   // The cache was used, and passes that changed nothing were recognised.
   EXPECT_GT(layered, (compared - unchanged) / 2);
   EXPECT_GT(unchanged, 0);
-  std::printf("scale %.2f: %d passes compared, %d with cached layers, %d unchanged; at most %d "
-              "pixels differ, by up to %d\n",
-              c.scale, compared, layered, unchanged, worst.pixels, worst.largest);
+  std::printf(
+      "scale %.2f: %d passes compared, %d with cached layers, %d unchanged; at most %d "
+      "pixels differ, by up to %d\n",
+      c.scale, compared, layered, unchanged, worst.pixels, worst.largest);
 }
 
 // At the view's own size the two agree exactly. Scaled, a layer is filtered once where the full
