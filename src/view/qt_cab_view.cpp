@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -77,6 +78,7 @@ void QtCabView::setCaching(bool on) {
 
 void QtCabView::resetCache() {
   layers_.clear();
+  layouts_.clear();
   lastState_.clear();
   lastChange_.clear();
   shown_.valid = false;
@@ -139,13 +141,29 @@ void QtCabView::drawSurface(QImage& target) {
   std::memcpy(target.bits(), scaledFrame_.constBits(), scaledFrame_.sizeInBytes());
 }
 
-void QtCabView::drawTexts(QPainter& p) {
+void QtCabView::drawTexts(QPainter& p, bool laidOut) {
   if (texts_.empty()) return;
   p.setTransform(QTransform::fromScale(scale_, scale_));
   for (const TextItem& t : texts_) {
     p.setFont(fontFor(t.pointSize));
     p.setPen(QColor::fromRgba(t.color));
-    p.drawText(t.x, t.y + metricsFor(t.pointSize).ascent(), t.text);
+    if (!laidOut) {
+      p.drawText(t.x, t.y + metricsFor(t.pointSize).ascent(), t.text);
+      continue;
+    }
+    // The layout of a text is kept while it is shown: the clock's and the speed's texts change,
+    // the others stay for long stretches.
+    const auto key = std::make_pair(t.pointSize, t.text);
+    auto it = layouts_.find(key);
+    if (it == layouts_.end()) {
+      if (layouts_.size() >= kExtentCacheLimit) layouts_.clear();
+      QStaticText text(t.text);
+      text.setTextFormat(Qt::PlainText);
+      text.setPerformanceHint(QStaticText::AggressiveCaching);
+      text.prepare(p.transform(), fontFor(t.pointSize));
+      it = layouts_.emplace(key, std::move(text)).first;
+    }
+    p.drawStaticText(QPointF(t.x, t.y), it->second);
   }
 }
 
@@ -154,7 +172,7 @@ QImage QtCabView::surface() {
   QImage img(size_, QImage::Format_RGB32);
   drawSurface(img);
   QPainter p(&img);
-  drawTexts(p);
+  drawTexts(p, false);
   return img;
 }
 
@@ -164,7 +182,8 @@ const QImage* QtCabView::pictureOf(int id, const Sprite& s) {
   return picture.isNull() ? nullptr : &picture;
 }
 
-void QtCabView::drawSprite(QPainter& p, int id, const Sprite& s, const SpriteScene& scene) {
+void QtCabView::drawSprite(QPainter& p, int id, const Sprite& s, const SpriteScene& scene,
+                           bool cropped) {
   if (!s.visible || s.alpha <= 0 || s.width <= 0 || s.height <= 0) return;
   const ImageItem* item = scene.image(s.image);
   if (item == nullptr) return;
@@ -188,8 +207,18 @@ void QtCabView::drawSprite(QPainter& p, int id, const Sprite& s, const SpriteSce
     p.setRenderHint(QPainter::SmoothPixmapTransform, true);
     p.translate(target.center());
     p.rotate(turn * 360.0 / 1023.0);
-    p.drawImage(QRectF(-target.width() / 2, -target.height() / 2, target.width(), target.height()),
-                *picture, source);
+    QRectF to(-target.width() / 2, -target.height() / 2, target.width(), target.height());
+    QRect from = source;
+    if (cropped) {
+      // A needle picture is mostly transparent: only the part that shows is turned and filtered
+      // (with a margin, so that the filter reads the same transparent pixels at its edges).
+      const QRect part = opaquePart(*picture, source);
+      const double sx = target.width() / cw, sy = target.height() / ch;
+      to = QRectF(to.x() + (part.x() - source.x()) * sx, to.y() + (part.y() - source.y()) * sy,
+                  part.width() * sx, part.height() * sy);
+      from = part;
+    }
+    if (!from.isEmpty()) p.drawImage(to, *picture, from);
     p.restore();
   }
   p.setOpacity(1.0);
@@ -223,10 +252,29 @@ void QtCabView::compose(const SpriteScene& scene) {
 void QtCabView::composeFull(const SpriteScene& scene) {
   drawSurface(back_);
   QPainter p(&back_);
-  drawTexts(p);
+  drawTexts(p, false);
   p.setTransform(QTransform::fromScale(scale_, scale_));
   if (scale_ != 1.0) p.setRenderHint(QPainter::SmoothPixmapTransform, true);
-  for (int id : scene.drawOrder()) drawSprite(p, id, scene.sprites()[id], scene);
+  for (int id : scene.drawOrder()) drawSprite(p, id, scene.sprites()[id], scene, false);
+}
+
+QRect QtCabView::opaquePart(const QImage& picture, const QRect& source) {
+  const auto key =
+      std::make_pair(picture.cacheKey(),
+                     std::array<int, 4>{source.x(), source.y(), source.width(), source.height()});
+  auto it = opaqueParts_.find(key);
+  if (it != opaqueParts_.end()) return it->second;
+  QRect part;
+  const QRect area = source & picture.rect();
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+    for (int x = area.left(); x <= area.right(); ++x) {
+      if (qAlpha(line[x]) != 0) part |= QRect(x, y, 1, 1);
+    }
+  }
+  if (!part.isEmpty()) part = part.adjusted(-2, -2, 2, 2) & source;
+  opaqueParts_.emplace(key, part);
+  return part;
 }
 
 bool QtCabView::cacheable(int id, const Sprite& s, const SpriteScene& scene) {
@@ -282,7 +330,7 @@ QtCabView::Layer QtCabView::buildLayer(const std::vector<int>& ids, const Sprite
   p.translate(-layer.origin);
   p.scale(scale_, scale_);
   if (scale_ != 1.0) p.setRenderHint(QPainter::SmoothPixmapTransform, true);
-  for (int id : ids) drawSprite(p, id, scene.sprites()[id], scene);
+  for (int id : ids) drawSprite(p, id, scene.sprites()[id], scene, false);
   return layer;
 }
 
@@ -311,7 +359,9 @@ void QtCabView::composeCached(const SpriteScene& scene) {
 
   drawSurface(back_);
   QPainter p(&back_);
-  drawTexts(p);
+  // Kept layouts draw the same pixels as a fresh layout at the view's own size only: scaled,
+  // their glyphs may land a pixel apart.
+  drawTexts(p, scale_ == 1.0);
   const QTransform scaled = QTransform::fromScale(scale_, scale_);
   p.setTransform(scaled);
   if (scale_ != 1.0) p.setRenderHint(QPainter::SmoothPixmapTransform, true);
@@ -326,14 +376,14 @@ void QtCabView::composeCached(const SpriteScene& scene) {
   size_t i = 0;
   while (i < order.size()) {
     if (!settled(order[i])) {
-      drawSprite(p, order[i], sprites[order[i]], scene);
+      drawSprite(p, order[i], sprites[order[i]], scene, true);
       ++i;
       continue;
     }
     run.clear();
     while (i < order.size() && settled(order[i])) run.push_back(order[i++]);
     if (run.size() < 2) {
-      drawSprite(p, run[0], sprites[run[0]], scene);
+      drawSprite(p, run[0], sprites[run[0]], scene, true);
       continue;
     }
     // The layer of the same sprites in the same states, or a new one.

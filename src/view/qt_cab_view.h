@@ -24,6 +24,8 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <QStaticText>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -112,9 +114,12 @@ class QtCabView : public CabView {
   const QImage& clockHandsOnly();
   const QImage* pictureOf(int id, const Sprite& s);
   bool cacheable(int id, const Sprite& s, const SpriteScene& scene);
-  void drawSprite(QPainter& p, int id, const Sprite& s, const SpriteScene& scene);
+  // `cropped`: a turned picture is drawn from its visible part only.
+  void drawSprite(QPainter& p, int id, const Sprite& s, const SpriteScene& scene, bool cropped);
   void drawSurface(QImage& target);
-  void drawTexts(QPainter& p);
+  // `laidOut`: texts are drawn from layouts kept while they stay the same.
+  void drawTexts(QPainter& p, bool laidOut);
+  QRect opaquePart(const QImage& picture, const QRect& source);
   void composeFull(const SpriteScene& scene);
   void composeCached(const SpriteScene& scene);
   Layer buildLayer(const std::vector<int>& ids, const SpriteScene& scene);
@@ -147,6 +152,8 @@ class QtCabView : public CabView {
   std::map<int, QFont> fonts_;
   std::map<int, QFontMetrics> metrics_;
   std::map<std::pair<int, QString>, TextExtent> extents_;
+  std::map<std::pair<int, QString>, QStaticText> layouts_;
+  std::map<std::pair<qint64, std::array<int, 4>>, QRect> opaqueParts_;
 
   // What the front buffer shows, to recognise a pass that changes nothing.
   struct Shown {

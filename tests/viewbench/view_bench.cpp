@@ -167,7 +167,8 @@ Timing measure(const std::string& video, rv::QtPictureLoader& pictures, rv::Spri
 
 // FFmpeg's own decoding time of the whole file (-benchmark's rtime), or -1.
 double ffmpegSeconds(const std::string& video) {
-  std::string cmd = "ffmpeg -v error -benchmark -threads 1 -i '" + video + "' -f null - 2>&1";
+  std::string cmd =
+      "ffmpeg -hide_banner -nostats -benchmark -threads 1 -i '" + video + "' -f null - 2>&1";
   FILE* out = popen(cmd.c_str(), "r");
   if (!out) return -1;
   char line[512];

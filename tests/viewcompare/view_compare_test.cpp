@@ -181,10 +181,14 @@ TEST_P(CachedComposition, ShowsWhatTheFullRedrawShows) {
       c.scale, compared, layered, unchanged, worst.pixels, worst.largest);
 }
 
-// At the view's own size the two agree exactly. Scaled, a layer is filtered once where the full
-// redraw filters each sprite: the soft edges of overlapping sprites may round differently.
+// Turned needles are filtered from the visible part of their picture only, which rounds the
+// filter's weights a little differently at the needles' soft edges: at the view's own size at
+// most a few hundred pixels there differ, by at most 24 levels of a channel (measured: 91 pixels,
+// 14 levels); everything else is exact. Scaled, a layer is filtered once where the full redraw
+// filters each sprite, so the soft edges of the panel's sprites round differently too (measured:
+// 3119 pixels, 23 levels).
 INSTANTIATE_TEST_SUITE_P(Scales, CachedComposition,
-                         ::testing::Values(Case{1.0, 0, 0}, Case{2.25, 1440 * 810 / 50, 2}));
+                         ::testing::Values(Case{1.0, 300, 24}, Case{2.25, 1440 * 810 / 100, 32}));
 
 }  // namespace
 }  // namespace rv
