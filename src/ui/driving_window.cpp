@@ -509,11 +509,12 @@ void DrivingWindow::wheelEvent(QWheelEvent* e) {
 void DrivingWindow::closeEvent(QCloseEvent* e) {
   if (!closing_) {
     closing_ = true;
-    if (view_) saveWindowState();
     timer1_.stop();
     idle_.stop();
     video_->close();
     session_->FormCloseQuery();
+    // After the options: the store file that appears at the end of a run holds them.
+    if (view_) saveWindowState();
     setWindowOpacity(1.0);
   }
   e->accept();
