@@ -45,6 +45,23 @@ TEST(QtSettingsStore, OptionsRoundTripThroughTheIniFile) {
   EXPECT_FALSE(std::filesystem::exists(store.path() + ".tmp"));
 }
 
+TEST(QtSettingsStore, ATextWithCommasReadsBackWholeQuotedOrNot) {
+  test::TempDir home;
+  const std::string path = home.file("railvane.ini");
+  {
+    std::ofstream out(path);
+    out << "[Software]\nRailvane\\orbisline\\Save2=line_a.dat,3,45,1200,36000,150000,0\n";
+  }
+  QtSettingsStore store(path);
+  EXPECT_EQ(store.readText(kOptionsKey, "Save2"), "line_a.dat,3,45,1200,36000,150000,0");
+  ASSERT_TRUE(store.write(kOptionsKey, {{"Save1", std::string("line_b.dat,1,0,5,6,7,8")},
+                                        {"Save1Title", std::string("北線,上り（東～西）")}}));
+  QtSettingsStore again(path);
+  EXPECT_EQ(again.readText(kOptionsKey, "Save1"), "line_b.dat,1,0,5,6,7,8");
+  EXPECT_EQ(again.readText(kOptionsKey, "Save1Title"), "北線,上り（東～西）");
+  EXPECT_EQ(again.readText(kOptionsKey, "Save2"), "line_a.dat,3,45,1200,36000,150000,0");
+}
+
 TEST(QtSettingsStore, AFailedWriteLeavesTheOldStoreWhole) {
   test::TempDir home;
   std::string path = home.file("railvane.ini");

@@ -88,6 +88,9 @@ std::optional<std::string> QtSettingsStore::readText(const std::string& key,
   if (!s) return std::nullopt;
   QVariant v = s->value(fullKey(key, name));
   if (!v.isValid()) return std::nullopt;
+  // A text with commas that was written without quotes (by hand, or by another program) reads
+  // back as a list; it is the text all the same.
+  if (v.typeId() == QMetaType::QStringList) return v.toStringList().join(',').toStdString();
   return v.toString().toStdString();
 }
 
