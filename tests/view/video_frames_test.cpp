@@ -301,6 +301,7 @@ TEST(VideoFrames, StationMoviePlaysWhileStandingAndResumesAtTheStation) {
   EXPECT_EQ(f.st.subMovieEnd, 90);
   EXPECT_EQ(f.st.decodedFrame, -1);
   EXPECT_EQ(f.video.opened.back(), "/pack/movie\\platform.avi");
+  EXPECT_FALSE(f.ui.menuEnabled[MenuItem::Move]);  // no move while a side video plays
 
   // The idle pass decodes the side video's frame, not the route's.
   f.st.subMovieFrame = 41;
@@ -323,6 +324,7 @@ TEST(VideoFrames, StationMoviePlaysWhileStandingAndResumesAtTheStation) {
   EXPECT_EQ(f.st.subMovieFrame, 0);
   EXPECT_TRUE(f.st.route.movieSwitches[0].done);
   EXPECT_EQ(f.video.opened.back(), f.mainPath);
+  EXPECT_TRUE(f.ui.menuEnabled[MenuItem::Move]);
   EXPECT_TRUE(updateMovieSwitches(f.session.playback()));
   EXPECT_EQ(f.st.movieMode, 0);
 }
@@ -350,6 +352,7 @@ TEST(VideoFrames, RunningSwitchFollowsThePositionAndRejoinsAtNext) {
   f.st.videoFrame = 104;
   EXPECT_TRUE(updateMovieSwitches(f.session.playback()));
   EXPECT_EQ(f.st.movieMode, 2);
+  EXPECT_FALSE(f.ui.menuEnabled[MenuItem::Move]);
   EXPECT_EQ(f.st.subMovieFrame, 4);
   EXPECT_EQ(f.st.subMovieOffset, 100);
   EXPECT_EQ(f.video.decoded, std::vector<int>{1});  // the first picture, kept in both bitmaps
