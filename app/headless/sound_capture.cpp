@@ -99,7 +99,7 @@ void SoundCapture::renderUntil(double ms) {
   }
 }
 
-void SoundCapture::logTick(double ms, Mixer& state, const CalloutState& callout) {
+void SoundCapture::logTick(double ms, Mixer& state, const CalloutLogState& callout) {
   if (!log_) return;
   const bool newClip = callout.starts != calloutStarts_;
   calloutStarts_ = callout.starts;

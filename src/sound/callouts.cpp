@@ -11,7 +11,7 @@ namespace rv {
 namespace {
 
 constexpr int kNone = 999;
-constexpr int kTimeSign = 900;           // the sign shown by a "[Time]" row
+constexpr int kTimeSign = 900;            // the sign shown by a "[Time]" row
 constexpr int kFirstCabSignalImage = 35;  // cab-signal images, which the key does not call out
 constexpr int64_t kOnTimeTicks = 300;     // 10 s in clock ticks: the step of the time call-out
 constexpr int64_t kLatestTicks = 3900;    // 130 s
@@ -33,8 +33,7 @@ bool inList(const std::vector<int>& waves, int i) {
   return i >= 0 && static_cast<size_t>(i) < waves.size();
 }
 
-void queueFromList(DrivingState& st, CalloutClip::List list, const std::vector<int>& waves,
-                   int i) {
+void queueFromList(DrivingState& st, CalloutClip::List list, const std::vector<int>& waves, int i) {
   if (!inList(waves, i)) return;
   kanko_queue_add(st, CalloutClip{list, i, waves[i]});
 }
@@ -42,8 +41,8 @@ void queueFromList(DrivingState& st, CalloutClip::List list, const std::vector<i
 // What identifies a sign or limit call-out of the key: its picture number, offset past every
 // channel and clip number so that it never equals a value the state starts with.
 int32_t calloutId(const DrivingState& st, int picture) {
-  return saturateToInt32(int64_t{picture} + st.veh.driveSoundCount() +
-                         st.route.routeSoundCount() + st.route.calloutClipCount());
+  return saturateToInt32(int64_t{picture} + st.veh.driveSoundCount() + st.route.routeSoundCount() +
+                         st.route.calloutClipCount());
 }
 
 // A "[StationKanko]" value: a clip, the call-out key, or a clock time for the time call-out.
@@ -230,9 +229,12 @@ int signalClassClip(int image) {
     std::initializer_list<int> images;
   };
   static const Class kClasses[] = {
-      {0, {1, 7, 10, 13, 17, 21, 26, 30}},       {1, {18, 22}},
-      {2, {4, 8, 11, 14, 19, 23, 27, 31}},       {3, {5, 15, 24}},
-      {4, {3, 6, 9, 12, 16, 20, 25, 28, 33}},    {5, {2}},
+      {0, {1, 7, 10, 13, 17, 21, 26, 30}},
+      {1, {18, 22}},
+      {2, {4, 8, 11, 14, 19, 23, 27, 31}},
+      {3, {5, 15, 24}},
+      {4, {3, 6, 9, 12, 16, 20, 25, 28, 33}},
+      {5, {2}},
       {21, {29, 34}},
   };
   for (const Class& c : kClasses) {

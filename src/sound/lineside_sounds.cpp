@@ -9,8 +9,8 @@
 namespace rv {
 namespace {
 
-constexpr int kFadeFrames = 30;       // a "[Sound]" row starts, fades and stops within 30 frames
-constexpr int kSwitchFrames = 10;     // a point sounds within 10 frames of its frame
+constexpr int kFadeFrames = 30;    // a "[Sound]" row starts, fades and stops within 30 frames
+constexpr int kSwitchFrames = 10;  // a point sounds within 10 frames of its frame
 constexpr double kAnnounceWindowCm = 500;
 constexpr double kSpeedOfSoundKmh = 1220;
 constexpr double kSourceBesideCm = 300;  // a Doppler source stands this far beside the track

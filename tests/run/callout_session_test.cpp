@@ -19,7 +19,8 @@ class FailingMixer : public MemoryMixer {
  public:
   int failingChannel = -1;  // none
   void play(int channel) override {
-    if (channel >= 0 && channel == failingChannel) throw std::runtime_error("the sound device was lost");
+    if (channel >= 0 && channel == failingChannel)
+      throw std::runtime_error("the sound device was lost");
     MemoryMixer::play(channel);
   }
 };

@@ -105,12 +105,12 @@ TEST(EnvironmentSounds, VolumeAndRateBySpeed) {
     int volume;
     double rate;
   } cases[] = {
-      {30, 60, 150, -1505, 0.5},        // 5000 log10(0.5)
-      {120, 60, 150, 0, 2.0},           // louder than full is full
-      {-5, 60, 100, 0, 0.0},            // reversing, at the start: full, and no rate
-      {-5, 60, 101, -10000, 0.0},       // inside the stretch below 1 km/h: silent
-      {0.5, 60, 150, -10000, 0.5 / 60}, // silent below 1 km/h
-      {30, 0, 150, -10000, 0.0},        // a reference speed of 0 is silent
+      {30, 60, 150, -1505, 0.5},         // 5000 log10(0.5)
+      {120, 60, 150, 0, 2.0},            // louder than full is full
+      {-5, 60, 100, 0, 0.0},             // reversing, at the start: full, and no rate
+      {-5, 60, 101, -10000, 0.0},        // inside the stretch below 1 km/h: silent
+      {0.5, 60, 150, -10000, 0.5 / 60},  // silent below 1 km/h
+      {30, 0, 150, -10000, 0.0},         // a reference speed of 0 is silent
   };
   for (const Case& c : cases) {
     Lineside l;
@@ -166,10 +166,10 @@ TEST(PointSounds, TheFirstRowOfTheKindBelowItsSpeedSoundsOnce) {
     int frame;
     int sound;  // -1: silent
   } cases[] = {
-      {1, 30, 491, 4}, {1, 30, 509, 4}, {1, 60, 500, 5}, {0, 30, 500, 3},
-      {1, 30, 490, -1},  // 10 frames away
-      {2, 30, 500, -1},  // no "[SwitchSound]" row of its kind: silent
-      {0, 50, 500, -1},  // none of its kind below the speed
+      {1, 30, 491, 4},  {1, 30, 509, 4},  {1, 60, 500, 5},
+      {0, 30, 500, 3},  {1, 30, 490, -1},  // 10 frames away
+      {2, 30, 500, -1},                    // no "[SwitchSound]" row of its kind: silent
+      {0, 50, 500, -1},                    // none of its kind below the speed
   };
   for (const Case& c : cases) {
     Lineside l;
@@ -216,9 +216,15 @@ TEST(Announcements, EachRowOnceInItsFiveMetreWindow) {
     double remainingCm;
     int row2, row3;  // plays of each row's sound
   } cases[] = {
-      {14999, 85001, 0, 0}, {15000, 85000, 1, 0}, {15499, 84501, 1, 0}, {15500, 84500, 0, 0},
-      {15000, 10000, 0, 0},  // the next stop 100 m ahead: not the row after a station
-      {54999, 45001, 0, 0}, {55000, 45000, 0, 1}, {55499, 44501, 0, 1},
+      {14999, 85001, 0, 0},
+      {15000, 85000, 1, 0},
+      {15499, 84501, 1, 0},
+      {15500, 84500, 0, 0},
+      {15000, 10000, 0, 0},  // the next stop 100 m ahead: not the row after a
+                             // station
+      {54999, 45001, 0, 0},
+      {55000, 45000, 0, 1},
+      {55499, 44501, 0, 1},
   };
   for (const Case& c : cases) {
     for (int oneMan : {0, 1, 2}) {
@@ -319,12 +325,11 @@ TEST(DopplerSounds, PitchAboveOneBeforeBelowOneAfterAndVolumeByDistance) {
     double rate;
     int volume;
   } cases[] = {
-      {90000, 1.0626878, -602},   // 100 m before the source, at 72 km/h
-      {110000, 0.9442961, -602},  // 100 m after it
-      {99000, 1.0599143, -45},    // 2000 log10(0.95)
-      {101000, 0.9464969, -45},
-      {100000, 1.0, 0},           // abreast: the rate is left as it was
-      {80000, 1.0627103, -10000}, // at the edge of the radius
+      {90000, 1.0626878, -602},                      // 100 m before the source, at 72 km/h
+      {110000, 0.9442961, -602},                     // 100 m after it
+      {99000, 1.0599143, -45},                       // 2000 log10(0.95)
+      {101000, 0.9464969, -45},   {100000, 1.0, 0},  // abreast: the rate is left as it was
+      {80000, 1.0627103, -10000},                    // at the edge of the radius
   };
   for (const Case& c : cases) {
     Lineside l;
@@ -369,7 +374,7 @@ TEST(LogVolume, HeldToTheMixersRangeAndSilentWithoutALevel) {
   struct Case {
     double scale, factor;
     int volume;
-  } cases[] = {{2000, 0.5, -602}, {5000, 2, 0},        {5000, 1e-30, -10000}, {2000, 0, -10000},
+  } cases[] = {{2000, 0.5, -602},  {5000, 2, 0},        {5000, 1e-30, -10000}, {2000, 0, -10000},
                {2000, -1, -10000}, {2000, nan, -10000}, {5000, inf, -10000}};
   for (const Case& c : cases) EXPECT_EQ(logVolume(c.scale, c.factor), c.volume) << c.factor;
   // A train faster than sound hears nothing from a source ahead.
