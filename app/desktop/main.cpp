@@ -11,6 +11,7 @@
 #include "ui/command_line.h"
 #include "ui/pack_chooser.h"
 #include "ui/quit_signals.h"
+#include "ui/timing.h"
 #include "ui/title_window.h"
 #include "ui/translations.h"
 
@@ -74,6 +75,17 @@ int run(const rv::DesktopArgs& args, int& quitSignal) {
   if (!title.FormCreate()) return 1;
   if (quitSignal != 0) return 0;  // it came while a message waited
   title.show();
+  // RAILVANE_TIMING: when the title window was first painted.
+  struct FirstPaint : QObject {
+    bool eventFilter(QObject* watched, QEvent* e) override {
+      if (e->type() == QEvent::Paint) {
+        rv::timingMark("title-window");
+        watched->removeEventFilter(this);
+      }
+      return false;
+    }
+  } firstPaint;
+  title.installEventFilter(&firstPaint);
   return app.exec();
 }
 

@@ -1,5 +1,7 @@
 #include "headless_view.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -16,7 +18,7 @@ HeadlessView::HeadlessView() = default;
 HeadlessView::~HeadlessView() = default;
 
 const char* HeadlessView::usage() {
-  return "       options of a run: [--video] [--snapshot T FILE.png]\n";
+  return "       options of a run: [--video] [--snapshot T FILE.png]... [--size WxH]\n";
 }
 
 bool HeadlessView::takeOptions(int& argc, char** argv, std::string& error) {
@@ -30,19 +32,38 @@ bool HeadlessView::takeOptions(int& argc, char** argv, std::string& error) {
         return false;
       }
       char* end = nullptr;
-      snapshotMs_ = std::strtod(argv[i + 1], &end);
-      if (end == argv[i + 1] || *end != '\0' || !(snapshotMs_ >= 0)) {
+      Snapshot shot;
+      shot.ms = std::strtod(argv[i + 1], &end);
+      if (end == argv[i + 1] || *end != '\0' || !(shot.ms >= 0) || !std::isfinite(shot.ms)) {
         error = "--snapshot needs a time in ms, not \"" + std::string(argv[i + 1]) + "\"";
         return false;
       }
-      snapshotPath_ = argv[i + 2];
+      shot.path = argv[i + 2];
+      if (shot.path.empty()) {
+        error = "--snapshot needs a file name";
+        return false;
+      }
+      snapshots_.push_back(shot);
       i += 2;
+    } else if (std::strcmp(argv[i], "--size") == 0) {
+      int w = 0, h = 0;
+      char x = 0, rest = 0;
+      if (i + 1 >= argc || std::sscanf(argv[i + 1], "%d%c%d%c", &w, &x, &h, &rest) != 3 ||
+          x != 'x' || w < 1 || h < 1 || w > 16384 || h > 16384) {
+        error = "--size needs WIDTHxHEIGHT in pixels (1 to 16384)";
+        return false;
+      }
+      sizeW_ = w;
+      sizeH_ = h;
+      ++i;
     } else {
       argv[out++] = argv[i];
     }
   }
   argc = out;
   argv[argc] = nullptr;
+  std::stable_sort(snapshots_.begin(), snapshots_.end(),
+                   [](const Snapshot& a, const Snapshot& b) { return a.ms < b.ms; });
   return true;
 }
 
@@ -60,29 +81,42 @@ VideoSource& HeadlessView::videoSource() {
 void HeadlessView::attach(DrivingSession& session, const QtPictureLoader& pictures,
                           RecordingUi& ui) {
   (void)ui;  // the route video was opened with the other loading stages
-  if (snapshotPath_.empty()) return;
+  if (snapshots_.empty()) return;
   // There are no labels here: the snapshot shows the texts over the view.
   session.st.options.optMoji = 0;
   const auto& set = session.st.settings;
   view_ = std::make_unique<QtCabView>(pictures, set.videoWidth, set.videoHeight);
   view_->sleeps = false;
   view_->showClock(session.st.sprites.clock, &session.st.clockHands);
+  if (sizeW_ > 0 && view_->hasSurface()) {
+    // The largest scale at which the view fits the size, as the driving window scales it.
+    const QSize own = view_->viewSize();
+    view_->setScale(std::min(sizeW_ / double(own.width()), sizeH_ / double(own.height())));
+    const QSize out = view_->composedSize();
+    if (video_) video_->setOutputSize(out.width(), out.height());
+  }
   view_->onPresent = [this, &session] {
-    if (attempted_ || session.st.lastStepMs + 1e-6 < snapshotMs_) return;
-    attempted_ = true;
-    written_ = view_->presented().save(QString::fromStdString(snapshotPath_));
+    for (Snapshot& shot : snapshots_) {
+      if (shot.attempted || session.st.lastStepMs + 1e-6 < shot.ms) continue;
+      shot.attempted = true;
+      shot.written = view_->presented().save(QString::fromStdString(shot.path));
+    }
   };
   session.setCabView(view_.get());
 }
 
 bool HeadlessView::finish() {
-  if (snapshotPath_.empty() || written_) return true;
-  if (attempted_) {
-    std::cerr << "cannot write " << snapshotPath_ << "\n";
-    return false;
+  bool ok = true;
+  for (const Snapshot& shot : snapshots_) {
+    if (shot.written) continue;
+    ok = false;
+    if (shot.attempted) {
+      std::cerr << "cannot write " << shot.path << "\n";
+    } else {
+      std::cerr << "no snapshot written: the run ended before " << shot.ms << " ms\n";
+    }
   }
-  std::cerr << "no snapshot written: the run ended before " << snapshotMs_ << " ms\n";
-  return false;
+  return ok;
 }
 
 }  // namespace rv

@@ -1,10 +1,12 @@
 // The cab view of the headless runner: --video decodes the real route video (instead of a
 // source that opens nothing), --snapshot T FILE.png writes the composed cab view of the first
-// idle pass at or after T ms of simulated time.
+// idle pass at or after T ms of simulated time (the option may be given several times), and
+// --size WxH composes the view scaled to fit W x H pixels, as a window of that size shows it.
 #pragma once
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/video.h"
 
@@ -20,7 +22,8 @@ class HeadlessView {
   HeadlessView();
   ~HeadlessView();
 
-  // Takes --video and --snapshot T FILE out of the arguments, leaving the others in order.
+  // Takes --video, --snapshot T FILE and --size WxH out of the arguments, leaving the others in
+  // order.
   // False, with a message in `error`, when an option is malformed.
   bool takeOptions(int& argc, char** argv, std::string& error);
   static const char* usage();
@@ -37,11 +40,15 @@ class HeadlessView {
   bool finish();
 
  private:
+  struct Snapshot {
+    double ms = 0;
+    std::string path;
+    bool attempted = false;
+    bool written = false;
+  };
   bool decodeVideo_ = false;
-  double snapshotMs_ = -1;
-  std::string snapshotPath_;
-  bool attempted_ = false;
-  bool written_ = false;
+  std::vector<Snapshot> snapshots_;  // in the order of their times
+  int sizeW_ = 0, sizeH_ = 0;        // --size; 0: the view's own size
   std::unique_ptr<VideoSource> video_;
   std::unique_ptr<QtCabView> view_;
 };

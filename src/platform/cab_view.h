@@ -23,7 +23,8 @@ class CabView {
   // Whether the video surface exists (it is created with the view, videoWidth x videoHeight).
   virtual bool hasSurface() const = 0;
   // Replaces the surface's content with the frame (a frame of another size is scaled to the
-  // surface; an empty frame leaves a black surface).
+  // surface; an empty frame leaves a black surface). A view may read the frame only when it
+  // composes: the frame must stay as it is until then.
   virtual void loadSurface(const FrameBuffer& frame) = 0;
   // Draws a text onto the surface with its top-left corner at (x, y), in the cab view's font
   // (bold italic) at `pointSize` points, without background; returns its measured extent.

@@ -66,6 +66,7 @@ struct Sprite {
   int pattern = 0;
   int alpha = 255;  // 0 ... 255
   int angle = 0;    // rotation in 1/1023 of a turn
+  bool operator==(const Sprite&) const = default;
 };
 
 class SpriteScene {

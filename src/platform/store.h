@@ -40,8 +40,10 @@ class KeyValueStore {
   bool failureReported_ = false;
 };
 
-// The two keys the program uses.
+// The keys the program uses.
 inline constexpr const char* kOptionsKey = "Software/Railvane/orbisline";
 inline constexpr const char* kControllerKey = "Software/Railvane/dgcontroller";
+// The driving window's size and whether it is full screen.
+inline constexpr const char* kWindowKey = "Software/Railvane/window";
 
 }  // namespace rv

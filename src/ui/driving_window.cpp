@@ -6,6 +6,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QThread>
 #include <QWheelEvent>
 #include <cstdlib>
@@ -22,6 +23,7 @@
 #include "ui/key_mapping.h"
 #include "ui/menu_mnemonics.h"
 #include "ui/serial_setup_dialog.h"
+#include "ui/timing.h"
 #include "view/qt_cab_view.h"
 
 namespace rv {
@@ -43,10 +45,15 @@ class CabWidget : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
-    if (image_ && !image_->isNull()) {
+    if (!image_ || image_->isNull()) {
+      p.fillRect(rect(), Qt::black);
+    } else if (image_->size() == size()) {
+      // The view is composed at the size it is shown at: a plain copy.
       p.drawImage(0, 0, *image_);
     } else {
-      p.fillRect(rect(), Qt::black);
+      // A picture of the size before a resize, until the next pass composes a new one.
+      p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+      p.drawImage(rect(), *image_);
     }
   }
   void mousePressEvent(QMouseEvent*) override {
@@ -85,10 +92,25 @@ constexpr LabelPlace kLabelPlaces[16] = {
     {550, 0, 90},    // 15 maximum speed
 };
 constexpr int kLabelAreaHeight = 104;
+constexpr int kLabelHeight = 20;
 // The Back button, at the right end of the fourth label row.
 constexpr int kBackWidth = 50, kBackHeight = 19, kBackRowY = 60;
 // A timetable picture is placed at most this far right (the settings file is not trusted).
 constexpr int kStaffLeftLimit = 4096;
+// The largest scale the window shows the view at.
+constexpr double kMaxViewScale = 8.0;
+
+// A label reaches to the next label of its row (or the layout's right edge, or the Back button
+// on its row), so that a text longer than the label's own width still shows whole.
+int labelWidth(int i, int layoutWidth) {
+  const LabelPlace& at = kLabelPlaces[i];
+  int right = layoutWidth - 8;
+  if (at.y == kBackRowY) right = layoutWidth - kBackWidth - 14;
+  for (const LabelPlace& other : kLabelPlaces) {
+    if (other.w > 0 && other.y == at.y && other.x > at.x) right = std::min(right, other.x - 2);
+  }
+  return std::max(at.w, right - at.x);
+}
 
 }  // namespace
 
@@ -117,6 +139,17 @@ DrivingWindow::DrivingWindow(std::function<void(const std::string&)> status, Sdl
   silent_.setClock([this] { return clock_.nsecsElapsed() / 1e6; });
   auto* central = new QWidget(this);
   setCentralWidget(central);
+  // Around the scaled layout the window is black.
+  central->setAutoFillBackground(true);
+  QPalette black = central->palette();
+  black.setColor(QPalette::Window, Qt::black);
+  central->setPalette(black);
+  central->installEventFilter(this);
+  labelArea_ = new QWidget(central);
+  labelArea_->setAutoFillBackground(true);
+  QPalette face = labelArea_->palette();
+  face.setColor(QPalette::Window, QApplication::palette().color(QPalette::Window));
+  labelArea_->setPalette(face);
   cab_ = new CabWidget(central, [this] {
     if (!session_->timer1Enabled) session_->start1Click();
   });
@@ -189,6 +222,14 @@ void DrivingWindow::buildMenus() {
               ui_.setLabelVisible(label, session_->st.options.optMoji == 1);
             }
           });
+  // Full screen: F11 (Shift+F11 stays the driving key it is); Escape is a driving key too, so it
+  // does not leave full screen.
+  fullScreen_ = display->addAction(QString::fromUtf8("全画面表示(&F)"));
+  fullScreen_->setCheckable(true);
+  fullScreen_->setShortcut(QKeySequence(Qt::Key_F11));
+  fullScreen_->setShortcutContext(Qt::WindowShortcut);
+  addAction(fullScreen_);
+  connect(fullScreen_, &QAction::triggered, this, [this](bool on) { setFullScreen(on); });
   QMenu* control = bar->addMenu("Controller(&C)");
   ui_.actions[MenuItem::Control] = control->menuAction();
   // The four controller kinds, exactly one checked; the first when the window is created.
@@ -228,6 +269,7 @@ void DrivingWindow::buildLabels() {
     label->setVisible(false);
     ui_.labels[static_cast<int>(which)] = label;
   }
+  labelFont_ = ui_.labels[0] ? ui_.labels[0]->font() : font();
 }
 
 bool DrivingWindow::create(const ScenarioChoice& choice) {
@@ -247,13 +289,24 @@ bool DrivingWindow::create(const ScenarioChoice& choice) {
   const int w = std::max(set.videoWidth, 64), h = std::max(set.videoHeight, 48);
   view_ = std::make_unique<QtCabView>(pictures_, w, h);
   view_->showClock(session_->st.sprites.clock, &session_->st.clockHands);
-  view_->onPresent = [this] { cab_->show(&view_->presented()); };
+  // RAILVANE_VIEW_CACHE=0 redraws the whole view every pass (to measure what the cache saves).
+  if (qEnvironmentVariable("RAILVANE_VIEW_CACHE") == "0") view_->setCaching(false);
+  view_->onPresent = [this] {
+    // A pass that changed nothing leaves the window alone: no repaint.
+    if (!view_->lastPresentChanged()) return;
+    cab_->show(&view_->presented());
+    if (session_->timer1Enabled && !firstFrameMarked_) {
+      firstFrameMarked_ = true;
+      timingMark("first-frame");
+    }
+  };
   view_->onWindowAlpha = [this](int alpha) { setWindowOpacity(alpha / 255.0); };
   view_->onClose = [this] { QTimer::singleShot(0, this, [this] { close(); }); };
   session_->setCabView(view_.get());
   session_->st.visualEffectsOff = session_->st.options.optTunnel == 1;
   layOut(w, h);
   move(0, 0);
+  restoreWindowState();
   if (const char* path = std::getenv("RAILVANE_TRACE"); path && *path) {
     trace_ = std::fopen(path, "w");
     if (trace_) std::fputs(traceHeader().c_str(), trace_);
@@ -277,30 +330,143 @@ bool DrivingWindow::create(const ScenarioChoice& choice) {
 }
 
 // The cab view at the top left with the labels below it, and the route's timetable picture at
-// the settings' left edge, top 0 (beside a 640-pixel view when the data place it at 640). The
-// window grows to hold all of them.
+// the settings' left edge, top 0 (beside a 640-pixel view when the data place it at 640). This
+// is the layout at scale 1, the smallest the window takes; a larger window shows all of it
+// scaled alike, centred, with black bars where the window's shape differs.
 void DrivingWindow::layOut(int w, int h) {
   const auto& st = session_->st;
-  cab_->setGeometry(0, 0, w, h);
-  for (int i = 0; i < 16; ++i) {
-    if (!ui_.labels[i]) continue;
-    ui_.labels[i]->setGeometry(kLabelPlaces[i].x, h + kLabelPlaces[i].y, kLabelPlaces[i].w, 20);
-  }
+  viewW_ = w;
+  viewH_ = h;
   int width = std::max(w, kLabelRowsWidth), height = h + kLabelAreaHeight;
-  const QImage& staff = pictures_.picture(session_->scene.findImage("img_staff"));
-  if (!staff.isNull()) {
-    const int left = std::clamp(st.settings.staffImageLeft, 0, kStaffLeftLimit);
-    staff_->setPixmap(QPixmap::fromImage(staff));
-    staff_->setGeometry(left, 0, staff.width(), staff.height());
+  staffImage_ = pictures_.picture(session_->scene.findImage("img_staff"));
+  if (!staffImage_.isNull()) {
+    staffLeft_ = std::clamp(st.settings.staffImageLeft, 0, kStaffLeftLimit);
     staff_->raise();
     staff_->show();
-    width = std::max(width, left + staff.width());
-    height = std::max(height, staff.height());
+    width = std::max(width, staffLeft_ + staffImage_.width());
+    height = std::max(height, staffImage_.height());
   } else {
     staff_->hide();
   }
-  back_->setGeometry(width - kBackWidth - 10, h + kBackRowY, kBackWidth, kBackHeight);
-  centralWidget()->setFixedSize(width, height);
+  baseSize_ = QSize(width, height);
+  backFont_ = back_->font();
+  centralWidget()->setMinimumSize(baseSize_);
+  centralWidget()->resize(baseSize_);
+  resize(sizeHint());
+  applyScale();
+}
+
+// Places everything at the largest scale at which the whole layout fits the window.
+void DrivingWindow::applyScale() {
+  if (baseSize_.isEmpty() || !view_) return;
+  const QSize avail = centralWidget()->size();
+  double s = std::min(avail.width() / double(baseSize_.width()),
+                      avail.height() / double(baseSize_.height()));
+  s = std::clamp(s, 1.0, kMaxViewScale);
+  scale_ = s;
+  auto px = [s](double v) { return static_cast<int>(std::lround(v * s)); };
+  origin_ = QPoint(std::max(0, (avail.width() - px(baseSize_.width())) / 2),
+                   std::max(0, (avail.height() - px(baseSize_.height())) / 2));
+  const QSize before = view_->composedSize();
+  view_->setScale(s);
+  const QSize out = view_->composedSize();
+  if (out != before) {
+    // The video delivers its frames at the size they are shown at; the frame on show now is
+    // decoded again at that size.
+    video_->setOutputSize(out.width(), out.height());
+    session_->st.decodedFrame = -1;
+  }
+  cab_->setGeometry(origin_.x(), origin_.y() + px(session_->viewTop), out.width(), out.height());
+  labelArea_->setGeometry(origin_.x(), origin_.y() + px(viewH_), px(baseSize_.width()),
+                          px(kLabelAreaHeight));
+  labelArea_->lower();
+  QFont labelFont = labelFont_;
+  if (labelFont_.pixelSize() > 0) {
+    labelFont.setPixelSize(std::max(1, px(labelFont_.pixelSize())));
+  } else {
+    labelFont.setPointSizeF(labelFont_.pointSizeF() * s);
+  }
+  for (int i = 0; i < 16; ++i) {
+    QLabel* label = ui_.labels[i];
+    if (!label) continue;
+    label->setFont(labelFont);
+    const LabelPlace& at = kLabelPlaces[i];
+    label->setGeometry(origin_.x() + px(at.x), origin_.y() + px(viewH_ + at.y),
+                       px(labelWidth(i, baseSize_.width())), px(kLabelHeight));
+  }
+  if (!staffImage_.isNull()) {
+    const QSize size(px(staffImage_.width()), px(staffImage_.height()));
+    staff_->setPixmap(QPixmap::fromImage(
+        s == 1.0 ? staffImage_
+                 : staffImage_.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+    staff_->setGeometry(origin_.x() + px(staffLeft_), origin_.y(), size.width(), size.height());
+  }
+  QFont backFont = backFont_;
+  if (backFont_.pixelSize() > 0) {
+    backFont.setPixelSize(std::max(1, px(backFont_.pixelSize())));
+  } else {
+    backFont.setPointSizeF(backFont_.pointSizeF() * s);
+  }
+  back_->setFont(backFont);
+  back_->setGeometry(origin_.x() + px(baseSize_.width() - kBackWidth - 10),
+                     origin_.y() + px(viewH_ + kBackRowY), px(kBackWidth), px(kBackHeight));
+  // A paused run shows no passes: its picture is composed again at the new size.
+  if (!session_->timer1Enabled) FormActivate();
+  cab_->update();
+}
+
+QRect DrivingWindow::cabGeometry() const {
+  return cab_ ? cab_->geometry() : QRect();
+}
+
+bool DrivingWindow::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == centralWidget() && e->type() == QEvent::Resize) applyScale();
+  return QMainWindow::eventFilter(watched, e);
+}
+
+void DrivingWindow::setFullScreen(bool on) {
+  if (fullScreen_) fullScreen_->setChecked(on);
+  if (on == isFullScreen()) {
+    saveWindowState();
+    return;
+  }
+  if (on) {
+    normalRect_ = geometry();
+    showFullScreen();
+    // Without a window manager nobody else makes the window cover the screen.
+    if (screen()) setGeometry(screen()->geometry());
+  } else {
+    showNormal();
+    if (normalRect_.isValid()) setGeometry(normalRect_);
+  }
+  saveWindowState();
+}
+
+// The window's size and full-screen state of the last run; the layout's own size at first. A
+// stored size below that size or beyond the screen is not used.
+void DrivingWindow::restoreWindowState() {
+  const auto w = store_.readInt(kWindowKey, "Width");
+  const auto h = store_.readInt(kWindowKey, "Height");
+  if (w && h && *w >= width() && *h >= height() && *w <= 16384 && *h <= 16384) resize(*w, *h);
+  const auto full = store_.readInt(kWindowKey, "FullScreen");
+  // Full screen once the window is shown.
+  if (full && *full == 1) QTimer::singleShot(0, this, [this] { setFullScreen(true); });
+}
+
+void DrivingWindow::saveWindowState() {
+  // The normal size is kept while full screen, so that leaving full screen next time returns
+  // to it.
+  const bool full = fullScreen_ && fullScreen_->isChecked();
+  const QSize normal = full ? normalRect_.size() : size();
+  std::vector<std::pair<std::string, StoreValue>> values;
+  if (normal.isValid() && !normal.isEmpty()) {
+    values.emplace_back("Width", int32_t{normal.width()});
+    values.emplace_back("Height", int32_t{normal.height()});
+  }
+  values.emplace_back("FullScreen", int32_t{full ? 1 : 0});
+  if (!store_.write(kWindowKey, values) && store_.takeFailureReport()) {
+    ui_.showMessage(store_.lastWriteError());
+  }
 }
 
 void DrivingWindow::tick() {
@@ -321,7 +487,11 @@ void DrivingWindow::idlePass() {
     return;
   }
   session_->AppIdle(clock_.nsecsElapsed() / 1e6);
-  if (cab_) cab_->move(0, session_->viewTop);
+  if (cab_) {
+    const QPoint at(origin_.x(),
+                    origin_.y() + static_cast<int>(std::lround(session_->viewTop * scale_)));
+    if (cab_->pos() != at) cab_->move(at);
+  }
 }
 
 void DrivingWindow::FormActivate() {
@@ -329,7 +499,10 @@ void DrivingWindow::FormActivate() {
   // While paused the route's surface picture stands in for the video.
   QImage surface(QString::fromStdString(
       resolveDataPath(session_->st.programFolder + session_->st.route.surfaceImage)));
-  FrameBuffer frame;
+  // The view reads the frame when it composes: it lives with the window.
+  FrameBuffer& frame = pausedFrame_;
+  frame = FrameBuffer{};
+  frame.version = newFrameVersion();
   if (!surface.isNull()) {
     surface = surface.convertToFormat(QImage::Format_RGB32);
     frame.width = surface.width();
@@ -421,6 +594,8 @@ void DrivingWindow::closeEvent(QCloseEvent* e) {
     serial_.close();
     session_->FormCloseQuery();
     saveRecording(true);
+    // After the options: the store file that appears at the end of a run holds them.
+    if (view_) saveWindowState();
     setWindowOpacity(1.0);
   }
   e->accept();

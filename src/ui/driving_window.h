@@ -2,7 +2,9 @@
 // the driving session and its ports and forwards the window's events to the session's handlers.
 #pragma once
 
+#include <QAction>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QTimer>
@@ -66,8 +68,19 @@ class DrivingWindow : public QMainWindow {
   void wheelEvent(QWheelEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
   bool event(QEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
+
+ public:
+  // Full screen on and off (F11 and the display menu), remembered in the per-user store.
+  void setFullScreen(bool on);
+  // The scale the cab view and the labels are shown at (1: the size the data give).
+  double viewScale() const { return scale_; }
+  QRect cabGeometry() const;
 
  private:
+  void applyScale();
+  void restoreWindowState();
+  void saveWindowState();
   void buildMenus();
   void buildLabels();
   void layOut(int viewWidth, int viewHeight);
@@ -91,7 +104,22 @@ class DrivingWindow : public QMainWindow {
   std::unique_ptr<QtCabView> view_;
   CabWidget* cab_ = nullptr;
   QPushButton* back_ = nullptr;
-  QLabel* staff_ = nullptr;  // the route's timetable picture
+  QLabel* staff_ = nullptr;       // the route's timetable picture
+  QWidget* labelArea_ = nullptr;  // the window-coloured strip behind the labels
+  QAction* fullScreen_ = nullptr;
+  // The layout at scale 1 (the view, the label rows and the timetable picture), and how it is
+  // shown now: scaled by scale_ with its top left at origin_.
+  int viewW_ = 0, viewH_ = 0;
+  QSize baseSize_;
+  QImage staffImage_;
+  int staffLeft_ = 0;
+  double scale_ = 1.0;
+  QPoint origin_;
+  QFont labelFont_;
+  QFont backFont_;
+  FrameBuffer pausedFrame_;  // the route's surface picture shown while paused
+  QRect normalRect_;         // the geometry before full screen
+  bool firstFrameMarked_ = false;
   QTimer timer1_;
   QTimer idle_;
   QElapsedTimer clock_;

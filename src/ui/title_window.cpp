@@ -24,6 +24,7 @@
 #include "ui/aux_windows.h"
 #include "ui/driving_window.h"
 #include "ui/movie_file.h"
+#include "ui/timing.h"
 
 namespace rv {
 namespace {
@@ -394,6 +395,7 @@ void TitleWindow::Menumousedown(QObject* sender) {
 }
 
 void TitleWindow::Trainclick(QObject* sender) {
+  timingMark("train-chosen");
   if (!pickedVehicleFile_.empty()) {
     vehicleFileName_ = pickedVehicleFile_;
     vehicleFolder_ = pickedVehicleFolder_;

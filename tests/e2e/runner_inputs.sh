@@ -99,6 +99,21 @@ for option in --audio --sound-log; do
   [[ "$out" == *"cannot write /dev/full"* ]] || fail "$option: no message"
   run 1 "$option into a missing folder" "${base[@]}" --seconds 1 "$option" "$work/no/such/file"
 done
+# Several snapshots in one run, in any order on the command line, and a presentation size: the
+# 640 x 360 view scaled to fit 1000 x 1000 is 1000 x 563.
+png_size() { python3 -c 'import struct,sys; d=open(sys.argv[1],"rb").read(24); print("%dx%d" % struct.unpack(">II", d[16:24]))' "$1"; }
+run 0 "three snapshots" "${base[@]}" --seconds 1 --snapshot 500 "$work/s2.png" \
+  --snapshot 100 "$work/s1.png" --snapshot 900 "$work/s3.png"
+for f in s1 s2 s3; do [ "$(png_size "$work/$f.png")" = 640x360 ] || fail "snapshot $f missing"; done
+run 0 "snapshot at a size" "${base[@]}" --seconds 1 --snapshot 100 "$work/big.png" --size 1000x1000
+[ "$(png_size "$work/big.png")" = 1000x563 ] || fail "--size: $(png_size "$work/big.png")"
+run 1 "a snapshot after the end" "${base[@]}" --seconds 1 --snapshot 100 "$work/a.png" \
+  --snapshot 5000 "$work/b.png"
+[[ "$out" == *"the run ended before 5000 ms"* ]] || fail "late snapshot: no message"
+[ -s "$work/a.png" ] || fail "the earlier snapshot was not written"
+for bad in 12x 0x100 100x-1 100x100x 99999x10 x; do
+  run 64 "--size $bad" "${base[@]}" --seconds 1 --snapshot 100 "$work/c.png" --size "$bad"
+done
 run 0 "a good run" "${base[@]}" --seconds 1 --trace "$work/trace.csv"
 [ "$(wc -l < "$work/trace.csv")" -eq 11 ] || fail "trace rows"
 echo "all runner input checks passed"

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QFontInfo>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QMenuBar>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
 
+#include "platform/qt/qt_settings_store.h"
 #include "test_util.h"
 #include "view/qt_cab_view.h"
 
@@ -89,6 +93,102 @@ TEST(DrivingWindow, WithoutATimetableTheWindowIsAsWideAsItsLabels) {
       EXPECT_TRUE(f.area()->rect().contains(label->geometry())) << "Label" << i;
     }
   }
+}
+
+// Every label inside the area and below the view, none over another.
+void expectLabelsLaidOut(DrivingWindow& window, const QRect& cab) {
+  const QRect inside = window.centralWidget()->rect();
+  std::vector<QRect> rects;
+  for (int i = 0; i < 16; ++i) {
+    QLabel* label = window.uiPort().labels[i];
+    if (!label) continue;
+    EXPECT_TRUE(inside.contains(label->geometry())) << "Label" << i;
+    EXPECT_GE(label->geometry().top(), cab.bottom()) << "Label" << i;
+    for (const QRect& r : rects) EXPECT_FALSE(r.intersects(label->geometry())) << "Label" << i;
+    rects.push_back(label->geometry());
+  }
+}
+
+TEST(DrivingWindow, AnyLargerWindowShowsTheWholeLayoutScaledWithItsShape) {
+  DrivingFixture f;
+  ASSERT_TRUE(f.create());
+  f.window.show();
+  const QSize base = f.area()->size();  // 660 x 464: the view, the labels, the timetable
+  EXPECT_EQ(f.window.viewScale(), 1.0);
+  EXPECT_EQ(f.window.cabGeometry(), QRect(0, 0, 640, 360));
+  EXPECT_EQ(f.area()->minimumSize(), base);
+  struct Case {
+    QSize area;
+    double scale;
+  } cases[] = {
+      {base * 2, 2.0},                                // twice the size
+      {QSize(base.width() * 3, base.height()), 1.0},  // wide: bars left and right
+      {QSize(base.width() * 3, base.height() * 2), 2.0},
+      {QSize(base.width() * 3 / 2, base.height() * 4), 1.5},  // tall: bars above and below
+  };
+  const int menu = f.window.height() - base.height();
+  for (const Case& c : cases) {
+    f.window.resize(c.area + QSize(0, menu));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(f.area()->size(), c.area);
+    EXPECT_DOUBLE_EQ(f.window.viewScale(), c.scale) << c.area.width() << "x" << c.area.height();
+    const QRect cab = f.window.cabGeometry();
+    EXPECT_EQ(cab.size(), QSize(640, 360) * c.scale);
+    // Centred: the bars on either side are alike.
+    const int layoutWidth = static_cast<int>(std::lround(base.width() * c.scale));
+    const int layoutHeight = static_cast<int>(std::lround(base.height() * c.scale));
+    EXPECT_NEAR(cab.left(), (c.area.width() - layoutWidth) / 2, 1);
+    EXPECT_NEAR(cab.top(), (c.area.height() - layoutHeight) / 2, 1);
+    expectLabelsLaidOut(f.window, cab);
+    // The composed view has the size it is shown at: no scaling when it is painted.
+    EXPECT_EQ(f.window.view()->composedSize(), cab.size());
+    // The label font grows with the layout.
+    const QLabel* label = f.window.uiPort().labels[0];
+    EXPECT_NEAR(QFontInfo(label->font()).pixelSize(),
+                QFontInfo(f.window.font()).pixelSize() * c.scale, 2 * c.scale);
+  }
+}
+
+TEST(DrivingWindow, FullScreenIsRememberedAndEscapeStaysADrivingKey) {
+  DrivingFixture f;
+  ASSERT_TRUE(f.create());
+  QAction* full = nullptr;
+  for (QAction* a : f.window.actions()) {
+    if (a->shortcut() == QKeySequence(Qt::Key_F11)) full = a;
+  }
+  ASSERT_NE(full, nullptr) << "no F11 action";
+  QtSettingsStore store(f.dir.path() + "/config/Railvane/railvane.ini");
+  full->trigger();
+  EXPECT_TRUE(full->isChecked());
+  EXPECT_EQ(store.readInt(kWindowKey, "FullScreen"), 1);
+  // Escape switches the signal suppression, as it does in a window; full screen stays.
+  const int before = f.window.session().st.signalSuppress;
+  QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  f.window.forwardKeyPress(&esc);
+  EXPECT_NE(f.window.session().st.signalSuppress, before);
+  EXPECT_TRUE(full->isChecked());
+  // The next window of this user starts full screen.
+  {
+    DrivingWindow second{nullptr, nullptr};
+    second.uiPort().onMessage = [](const std::string&) {};
+    ScenarioChoice c;
+    c.programFolder = f.dir.path() + "/";
+    c.vehicleFolder = f.dir.path() + "/";
+    c.vehicleFileName = "train_fixture.dat";
+    c.routeFileName = "line_fixture.dat";
+    ASSERT_TRUE(second.create(c));
+    QCoreApplication::processEvents();
+    bool checked = false;
+    for (QAction* a : second.actions()) {
+      if (a->shortcut() == QKeySequence(Qt::Key_F11)) checked = a->isChecked();
+    }
+    EXPECT_TRUE(checked);
+  }
+  full->trigger();
+  EXPECT_FALSE(full->isChecked());
+  EXPECT_EQ(store.readInt(kWindowKey, "FullScreen"), 0);
+  // A stored size is taken when it is at least the layout's size.
+  EXPECT_GE(store.readInt(kWindowKey, "Width").value_or(0), f.area()->minimumWidth());
 }
 
 TEST(DrivingWindow, NoTwoMenusAnswerTheSameAltKey) {

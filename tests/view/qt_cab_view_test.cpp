@@ -4,6 +4,8 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
+#include <string>
 
 #include "test_util.h"
 #include "view/qt_cab_view.h"
@@ -237,6 +239,188 @@ TEST(QtCabView, TheClockSpriteShowsTheHandsOverThePanel) {
   EXPECT_EQ(f.draw(view).pixel(45, 42), qRgb(0, 0, 0));
   f.scene.setVisible(clock, false);
   EXPECT_EQ(f.draw(view).pixel(45, 42), grey);
+}
+
+// A frame of w x h filled with one colour, named by a new version.
+FrameBuffer solidFrame(int w, int h, QRgb colour) {
+  FrameBuffer f;
+  f.width = w;
+  f.height = h;
+  f.stride = w * 4;
+  f.pixels.resize(static_cast<size_t>(f.stride) * h);
+  for (size_t i = 0; i < f.pixels.size(); i += 4) {
+    f.pixels[i] = qBlue(colour);
+    f.pixels[i + 1] = qGreen(colour);
+    f.pixels[i + 2] = qRed(colour);
+    f.pixels[i + 3] = 255;
+  }
+  f.version = newFrameVersion();
+  return f;
+}
+
+// A panel with a see-through window, lamps that switch, a needle that turns, a half-transparent
+// line and a digital strip: everything the cache treats differently.
+struct PanelScene {
+  ViewFixture f;
+  int panel, lamps[4], needle, line, digits;
+  PanelScene() {
+    QImage panelPicture(80, 30, QImage::Format_RGB32);
+    panelPicture.fill(QColor(70, 80, 90));
+    {
+      QPainter p(&panelPicture);
+      p.fillRect(10, 0, 30, 12, QColor(kMagenta));  // the window
+    }
+    panelPicture.setPixel(0, 29, kMagenta);
+    QImage lamp(6, 6, QImage::Format_RGB32);
+    lamp.fill(Qt::yellow);
+    lamp.setPixel(0, 5, kMagenta);
+    QImage needlePicture(15, 15, QImage::Format_RGB32);
+    needlePicture.fill(kMagenta);
+    for (int y = 0; y <= 7; ++y) needlePicture.setPixel(7, y, qRgb(255, 255, 255));
+    QImage red(4, 4, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    const int pi = f.scene.addImage(f.pictures, "p", f.save("p.png", panelPicture), 0, 0, true);
+    const int li = f.scene.addImage(f.pictures, "l", f.save("l.png", lamp), 0, 0, true);
+    const int ni = f.scene.addImage(f.pictures, "n", f.save("n.png", needlePicture), 0, 0, true);
+    const int ri = f.scene.addImage(f.pictures, "r", f.save("r.png", red), 0, 0, false);
+    const int di = f.scene.addImage(f.pictures, "d", f.patternStrip(), 10, 10, true);
+    panel = f.scene.addSprite(pi, 0, 20, 0, 80, 30);
+    for (int i = 0; i < 4; ++i) lamps[i] = f.scene.addSprite(li, 45 + 8 * i, 25, 10 + i, 6, 6);
+    needle = f.scene.addSprite(ni, 20, 30, 64, 15, 15);
+    line = f.scene.addSprite(ri, 0, 40, 70, 80, 2);
+    f.scene.setAlpha(line, 100);
+    digits = f.scene.addSprite(di, 60, 36, 30, 10, 10);
+  }
+  // What changes at pass n: the needle every pass, a lamp now and then, the panel's pitch.
+  void step(int n) {
+    f.scene.setAngle(needle, n * 37 % 1023);
+    if (n % 23 == 0) f.scene.setVisible(lamps[n / 23 % 4], n % 2 == 0);
+    if (n % 40 == 20) {
+      for (int id : {panel, lamps[0], lamps[1], lamps[2], lamps[3]}) {
+        f.scene.setY(id, f.scene.sprite(id)->y + (n % 80 == 20 ? 1 : -1));
+      }
+    }
+    f.scene.setPattern(digits, n / 17 % 6);
+  }
+};
+
+TEST(QtCabViewCache, CachedCompositionEqualsTheFullRedraw) {
+  // Exact but at the turned needle's soft edges, which are filtered from the needle's visible
+  // part only (and, scaled, at the edges of the cached layer's sprites).
+  struct Case {
+    double scale;
+    int maxDifference;    // of one colour channel
+    int maxSharePercent;  // of the pixels that differ at all
+  } cases[] = {{1.0, 24, 2}, {1.5, 96, 4}, {3.0, 96, 4}};
+  for (const Case& c : cases) {
+    PanelScene s;
+    QtCabView cached(s.f.pictures, 80, 50), full(s.f.pictures, 80, 50);
+    full.setCaching(false);
+    int layered = 0;
+    FrameBuffer frame;
+    for (int n = 0; n < 200; ++n) {
+      s.step(n);
+      // The video changes every third pass; texts every tenth.
+      if (n % 3 == 0) frame = solidFrame(80, 50, qRgb(n % 256, 100, 200));
+      for (QtCabView* v : {&cached, &full}) {
+        v->setScale(c.scale);
+        v->loadSurface(frame);
+        v->drawText(2, 2, 9, 0xFFFFFFFFu, std::to_string(n / 10));
+        v->compose(s.f.scene);
+        v->present();
+      }
+      layered += cached.cachedLayersUsed() > 0;
+      const QImage &a = cached.presented(), &b = full.presented();
+      ASSERT_EQ(a.size(), b.size());
+      int largest = 0, differing = 0;
+      for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+          const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+          const int d = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                  std::abs(qBlue(p) - qBlue(q))});
+          largest = std::max(largest, d);
+          differing += d > 0;
+        }
+      }
+      ASSERT_LE(largest, c.maxDifference) << "scale " << c.scale << ", pass " << n;
+      ASSERT_LE(differing, a.width() * a.height() * c.maxSharePercent / 100)
+          << "scale " << c.scale << ", pass " << n;
+    }
+    EXPECT_GT(layered, 100) << "scale " << c.scale;
+  }
+}
+
+TEST(QtCabViewCache, APassThatChangesNothingPresentsNothingNew) {
+  PanelScene s;
+  QtCabView view(s.f.pictures, 80, 50);
+  FrameBuffer frame = solidFrame(80, 50, qRgb(10, 20, 30));
+  int presents = 0;
+  view.onPresent = [&] { ++presents; };
+  auto pass = [&](const std::string& text) {
+    view.loadSurface(frame);
+    view.drawText(2, 2, 9, 0xFFFFFFFFu, text);
+    view.compose(s.f.scene);
+    view.present();
+    return view.lastPresentChanged();
+  };
+  EXPECT_TRUE(pass("12:00"));
+  const QImage first = view.presented().copy();
+  EXPECT_FALSE(pass("12:00"));
+  EXPECT_EQ(view.presented(), first);
+  EXPECT_EQ(presents, 2);  // the window is still told, and may keep its picture
+  // Each kind of change shows.
+  EXPECT_TRUE(pass("12:01"));
+  EXPECT_FALSE(pass("12:01"));
+  s.f.scene.setAngle(s.needle, 100);
+  EXPECT_TRUE(pass("12:01"));
+  s.f.scene.setVisible(s.lamps[2], false);
+  EXPECT_TRUE(pass("12:01"));
+  frame = solidFrame(80, 50, qRgb(10, 20, 31));
+  EXPECT_TRUE(pass("12:01"));
+  EXPECT_EQ(qBlue(view.presented().pixel(79, 0)), 31);
+  view.setScale(2);
+  EXPECT_TRUE(pass("12:01"));
+  EXPECT_EQ(view.presented().size(), QSize(160, 100));
+  // A frame without a version is always new.
+  frame.version = 0;
+  EXPECT_TRUE(pass("12:01"));
+  EXPECT_TRUE(pass("12:01"));
+}
+
+TEST(QtCabViewCache, ScaledViewDrawsEverythingAtTheComposedSize) {
+  ViewFixture f;
+  QImage square(10, 10, QImage::Format_RGB32);
+  square.fill(Qt::green);
+  const int img = f.scene.addImage(f.pictures, "g", f.save("g.png", square), 0, 0, false);
+  f.scene.addSprite(img, 20, 10, 0, 10, 10);
+  QtCabView view(f.pictures, 100, 50);
+  EXPECT_EQ(view.composedSize(), QSize(100, 50));
+  view.setScale(2.5);
+  EXPECT_EQ(view.composedSize(), QSize(250, 125));
+  view.setScale(0.2);  // never below the view's own size
+  EXPECT_EQ(view.composedSize(), QSize(100, 50));
+  view.setScale(2.0);
+  // A frame of the view's own size is scaled up; one of the composed size is taken as it is.
+  FrameBuffer small = solidFrame(100, 50, qRgb(0, 0, 255));
+  view.loadSurface(small);
+  const TextExtent e = view.drawText(0, 20, 9, 0xFFFFFFFFu, "WWWW");
+  QImage out = f.draw(view);
+  EXPECT_EQ(out.size(), QSize(200, 100));
+  EXPECT_EQ(out.pixel(190, 5), qRgb(0, 0, 255));
+  EXPECT_EQ(out.pixel(50, 30), qRgb(0, 255, 0));  // the sprite at (40, 20) ... (60, 40)
+  EXPECT_EQ(out.pixel(62, 30), qRgb(0, 0, 255));
+  // The text is measured in view pixels and drawn twice as large.
+  int right = 0;
+  for (int y = 40; y < 100; ++y) {
+    for (int x = 0; x < 200; ++x) {
+      if (qRed(out.pixel(x, y)) > 200 && qGreen(out.pixel(x, y)) > 200) right = std::max(right, x);
+    }
+  }
+  EXPECT_GT(right, 2 * e.width - 8);
+  EXPECT_LT(right, 2 * e.width + 8);
+  FrameBuffer big = solidFrame(200, 100, qRgb(255, 0, 0));
+  view.loadSurface(big);
+  EXPECT_EQ(f.draw(view).pixel(190, 95), qRgb(255, 0, 0));
 }
 
 }  // namespace

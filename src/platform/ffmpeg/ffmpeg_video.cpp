@@ -142,7 +142,7 @@ VideoOpenResult FfmpegVideoSource::openResolved(const std::string& path) {
   if (ret < 0)
     return ret == AVERROR(ENOMEM) ? VideoOpenResult::NoMemory : VideoOpenResult::NoDecoder;
   // Slice threads only: frame threads would add their own delay to every random access.
-  codec_->thread_count = 0;
+  codec_->thread_count = threads_;
   codec_->thread_type = FF_THREAD_SLICE;
   ret = avcodec_open2(codec_, decoder, nullptr);
   if (ret < 0)
@@ -287,10 +287,15 @@ bool FfmpegVideoSource::convertPicture(FrameBuffer& out) {
   key.fullRange = frame_->color_range == AVCOL_RANGE_JPEG;
   key.format = withoutFullRange(static_cast<AVPixelFormat>(frame_->format), key.fullRange);
   key.colorspace = frame_->colorspace;
+  const bool scaled = outputWidth_ > 0 && outputHeight_ > 0;
+  key.outWidth = scaled ? outputWidth_ : key.width;
+  key.outHeight = scaled ? outputHeight_ : key.height;
   if (key.width <= 0 || key.height <= 0) return false;
   if (!sws_ || !(key == conversion_)) {
+    // Scaling happens in the same pass as the colour conversion: the picture is written once,
+    // at the size it is shown at.
     sws_ = sws_getCachedContext(sws_, key.width, key.height, static_cast<AVPixelFormat>(key.format),
-                                key.width, key.height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr,
+                                key.outWidth, key.outHeight, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr,
                                 nullptr, nullptr);
     if (!sws_) {
       conversion_ = {};
@@ -303,14 +308,23 @@ bool FfmpegVideoSource::convertPicture(FrameBuffer& out) {
   }
 
   // BGRA from a picture without alpha fills the fourth byte with 255, as QImage's RGB32 wants.
-  out.width = key.width;
-  out.height = key.height;
-  out.stride = key.width * 4;
+  out.width = key.outWidth;
+  out.height = key.outHeight;
+  out.stride = key.outWidth * 4;
   out.pixels.resize(static_cast<size_t>(out.stride) * out.height);
+  out.version = newFrameVersion();
   uint8_t* planes[4] = {out.pixels.data(), nullptr, nullptr, nullptr};
   int strides[4] = {out.stride, 0, 0, 0};
   sws_scale(sws_, frame_->data, frame_->linesize, 0, key.height, planes, strides);
   return true;
+}
+
+void FfmpegVideoSource::setOutputSize(int width, int height) {
+  // A size beyond what any screen shows is refused: the pixels are allocated for it.
+  constexpr int kLimit = 16384;
+  if (width <= 0 || height <= 0 || width > kLimit || height > kLimit) width = height = 0;
+  outputWidth_ = width;
+  outputHeight_ = height;
 }
 
 void FfmpegVideoSource::forgetPosition() {

@@ -2,6 +2,7 @@
 // stream, delivered as 32-bit B,G,R,X pictures.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -32,6 +33,10 @@ class FfmpegVideoSource : public VideoSource {
   bool isOpen() const override { return open_; }
   int length() const override { return isOpen() ? static_cast<int>(packetCount_) : 0; }
   bool decodeFrame(int n, FrameBuffer& out) override;
+  void setOutputSize(int width, int height) override;
+  // Decoder threads for the files opened from now on (0, the default: as many as the machine
+  // has; slice threads only). Benchmarks compare with FFmpeg's own decoding at a fixed count.
+  void setThreadCount(int threads) { threads_ = std::max(0, threads); }
 
  private:
   VideoOpenResult openResolved(const std::string& path);
@@ -53,9 +58,12 @@ class FfmpegVideoSource : public VideoSource {
   // What the conversion context was set up for; a change of any of these rebuilds it.
   struct ConversionKey {
     int width = 0, height = 0, format = -1, fullRange = 0, colorspace = 0;
+    int outWidth = 0, outHeight = 0;
     bool operator==(const ConversionKey&) const = default;
   };
   ConversionKey conversion_;
+  int outputWidth_ = 0, outputHeight_ = 0;  // 0: the video's own size
+  int threads_ = 0;
 
   // Every video packet is one frame. The key frames, by packet number in ascending order, with
   // the decode timestamp that identifies each one again after a seek.
