@@ -38,8 +38,8 @@ void queueFromList(DrivingState& st, CalloutClip::List list, const std::vector<i
   kanko_queue_add(st, CalloutClip{list, i, waves[i]});
 }
 
-// What identifies a sign or limit call-out of the key: its picture number, offset past every
-// channel and clip number so that it never equals a value the state starts with.
+// What identifies a sign or limit call-out of the key: its picture number offset by the counts of
+// the sound channels and the call-out clips (a reset to -1 or 0 then never matches a picture).
 int32_t calloutId(const DrivingState& st, int picture) {
   return saturateToInt32(int64_t{picture} + st.veh.driveSoundCount() + st.route.routeSoundCount() +
                          st.route.calloutClipCount());
