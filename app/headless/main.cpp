@@ -36,7 +36,9 @@
 #include "run/trace.h"
 #include "run_loop.h"
 #include "script.h"
+#include "sound/callouts.h"
 #include "sound_capture.h"
+#include "state/channels.h"
 #include "view/video_frames.h"
 
 namespace {
@@ -138,7 +140,10 @@ void help() {
          "  --sound-log FILE.csv\n"
          "                     after every tick one row per sound channel whose state changed:\n"
          "                     time_ms,channel,status,volume,pan,rate,clip (status 1 playing\n"
-         "                     once, 5 looping; volume in hundredths of a dB; rate the ratio)\n"
+         "                     once, 5 looping; volume in hundredths of a dB; rate the ratio;\n"
+         "                     clip on the call-out channel's rows: the call-out clip it was\n"
+         "                     given, by its number, or \"sign N\" / \"limit N\" of the sign and\n"
+         "                     limit lists; a new clip writes a row)\n"
          "  --report FILE.json the run report: every stop at a station (stop error in cm,\n"
          "                     positive beyond the stop position; arrival, departure and the\n"
          "                     timetable's departure), protection interventions and the\n"
@@ -166,7 +171,8 @@ void help() {
          "  neutral                       both handles to neutral\n"
          "  reverser f|n|b                the reverser, with its interlock\n"
          "  notch P B                     absolute positions as a controller gives them\n"
-         "  key NAME, keyup NAME          a key going down or up (z, a, Shift+F2, space, ...)\n"
+         "  key NAME, keyup NAME          a key going down or up (z, a, Shift+F2, space, Return, "
+         "...)\n"
          "  char C                        a typed character (a letter, a digit, space, ...)\n"
          "  controller X Y BUTTONS        the in-memory game controller's raw axes (-32768 ...\n"
          "                                32767) and a mask of its pressed buttons 0 ... 15\n"
@@ -448,7 +454,10 @@ int run(rv::DrivingSession& session, const Args& args, const std::vector<rv::Scr
     if (sound.capturing()) options.beforeInstant = [&](double ms) { sound.renderUntil(ms); };
     if (!args.soundLogPath.empty()) {
       options.afterTick = [&](double ms) {
-        sound.logTick(ms, session.mixer());
+        const auto& st = session.st;
+        sound.logTick(
+            ms, session.mixer(),
+            {rv::calloutChannel(st), st.calloutStarts, rv::calloutClipName(st.calloutClipStarted)});
         windows.afterTick();
       };
     }

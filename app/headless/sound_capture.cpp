@@ -99,19 +99,22 @@ void SoundCapture::renderUntil(double ms) {
   }
 }
 
-void SoundCapture::logTick(double ms, Mixer& state) {
+void SoundCapture::logTick(double ms, Mixer& state, const CalloutLogState& callout) {
   if (!log_) return;
+  const bool newClip = callout.starts != calloutStarts_;
+  calloutStarts_ = callout.starts;
   for (int c = 0; c < Mixer::kChannelCount; ++c) {
     Row now{state.status(c), state.settings(c)};
     Row& was = last_[c];
+    const bool calloutRow = c == callout.channel;
     if (now.status == was.status && now.set.volume == was.set.volume &&
-        now.set.pan == was.set.pan && now.set.ratio == was.set.ratio) {
+        now.set.pan == was.set.pan && now.set.ratio == was.set.ratio && !(calloutRow && newClip)) {
       continue;
     }
     was = now;
-    // The call-out queue does not play clips yet: the clip column stays empty.
-    std::fprintf(log_, "%.0f,%d,%d,%d,%d,%.6g,\n", ms, c, now.status, now.set.volume, now.set.pan,
-                 now.set.ratio);
+    const std::string clip = calloutRow ? callout.clip : std::string();
+    std::fprintf(log_, "%.0f,%d,%d,%d,%d,%.6g,%s\n", ms, c, now.status, now.set.volume, now.set.pan,
+                 now.set.ratio, clip.c_str());
   }
 }
 

@@ -41,6 +41,14 @@ class MirrorMixer : public Mixer {
   std::map<int, int> waves_;  // wave numbers of the first mixer -> of the second
 };
 
+// What the call-out queue last gave its channel: a row of that channel names the clip, and a new
+// clip writes a row even when the channel's state looks the same.
+struct CalloutLogState {
+  int channel = -1;
+  int starts = 0;    // clips given to the channel so far
+  std::string clip;  // the last one, as the log names it
+};
+
 class SoundCapture {
  public:
   static constexpr int kRate = 44100;
@@ -55,7 +63,7 @@ class SoundCapture {
   // Renders the sound up to `ms` of simulated time.
   void renderUntil(double ms);
   // One row per channel of `state` whose state changed since the last call.
-  void logTick(double ms, Mixer& state);
+  void logTick(double ms, Mixer& state, const CalloutLogState& callout = CalloutLogState());
   // Closes both files; false with the reason when anything written was lost.
   bool close(std::string& error);
 
@@ -70,6 +78,7 @@ class SoundCapture {
   std::FILE* log_ = nullptr;
   std::string logPath_;
   std::array<Row, Mixer::kChannelCount> last_{};
+  int calloutStarts_ = 0;
 };
 
 }  // namespace rv

@@ -28,6 +28,7 @@ std::optional<NamedKey> parseKeyName(const std::string& raw) {
       {"Up", Key::Up},
       {"Down", Key::Down},
       {"Enter", Key::Enter},
+      {"Return", Key::Enter},
       {"F1", Key::F1},
       {"F2", Key::F2},
       {"F3", Key::F3},

@@ -359,6 +359,12 @@ void masconupdate(Cab s) {
   }
 
   updateModeText(st);
+
+  // The first power notch after a station stop, with the doors closed: the departure call-out.
+  if (st.doorsNotClosed == 0 && st.powerHandle > 0 && st.stoppedAtStation == 1) {
+    st.stoppedAtStation = 0;
+    s.callouts.stationEvent(4);
+  }
 }
 
 void updateModeText(DrivingState& st) {

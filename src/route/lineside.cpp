@@ -71,6 +71,7 @@ void updateSigns(Cab s) {
       showSign(s, id, row.pattern);
       st.signImageShown = row.pattern;
       st.signTicks = 0;
+      st.lastCalloutId = -1;  // a new sign may be called out
       continue;
     }
     const bool byTicks = row.changeValue >= 1 && int64_t{10} * row.changeValue < st.signTicks;
@@ -92,6 +93,7 @@ void updateSigns(Cab s) {
       if (st.signImageShown == kNone) {
         showSign(s, id, 0);
         st.signImageShown = kTimeSign;
+        st.lastCalloutId = -1;
       }
     }
   }
@@ -261,7 +263,10 @@ void updateUpcomingLimits(Cab s) {
       shown = true;
     }
   } else if (const SpeedLimit* row = limits.at(st.limitSlots[0].row)) {
-    if (row->signPattern != st.limitSignImage) s.scene.setPattern(id, row->signPattern);
+    if (row->signPattern != st.limitSignImage) {
+      s.scene.setPattern(id, row->signPattern);
+      st.lastCalloutId = 0;  // the limit ahead may be called out
+    }
     st.limitSignImage = row->signPattern;
     st.limitSignBlink = 1;
     st.limitEndSign = 0;

@@ -6,7 +6,8 @@
 
 namespace rv {
 
-DrivingSession::DrivingSession(Ports ports) : SessionData(ports), calloutQueue_(st, mixer()) {
+DrivingSession::DrivingSession(Ports ports)
+    : SessionData(ports), calloutQueue_(st, scene, mixer()) {
   setCallouts(&calloutQueue_);
 }
 

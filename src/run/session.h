@@ -78,6 +78,7 @@ class DrivingSession : public SessionData {
   void updateStopRequestLamp();
   void closeDoorsWhenMoving();
   void applyAdvice();
+  void playCallouts();
   // Offers the overrun dialog once for a station the run report noted.
   void offerOverrun();
   void countDoorClosingTicks();

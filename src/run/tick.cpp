@@ -88,8 +88,7 @@ const std::vector<TickStep>& DrivingSession::tickSteps() {
       {"brake sounds", kBuilt, "", [](S& s) { return updateBrakeSounds(s.cab()), true; }},
       {"gauge smoothing", kBuilt, "", [](S& s) { return s.smoothGauges(), true; }},
       {"compressor", kBuilt, "", [](S& s) { return updateCompressor(s.cab()), true; }},
-      {"lineside sounds", kNot, "route sounds, points, announcements and Doppler are silent",
-       [](S& s) { return updateLinesideSounds(s.cab()), true; }},
+      {"lineside sounds", kBuilt, "", [](S& s) { return updateLinesideSounds(s.cab()), true; }},
       {"gradient averaging", kBuilt, "", [](S& s) { return updateGradientAverage(s.cab()), true; }},
       {"gradient under the head", kBuilt, "",
        [](S& s) { return updateSlopeUnderHead(s.cab()), true; }},
@@ -137,10 +136,10 @@ const std::vector<TickStep>& DrivingSession::tickSteps() {
          s.offerOverrun();
          return true;
        }},
-      {"game controller and call-out queue", kPart, "call-outs are not played",
+      {"game controller and call-out queue", kBuilt, "",
        [](S& s) {
          if (s.controllerSelected()) USBScan(s);
-         kanko_queue_play(s.cab());
+         s.playCallouts();
          return true;
        }},
       {"value display grid", kBuilt, "", [](S& s) { return s.updateValueGrids(), true; }},
@@ -162,6 +161,13 @@ void DrivingSession::countDoorClosingTicks() {
     ++st.doorClosingTicks;
   } else if (st.doorsNotClosed == 0 && st.doorsOpen == 0) {
     st.doorClosingTicks = 0;
+  }
+}
+
+void DrivingSession::playCallouts() {
+  if (auto error = kanko_queue_play(cab())) {
+    ui().showMessage("喚呼の再生エラー");
+    ui().showMessage(*error);
   }
 }
 

@@ -120,6 +120,17 @@ const Column kColumns[] = {
      }},
     {"guidanceText", [](const DrivingState& st) { return quoted(st.statusTexts[kGuidanceText]); }},
     {"adviceCode", [](const DrivingState& st) { return quoted(st.lastAdviceCode); }},
+    // What the call-out key would call: the sign shown (999 none, 900 the time sign) and the
+    // crossing at the head of the queue (-1 none); the clips waiting; the route sounds' damping.
+    {"signImageShown", &DrivingState::signImageShown},
+    {"crossingShown", &DrivingState::crossingShown},
+    {"calloutsWaiting",
+     [](const DrivingState& st) {
+       int n = 0;
+       for (const CalloutClip& c : st.calloutQueue) n += c.filled() ? 1 : 0;
+       return num(n);
+     }},
+    {"soundAttenuation", &DrivingState::soundAttenuation},
 };
 
 std::string value(const DrivingState& st, const Field& field) {

@@ -1,25 +1,67 @@
-// The driver's call-out queue: the clips that the rules ask for, played one after another on the
-// call-out channel, and the station call-outs of the route.
+// The driver's call-outs: a queue of clips played one after another on the call-out channel, one
+// step per tick, filled by the call-out key, the station events and the door closing.
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "platform/mixer.h"
+#include "platform/sprite_scene.h"
+#include "state/cab.h"
 #include "state/callout_requests.h"
 #include "state/driving_state.h"
 
 namespace rv {
 
-// Not built yet: requests are accepted and dropped, so that the rules that raise them already
-// run in their places (the tick's step table marks the queue as not built).
+// Clips of the fixed call-out list that the rules queue themselves.
+constexpr int kCalloutOnTime = 18;       // within 10 s of the scheduled time
+constexpr int kCalloutDoorsClosed = 19;  // the doors count as closed
+constexpr int kCalloutDeparture = 20;    // the first power notch after a station stop
+// A "[StationKanko]" value that stands for the call-out key, and the first that is a clock time.
+constexpr int kCalloutKeyValue = 999;
+constexpr int kCalloutTimeValue = 1000;
+
+// Appends a clip to the queue; a full queue (12 clips waiting) drops it.
+void kanko_queue_add(DrivingState& st, const CalloutClip& clip);
+// Queues clip `clip` of the call-out list (0-21 the fixed clips, 22 + k the second list). A
+// number outside the list queues nothing; one whose file was not given queues a silent clip.
+void queueCallout(DrivingState& st, int clip);
+// One playing step, last in the tick: when the channel is free, the clip that played leaves the
+// queue and the next is given to the channel (played unless call-outs are off). A failure to bind
+// or play returns the mixer's message; the head then stays and is tried again next tick.
+std::optional<std::string> kanko_queue_play(Cab s);
+// Empties the queue (moving to a station).
+void clearCalloutQueue(DrivingState& st);
+
+// The time call-out for a scheduled clock time (1/30 s): on time within 10 s, else late in 10 s
+// steps up to 130 s; early by more than 10 s or later than 130 s says nothing.
+void Timekanko(DrivingState& st, int64_t scheduled);
+// The "[SignalKanko]" rows of the signal in view: kind 1 before the signal's own clip, kind 2
+// after it.
+void kanko_add(DrivingState& st, int kind);
+// The "[StationKanko]" rows of the current station for a station event 0-5.
+void stationCallout(Cab s, int event);
+// The call-out key (Enter): the sign, limit sign, end of limit, level crossing or signal in view.
+void driverCallout(Cab s);
+
+// The fixed clip of a signal image's class (0-5, 21), -1 for an image of no class.
+int signalClassClip(int image);
+// A clip as the sound log names it: its number in the call-out list, or "sign N" / "limit N".
+std::string calloutClipName(const CalloutClip& clip);
+
+// The session's call-out queue: what the rules below the sound room ask for, carried out at once.
 class CalloutQueue : public CalloutRequests {
  public:
-  CalloutQueue(DrivingState& st, Mixer& mixer) : st_(st), mixer_(mixer) {}
-  void queueClip(int clip) override;
-  void stationEvent(int event) override;
-  void timeCallout(int value) override;
+  CalloutQueue(DrivingState& st, SpriteScene& scene, Mixer& mixer)
+      : st_(st), scene_(scene), mixer_(mixer) {}
+  void queueClip(int clip) override { queueCallout(st_, clip); }
+  void stationEvent(int event) override { stationCallout(Cab{st_, scene_, mixer_, *this}, event); }
+  void timeCallout(int value) override { Timekanko(st_, value); }
 
  private:
-  [[maybe_unused]] DrivingState& st_;
-  [[maybe_unused]] Mixer& mixer_;
+  DrivingState& st_;
+  SpriteScene& scene_;
+  Mixer& mixer_;
 };
 
 }  // namespace rv

@@ -1,6 +1,7 @@
 #include "sound/sound_tick.h"
 
 #include "sound/callouts.h"
+#include "sound/lineside_sounds.h"
 #include "sound/running_sounds.h"
 
 namespace rv {
@@ -28,13 +29,12 @@ void playNotchStepSound(Cab s) {
   updateResistorStepSound(s.st, s.mixer);
 }
 
-// Sound rules that are not written yet: each entry point keeps its place in the tick.
-void updateLinesideSounds(Cab) {}
-void kanko_queue_play(Cab) {}
-void driverCallout(Cab) {}
-
-void CalloutQueue::queueClip(int) {}
-void CalloutQueue::stationEvent(int) {}
-void CalloutQueue::timeCallout(int) {}
+void updateLinesideSounds(Cab s) {
+  updateSoundAttenuation(s.st);
+  updateEnvironmentSounds(s.st, s.mixer);
+  updatePointSounds(s.st, s.mixer);
+  updateAnnouncements(s.st, s.mixer);
+  updateDopplerSounds(s.st, s.mixer);
+}
 
 }  // namespace rv

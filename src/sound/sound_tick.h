@@ -1,6 +1,7 @@
 // Sounds as the tick runs them: brake and running sounds, lineside sounds and the call-outs.
 #pragma once
 
+#include "sound/callouts.h"
 #include "state/cab.h"
 
 namespace rv {
@@ -10,8 +11,6 @@ void updateBrakeSounds(Cab s);     // brake, emergency-brake and brake-apply sou
 void updateLinesideSounds(Cab s);  // attenuation, route sounds, points, announcements
 void updateRunningSounds(Cab s);   // rail noise, motor and engine layers
 void playNotchStepSound(Cab s);    // the resistor-step sound
-// The call-out queue: one playing step per tick.
-void kanko_queue_play(Cab s);
-void driverCallout(Cab s);  // the Enter key
+// The call-out queue (kanko_queue_play, driverCallout for the Enter key): sound/callouts.h.
 
 }  // namespace rv

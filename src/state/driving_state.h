@@ -81,6 +81,17 @@ struct LimitSlot {
   int32_t state = Empty;
 };
 
+// A clip of the call-out queue: the list it comes from, its number there and the wave the
+// call-out channel is bound to for it (-1: the list names no file, and the clip is silent).
+struct CalloutClip {
+  enum List : int32_t { None = -1, Fixed = 0, Sign = 1, Limit = 2 };
+  int32_t list = None;  // Fixed: calloutWaves, Sign: otherCalloutWaves, Limit: limitCalloutWaves
+  int32_t index = 0;
+  int32_t wave = -1;
+  bool filled() const { return list != None; }
+};
+constexpr int kCalloutQueueSlots = 12;
+
 // The folders and the chosen scenario (programFolder, vehicleFolder, ...) are its base.
 struct DrivingState : ScenarioChoice {
   // Loaded data.
@@ -245,6 +256,19 @@ struct DrivingState : ScenarioChoice {
   // to clip by clip: 0-21 the fixed clips, 22 onward the second call-out list.
   std::vector<int> driveSoundSeconds;
   std::vector<int> calloutWaves, otherCalloutWaves, limitCalloutWaves;
+
+  // The call-out queue: clips waiting for the call-out channel, slot 0 the head (the filled slots
+  // are always 0 ... n - 1). calloutHeadStarted once the head was given to the channel,
+  // calloutQueueBusy while a clip is being added; lastCalloutId identifies the sign or limit the
+  // call-out key last called out (a repeat is refused). The clip the channel was last given and
+  // how many it was given in all, for the sound log.
+  std::array<CalloutClip, kCalloutQueueSlots> calloutQueue{};
+  flag calloutHeadStarted = 0, calloutQueueBusy = 0;
+  int32_t lastCalloutId = 0;
+  CalloutClip calloutClipStarted;
+  int32_t calloutStarts = 0;
+  // Lineside sounds: the damping of the speed-dependent route sounds, 0.1 ... 1.
+  extended soundAttenuation = 1.0;
 
   // Running sounds: per motor layer and per gear sound the level read from its speed points and
   // its gate (100 while its condition holds, decaying otherwise), the masters that follow the

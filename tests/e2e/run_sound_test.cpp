@@ -4,6 +4,7 @@
 // the same run gives the same bytes, and the running bands change at the 10 km/h boundaries.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -241,6 +242,230 @@ TEST_F(DemoRunSound, TheRunningBandsChangeAtTheTenKilometreBoundaries) {
           << "band " << channel << " starts at " << r.at("time_ms") << " ms";
     }
     status[channel] = now;
+  }
+}
+
+// The demo E233 driven by the automatic driver from the first station past 星川, the driver
+// pressing Return at the signals and at the level crossing: the sound log shows each signal's
+// call-out and its aspect in the order of the presses, the time call-outs at the arrivals and
+// departures, the crossing's call-out and its bell, higher before the crossing than after it.
+class DemoCalloutRun : public ::testing::Test {
+ protected:
+  using Row = std::map<std::string, std::string>;
+  // A press of Return and what it should call out.
+  struct Press {
+    long timeMs;
+    int signalRow;  // -1: the level crossing
+    int image;      // the signal's image then
+  };
+
+  static void SetUpTestSuite() {
+    const char* headless = std::getenv("RV_HEADLESS");
+    const char* pack = std::getenv("RV_DEMO_PACK");
+    ASSERT_TRUE(headless && pack) << "RV_HEADLESS and RV_DEMO_PACK name the runner and the pack";
+    dir_ = new TempDir;
+    presses_ = new std::vector<Press>;
+    auto run = [&](const std::string& name, const std::string& extra) {
+      const std::string cmd = std::string("\"") + headless + "\" --root \"" + pack +
+                              "\" --train train_E233.dat --route line_Lumen_up1.dat --drive obey" +
+                              " --seconds 300 --trace \"" + dir_->file(name + ".csv") + "\"" +
+                              extra + " >/dev/null 2>&1";
+      ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    };
+    run("plan", "");
+    // Each signal is called 3 s before it leaves the view, or earlier while nothing else (a sign,
+    // the crossing) would take the key; the crossing once it is shown.
+    auto plan = readCsv(dir_->file("plan.csv"));
+    std::map<int, long> lastInView;
+    for (const Row& r : plan) {
+      const int row = std::stoi(r.at("signalInView"));
+      if (row != 999) lastInView[row] = std::stol(r.at("time_ms"));
+    }
+    std::map<int, Press> chosen;
+    bool crossingCalled = false;
+    for (const Row& r : plan) {
+      const long t = std::stol(r.at("time_ms"));
+      const int row = std::stoi(r.at("signalInView"));
+      const bool free = r.at("signImageShown") == "999" && r.at("crossingShown") == "-1";
+      if (!crossingCalled && r.at("crossingShown") != "-1" && r.at("signImageShown") == "999") {
+        presses_->push_back({t, -1, 0});
+        crossingCalled = true;
+      }
+      if (row == 999 || !free) continue;
+      // The last free tick 3 s or more before the signal leaves the view, else the first after.
+      if (!chosen.count(row) || t <= lastInView[row] - 3000) {
+        chosen[row] = {t, row, std::stoi(r.at("signalImageNow"))};
+      }
+    }
+    for (const auto& [row, press] : chosen) presses_->push_back(press);
+    std::sort(presses_->begin(), presses_->end(),
+              [](const Press& a, const Press& b) { return a.timeMs < b.timeMs; });
+    std::string script;
+    // A key pressed 50 ms after a tick sees the state that tick left.
+    for (Press& p : *presses_) p.timeMs += 50;
+    for (const Press& p : *presses_) script += std::to_string(p.timeMs) + " key Return\n";
+    writeBytes(dir_->file("presses.txt"), script);
+    run("run", " --script \"" + dir_->file("presses.txt") + "\" --sound-log \"" +
+                   dir_->file("log.csv") + "\"");
+  }
+  static void TearDownTestSuite() {
+    delete dir_;
+    delete presses_;
+    dir_ = nullptr;
+    presses_ = nullptr;
+  }
+  // The call-out clips started, in order, with their times.
+  static std::vector<std::pair<long, std::string>> callouts() {
+    std::vector<std::pair<long, std::string>> out;
+    for (const Row& r : readCsv(dir_->file("log.csv"))) {
+      if (!r.at("clip").empty() && r.at("status") == "1") {
+        out.push_back({std::stol(r.at("time_ms")), r.at("clip")});
+      }
+    }
+    return out;
+  }
+  static bool timeClip(const std::string& clip) {
+    const int c = std::stoi(clip);
+    return c >= 6 && c <= 18;
+  }
+  static TempDir* dir_;
+  static std::vector<Press>* presses_;
+};
+TempDir* DemoCalloutRun::dir_ = nullptr;
+std::vector<DemoCalloutRun::Press>* DemoCalloutRun::presses_ = nullptr;
+
+TEST_F(DemoCalloutRun, EachSignalIsCalledOutWithItsAspectInTheOrderOfThePresses) {
+  // The signals up to 星川's starting signal; the block signal after the crossing is always
+  // taken by the crossing or the time sign.
+  std::vector<int> rows;
+  for (const Press& p : *presses_) {
+    if (p.signalRow >= 0) rows.push_back(p.signalRow);
+  }
+  EXPECT_EQ(rows, (std::vector<int>{0, 1, 2, 3, 5, 6}));
+  // The demo's signal clips: 22 starting, 23 block, 24 home; aspect clips by the image:
+  // 0 stop (13), 4 proceed (16), 2 caution (14).
+  const int clipOfRow[] = {22, 23, 24, 22, 23, 24, 22};
+  auto aspectClip = [](int image) {
+    return image == 13 ? 0 : image == 16 ? 4 : image == 14 ? 2 : -1;
+  };
+  const auto played = callouts();
+  size_t at = 0;
+  for (const Press& p : *presses_) {
+    if (p.signalRow < 0) continue;
+    const std::string signal = std::to_string(clipOfRow[p.signalRow]);
+    while (at < played.size() && !(played[at].first >= p.timeMs && played[at].second == signal)) {
+      ++at;
+    }
+    ASSERT_LT(at + 1, played.size()) << "signal " << p.signalRow << " was not called out";
+    EXPECT_LT(played[at].first, p.timeMs + 500) << "signal " << p.signalRow;
+    EXPECT_EQ(played[at + 1].second, std::to_string(aspectClip(p.image)))
+        << "signal " << p.signalRow;
+    // A starting signal of a stop showing proceed is followed by the time against the
+    // departure time.
+    if (p.signalRow % 3 == 0 && p.image == 16) {
+      ASSERT_LT(at + 2, played.size());
+      EXPECT_TRUE(timeClip(played[at + 2].second)) << played[at + 2].second;
+    }
+  }
+}
+
+TEST_F(DemoCalloutRun, TheStationsCallTheTimeAtArrivalAndTheDepartureAtTheFirstNotch) {
+  const auto played = callouts();
+  auto trace = readCsv(dir_->file("run.csv"));
+  int arrivals = 0, departures = 0;
+  for (size_t i = 1; i < trace.size(); ++i) {
+    const long t = std::stol(trace[i].at("time_ms"));
+    const bool opened =
+        trace[i - 1].at("doorsNotClosed") == "0" && trace[i].at("doorsNotClosed") == "1";
+    const bool closed =
+        trace[i - 1].at("doorsNotClosed") == "1" && trace[i].at("doorsNotClosed") == "0";
+    if (opened && trace[i].at("currentStation") != "0") {
+      // The arrival: the time against the timetable as the doors open.
+      bool called = false;
+      for (const auto& [when, clip] : played)
+        called |= when >= t && when < t + 2000 && timeClip(clip);
+      EXPECT_TRUE(called) << "no time call-out at the arrival at " << t << " ms";
+      ++arrivals;
+    }
+    if (closed) {
+      // Doors closed (19), then at the first notch "出発進行" (20) and the time.
+      size_t k = 0;
+      while (k < played.size() && played[k].first < t) ++k;
+      ASSERT_LT(k + 2, played.size());
+      EXPECT_EQ(played[k].second, "19") << t;
+      EXPECT_EQ(played[k + 1].second, "20") << t;
+      EXPECT_TRUE(timeClip(played[k + 2].second)) << t;
+      EXPECT_LT(played[k + 2].first, t + 10000);
+      ++departures;
+    }
+  }
+  EXPECT_EQ(arrivals, 2);    // 北光台, 星川
+  EXPECT_EQ(departures, 3);  // ルーメン中央, 北光台, 星川
+}
+
+TEST_F(DemoCalloutRun, TheCrossingIsCalledOutAndItsBellRisesAndFallsAsTheTrainPassesIt) {
+  long pressed = -1;
+  for (const Press& p : *presses_) {
+    if (p.signalRow < 0) pressed = p.timeMs;
+  }
+  ASSERT_GE(pressed, 0) << "the crossing was never shown";
+  bool called = false;
+  for (const auto& [when, clip] : callouts()) called |= when >= pressed && clip == "25";
+  EXPECT_TRUE(called);
+
+  // The bell: the route sound that starts looping 350 m before the crossing at 1900 m.
+  std::map<long, double> position;
+  for (const Row& r : readCsv(dir_->file("run.csv"))) {
+    position[std::stol(r.at("time_ms"))] = std::stod(r.at("positionCm"));
+  }
+  const double crossingCm = 190000, radiusCm = 35000;
+  const auto log = readCsv(dir_->file("log.csv"));
+  int bell = -1;
+  std::set<int> heardBefore;
+  for (const Row& r : log) {
+    const int channel = std::stoi(r.at("channel"));
+    const double x = position[std::stol(r.at("time_ms"))];
+    if (r.at("status") == "5" && !heardBefore.count(channel) &&
+        std::fabs(x - (crossingCm - radiusCm)) < 300) {
+      bell = channel;
+      break;
+    }
+    heardBefore.insert(channel);
+  }
+  int before = 0, after = 0;
+  long stopped = -1;
+  for (const Row& r : log) {
+    const long t = std::stol(r.at("time_ms"));
+    const int channel = std::stoi(r.at("channel"));
+    const double x = position[t];
+    if (channel != bell) continue;
+    const double rate = std::stod(r.at("rate"));
+    if (r.at("status") == "0") {
+      stopped = t;
+      break;
+    }
+    if (x < crossingCm - 1000) {
+      EXPECT_GT(rate, 1.0) << x;
+      ++before;
+    } else if (x > crossingCm + 1000) {
+      EXPECT_LT(rate, 1.0) << x;
+      ++after;
+    }
+  }
+  ASSERT_GE(bell, 0) << "no sound starts 350 m before the crossing";
+  EXPECT_GT(before, 50);
+  EXPECT_GT(after, 50);
+  ASSERT_GE(stopped, 0);
+  EXPECT_NEAR(position[stopped], crossingCm + radiusCm, 300);
+}
+
+TEST_F(DemoCalloutRun, CallingOutChangesNothingOfTheRun) {
+  auto plan = readCsv(dir_->file("plan.csv"));
+  auto run = readCsv(dir_->file("run.csv"));
+  ASSERT_EQ(plan.size(), run.size());
+  for (size_t i = 0; i < plan.size(); ++i) {
+    ASSERT_EQ(plan[i].at("positionCm"), run[i].at("positionCm")) << plan[i].at("time_ms");
+    ASSERT_EQ(plan[i].at("ebDeviceTicks"), run[i].at("ebDeviceTicks")) << plan[i].at("time_ms");
   }
 }
 

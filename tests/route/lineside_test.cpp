@@ -263,6 +263,31 @@ TEST(Signs, ATimedEventShowsTheTimeSignOnlyWhileRunningFarFromTheStop) {
   EXPECT_EQ(l.pattern(l.st.sprites.otherSign), 0);
 }
 
+TEST(Signs, ASignBecomingActiveAndANewLimitAheadAllowTheNextCallout) {
+  Lineside l;
+  Sign row;
+  row.fromFrame = 10;
+  row.toFrame = 50;
+  row.pattern = 2;
+  l.st.route.signs.add(row);
+  l.st.lastCalloutId = 77;  // the key called something out before
+  l.at(20);
+  updateLinesideObjects(l.cab);
+  EXPECT_EQ(l.st.lastCalloutId, -1);
+  l.st.lastCalloutId = 78;
+  updateLinesideObjects(l.cab);  // still the same sign
+  EXPECT_EQ(l.st.lastCalloutId, 78);
+
+  // The limit sign shows a new limit ahead: 0; the same limit the next tick leaves it.
+  l.st.route.speedLimits.add(limit(40, 100000, 1000, 2000, 4, 9));
+  l.at(800, 80000, 80);
+  updateUpcomingLimits(l.cab);
+  EXPECT_EQ(l.st.lastCalloutId, 0);
+  l.st.lastCalloutId = 79;
+  updateUpcomingLimits(l.cab);
+  EXPECT_EQ(l.st.lastCalloutId, 79);
+}
+
 TEST(Crossings, QueueKeepsAtMost11AndTheLampFollowsItsHead) {
   Lineside l;
   for (int j = 0; j < 13; ++j) {

@@ -50,7 +50,13 @@ TEST(Tick, EveryStepThatIsNotBuiltSaysWhatIsMissingAndTheReadmeSaysSo) {
     EXPECT_NE(readme.find(step.missing), std::string::npos)
         << "the README does not say: " << step.missing;
   }
-  EXPECT_GT(unfinished, 0);
+  if (unfinished == 0) {
+    EXPECT_NE(readme.find("Every step of the 100 ms tick is built"), std::string::npos)
+        << "every step is built, and the README should say so";
+  } else {
+    EXPECT_EQ(readme.find("Every step of the 100 ms tick is built"), std::string::npos)
+        << "the README says every step is built, but " << unfinished << " are not";
+  }
 }
 
 TEST(Tick, ExceptionShowsAMessageAndStillUpdatesTheLabels) {

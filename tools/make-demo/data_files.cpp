@@ -555,6 +555,11 @@ std::vector<std::string> routeLines(const Line& line, const RouteInfo& route,
           {join({num(line.frameAt(line.tunnelFromM)), num(line.frameAt(line.tunnelToM)), "10"})},
           true);
   section(o, "[TunnelR]", {"1"});
+  // The tunnel's roar is damped to 60 % of its level by the speed.
+  section(
+      o, "[Atten]",
+      {join({num(line.frameAt(line.tunnelFromM)), num(line.frameAt(line.tunnelToM)), "0", "60"})},
+      true);
   {
     // The section end of each station row ("tail"), which only the preceding train reads: the
     // stop itself, except that the last stop's section runs to where the preceding train stands,
@@ -642,8 +647,25 @@ std::vector<std::string> routeLines(const Line& line, const RouteInfo& route,
     section(o, "[Sign]", r, true);
   }
   {
-    // First notch after each stop: "出発進行" and the time against the timetable.
+    // The starting signal of a station the train stops at: after its aspect the time against
+    // the departure time, except when it shows stop.
     std::vector<std::string> r;
+    for (size_t i = 0; i < line.signalSites.size(); ++i) {
+      const SignalSite& s = line.signalSites[i];
+      const int k = s.role == SignalRole::kStarting ? routeIndex(s.station) : -1;
+      if (k < 0 || k + 1 >= n || route.stops[k].trntype != 0) continue;
+      r.push_back(join({num(static_cast<int>(i)), "1", num(route.stops[k].depTicks), "1"}));
+    }
+    section(o, "[SignalKanko]", r, true);
+  }
+  {
+    // Arrival at each stop after the first: the time against the timetable. First notch after
+    // each stop: "出発進行" and the time against the departure time.
+    std::vector<std::string> r;
+    for (int k = 1; k < n; ++k) {
+      if (route.stops[k].trntype == 0)
+        r.push_back(join({num(k), "0", num(route.stops[k].arrTicks)}));
+    }
     for (int k = 0; k + 1 < n; ++k) {
       if (route.stops[k].trntype == 0)
         r.push_back(join({num(k), "3", num(route.stops[k].depTicks)}));

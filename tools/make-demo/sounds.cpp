@@ -219,8 +219,11 @@ Samples chime(std::vector<double> notes, double step, double tau) {
   return s;
 }
 
-Samples voice(const std::string& kana, double peak = 0.85) {
+// Speech as the cab hears it through the train's loudspeakers and the driver's own voice: its
+// sharpest top taken off, at a level that leaves the running sounds their room.
+Samples voice(const std::string& kana, double peak = 0.6) {
   Samples s = speakJapanese(kana);
+  soften(s);
   normalize(s, peak);
   return s;
 }
@@ -349,6 +352,10 @@ void writeVehicleSounds(const Pack& pack, const std::string& vehicleFolder, Fami
   s[kPoints] = concat({click(0.08, seed + 18, 220), silence(0.12), click(0.08, seed + 19, 200),
                        silence(0.25), click(0.08, seed + 20, 240), silence(0.1),
                        click(0.08, seed + 21, 210)});
+  // The wheels over the points, heard from inside the cab: muffled, under the running noise's
+  // headroom.
+  soften(s[kPoints]);
+  normalize(s[kPoints], 0.4);
   s[kStep] = click(0.1, seed + 22, 700);
   s[kIdle] = motorTone(28, {1, 0.9, 0.7, 0.5, 0.4, 0.3}, 0.25, seed + 23);
   gain(s[kIdle], f == Family::kKiha ? 0.8 : 0.2);

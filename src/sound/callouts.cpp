@@ -1,0 +1,261 @@
+#include "sound/callouts.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <exception>
+
+#include "route/route_tick.h"
+#include "state/channels.h"
+
+namespace rv {
+namespace {
+
+constexpr int kNone = 999;
+constexpr int kTimeSign = 900;            // the sign shown by a "[Time]" row
+constexpr int kFirstCabSignalImage = 35;  // cab-signal images, which the key does not call out
+constexpr int64_t kOnTimeTicks = 300;     // 10 s in clock ticks: the step of the time call-out
+constexpr int64_t kLatestTicks = 3900;    // 130 s
+constexpr int kFirstLateClip = 5;         // clip 5 + k: late by 10 k ... 10 (k + 1) s
+
+// The aspect-0 (stop) images of the signals: a "[SignalKanko]" row of mode 1 refuses them.
+bool stopImage(int image) {
+  for (int i : {1, 7, 10, 13, 17, 21, 26, 30}) {
+    if (image == i) return true;
+  }
+  return false;
+}
+
+// A wave of a clip list, or -1 for an index outside it.
+int waveAt(const std::vector<int>& waves, int i) {
+  return i >= 0 && static_cast<size_t>(i) < waves.size() ? waves[i] : Mixer::kNoWave;
+}
+bool inList(const std::vector<int>& waves, int i) {
+  return i >= 0 && static_cast<size_t>(i) < waves.size();
+}
+
+void queueFromList(DrivingState& st, CalloutClip::List list, const std::vector<int>& waves, int i) {
+  if (!inList(waves, i)) return;
+  kanko_queue_add(st, CalloutClip{list, i, waves[i]});
+}
+
+// What identifies a sign or limit call-out of the key: its picture number offset by the counts of
+// the sound channels and the call-out clips (a reset to -1 or 0 then never matches a picture).
+int32_t calloutId(const DrivingState& st, int picture) {
+  return saturateToInt32(int64_t{picture} + st.veh.driveSoundCount() + st.route.routeSoundCount() +
+                         st.route.calloutClipCount());
+}
+
+// A "[StationKanko]" value: a clip, the call-out key, or a clock time for the time call-out.
+void stationValue(Cab s, int value) {
+  if (value < kCalloutKeyValue) {
+    queueCallout(s.st, value);
+  } else if (value == kCalloutKeyValue) {
+    driverCallout(s);
+  } else if (value >= kCalloutTimeValue) {
+    Timekanko(s.st, value);
+  }
+}
+
+// The sign beside the line: its own clip, or the time call-out at a time sign.
+bool callOutSign(Cab s) {
+  auto& st = s.st;
+  const int sign = st.signImageShown;
+  if (sign == kNone) return false;
+  const bool timeSign = sign == kTimeSign;
+  if (!timeSign && waveAt(st.otherCalloutWaves, sign) == Mixer::kNoWave) return false;
+  const int32_t id = calloutId(st, sign);
+  if (id == st.lastCalloutId) return false;
+  if (timeSign) {
+    Timecheck(s, 0);
+  } else {
+    queueFromList(st, CalloutClip::Sign, st.otherCalloutWaves, sign);
+  }
+  st.lastCalloutId = id;
+  return true;
+}
+
+// The limit sign ahead (blinking) or the end of a limit.
+bool callOutLimit(DrivingState& st) {
+  if (st.signImageShown != kNone || Round(st.speedKmh) == 0) return false;
+  const int image = st.limitSignImage;
+  const bool coming = st.limitSignBlink == 1 && !st.route.limitCalloutFiles.get(image).empty();
+  if (!coming && st.limitEndSign != 1) return false;
+  const int32_t id = calloutId(st, image);
+  if (id == st.lastCalloutId) return false;
+  queueFromList(st, CalloutClip::Limit, st.limitCalloutWaves, image);
+  st.lastCalloutId = id;
+  return true;
+}
+
+// The level crossing at the head of the crossing queue, once its warning is off.
+bool callOutCrossing(Cab s) {
+  auto& st = s.st;
+  if (st.crossingShown == -1 || Round(st.speedKmh) <= 0 || s.scene.visible(st.sprites.cross2)) {
+    return false;
+  }
+  auto& q = st.crossingQueue;
+  if (q[0] == -1) return true;
+  if (const Crossing* c = st.route.crossings.at(q[0])) queueCallout(st, c->calloutClip);
+  std::move(q.begin() + 1, q.end(), q.begin());
+  q.back() = -1;
+  if (q[0] == -1) st.crossingShown = -1;
+  return true;
+}
+
+// The signal in view: the rows before its clip, its clip, its aspect's clip, the rows after.
+void callOutSignal(DrivingState& st) {
+  const int image = st.signalImageNow;
+  for (int k = 0; k < st.route.calloutClips.count(); ++k) {
+    if (image >= kFirstCabSignalImage) return;
+    if (image != kNone && k == st.signalCalloutNow) {
+      kanko_add(st, 1);
+      queueCallout(st, 22 + k);
+    }
+  }
+  const int clip = signalClassClip(image);
+  if (clip >= 0) queueCallout(st, clip);
+  kanko_add(st, 2);
+}
+
+}  // namespace
+
+void kanko_queue_add(DrivingState& st, const CalloutClip& clip) {
+  st.calloutQueueBusy = 1;
+  auto& q = st.calloutQueue;
+  auto free = std::find_if(q.begin(), q.end(), [](const CalloutClip& c) { return !c.filled(); });
+  if (free != q.end()) *free = clip;  // a full queue drops the clip
+  st.calloutQueueBusy = 0;
+}
+
+void queueCallout(DrivingState& st, int clip) {
+  queueFromList(st, CalloutClip::Fixed, st.calloutWaves, clip);
+}
+
+std::optional<std::string> kanko_queue_play(Cab s) {
+  auto& st = s.st;
+  auto& q = st.calloutQueue;
+  if (st.calloutQueueBusy == 1) return std::nullopt;
+  const int ch = calloutChannel(st);
+  if (s.mixer.status(ch) == Mixer::kPlaying) return std::nullopt;
+  if (st.calloutHeadStarted == 1) {
+    st.calloutHeadStarted = 0;
+    std::move(q.begin() + 1, q.end(), q.begin());
+    q.back() = CalloutClip{};
+  }
+  if (!q[0].filled()) return std::nullopt;
+  try {
+    s.mixer.bindWave(ch, q[0].wave);
+    // With call-outs off the clips still leave the queue, one per tick, without sound.
+    if (st.options.optKanko != 1) {
+      s.mixer.play(ch);
+      st.calloutClipStarted = q[0];
+      st.calloutStarts = st.calloutStarts < INT32_MAX ? st.calloutStarts + 1 : 0;
+    }
+  } catch (const std::exception& e) {
+    return std::string(e.what());
+  } catch (...) {
+    return std::string("不明なエラーが発生しました");
+  }
+  st.calloutHeadStarted = 1;
+  return std::nullopt;
+}
+
+void clearCalloutQueue(DrivingState& st) {
+  st.calloutQueue.fill(CalloutClip{});
+  st.calloutHeadStarted = 0;
+}
+
+void Timekanko(DrivingState& st, int64_t scheduled) {
+  const int64_t late = int64_t{st.clockTicks} - scheduled;
+  if (-kOnTimeTicks <= late && late <= kOnTimeTicks) {
+    queueCallout(st, kCalloutOnTime);
+    return;
+  }
+  if (late > kLatestTicks || late <= kOnTimeTicks) return;
+  // 300 k < late <= 300 (k + 1), k = 1 ... 12.
+  const int64_t k = (late - 1) / kOnTimeTicks;
+  queueCallout(st, static_cast<int>(kFirstLateClip + k));
+}
+
+void kanko_add(DrivingState& st, int kind) {
+  for (const SignalCallout& row : st.route.signalCallouts) {
+    if (row.signalRow != st.signalInView) continue;
+    if (row.mode == 1 && stopImage(st.signalImageNow)) return;
+    if (kind == 1) {
+      if (row.kind == 0) queueCallout(st, row.clip);
+    } else if (kind == 2) {
+      if (row.kind == 2) queueCallout(st, row.clip);
+      if (row.kind == 1) {
+        if (row.clip < kCalloutKeyValue) {
+          queueCallout(st, row.clip);
+        } else {
+          Timekanko(st, row.clip);
+        }
+      }
+    }
+  }
+}
+
+void stationCallout(Cab s, int event) {
+  auto& st = s.st;
+  const auto& rows = st.route.stationCallouts;
+  if (rows.empty()) return;
+  // The rows of each event.
+  static constexpr int kKindOfEvent[] = {4, 0, 1, 2, 3, 5};
+  if (event < 0 || event > 5) return;
+  const int kind = kKindOfEvent[event];
+  if (event == 4) queueCallout(st, kCalloutDeparture);
+  for (int i = 0; i < rows.count(); ++i) {
+    const StationCallout row = rows[i];
+    if (row.stationRow != st.currentStation || row.kind != kind) continue;
+    if (event == 0) {
+      queueCallout(st, row.clip);
+    } else {
+      stationValue(s, row.clip);
+    }
+  }
+}
+
+void driverCallout(Cab s) {
+  if (callOutSign(s)) return;
+  if (callOutLimit(s.st)) return;
+  if (callOutCrossing(s)) return;
+  callOutSignal(s.st);
+}
+
+int signalClassClip(int image) {
+  struct Class {
+    int clip;
+    std::initializer_list<int> images;
+  };
+  static const Class kClasses[] = {
+      {0, {1, 7, 10, 13, 17, 21, 26, 30}},
+      {1, {18, 22}},
+      {2, {4, 8, 11, 14, 19, 23, 27, 31}},
+      {3, {5, 15, 24}},
+      {4, {3, 6, 9, 12, 16, 20, 25, 28, 33}},
+      {5, {2}},
+      {21, {29, 34}},
+  };
+  for (const Class& c : kClasses) {
+    for (int i : c.images) {
+      if (i == image) return c.clip;
+    }
+  }
+  return -1;
+}
+
+std::string calloutClipName(const CalloutClip& clip) {
+  switch (clip.list) {
+    case CalloutClip::Fixed:
+      return std::to_string(clip.index);
+    case CalloutClip::Sign:
+      return "sign " + std::to_string(clip.index);
+    case CalloutClip::Limit:
+      return "limit " + std::to_string(clip.index);
+    default:
+      return {};
+  }
+}
+
+}  // namespace rv
