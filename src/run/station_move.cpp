@@ -227,6 +227,11 @@ void StationClick(DrivingSession& s, int station) {
 
   moving::requeueCrossings(s);
   s.callouts().clearQueue();
+  // The run report starts a new stop at the station, and an overrun there may be offered again.
+  st.report.openStop = -1;
+  st.report.standing = true;
+  st.overrunStation = -1;
+  st.overrunOffered = 0;
   st.movieMode = 0;
   st.movieDirection = 0;
   st.signTicks = 0;

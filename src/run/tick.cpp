@@ -68,9 +68,9 @@ void DrivingSession::reportTickError(const std::string& message) {
 
 const std::vector<TickStep>& DrivingSession::tickSteps() {
   using S = DrivingSession;
+  // Every step is built; a step that is not would be marked TickStep::Partly or NotBuilt with what
+  // is missing, which the README then lists.
   constexpr auto kBuilt = TickStep::Built;
-  constexpr auto kPart = TickStep::Partly;
-  constexpr auto kNot = TickStep::NotBuilt;
   // Steps return false when the tick must end at once (its labels are not updated then).
   static const std::vector<TickStep> steps = {
       {"ATS warning sound", kBuilt, "", [](S& s) { return s.updateAtsWarningSound(), true; }},

@@ -57,6 +57,7 @@ class CalloutQueue : public CalloutRequests {
   void queueClip(int clip) override { queueCallout(st_, clip); }
   void stationEvent(int event) override { stationCallout(Cab{st_, scene_, mixer_, *this}, event); }
   void timeCallout(int value) override { Timekanko(st_, value); }
+  void clearQueue() override { clearCalloutQueue(st_); }
 
  private:
   DrivingState& st_;

@@ -85,6 +85,18 @@ TEST(StationClick, ResetsEveryFlagSetOfTheRouteOperation) {
        [](MoveFixture& f) {
          return f.st.stationStopped == (std::vector<flag>{0, 1, 0, 0, 0});
        }},
+      {"call-out queue",
+       [](MoveFixture& f) {
+         f.st.calloutQueue[0] = CalloutClip{CalloutClip::Fixed, 19, -1};
+         f.st.calloutHeadStarted = 1;
+       },
+       [](MoveFixture& f) { return !f.st.calloutQueue[0].filled() && !f.st.calloutHeadStarted; }},
+      {"overrun offered",
+       [](MoveFixture& f) {
+         f.st.overrunStation = 1;
+         f.st.overrunOffered = 1;
+       },
+       [](MoveFixture& f) { return f.st.overrunStation == -1 && f.st.overrunOffered == 0; }},
       {"video switches",
        [](MoveFixture& f) {
          MovieSwitchData m;
