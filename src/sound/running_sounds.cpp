@@ -38,6 +38,26 @@ extended along(extended x1, extended y1, extended x2, extended y2, extended x) {
   return y1 + (y2 - y1) / (x2 - x1) * (x - x1);
 }
 
+// A sound segment from (x1: rate r1, level v1) to (x4: r4, v4). Inside it the rate and the level
+// follow the segment; within 10 outside it the rate goes on along the segment and the level ramps
+// to 0 at the far side; farther away the level is 1 and the rate is left alone.
+void followSegment(Mixer& m, int ch, extended x, extended x1, extended r1, extended v1, extended x4,
+                   extended r4, extended v4, extended& lv) {
+  if (x1 < x && x < x4) {
+    m.setFreqRate(ch, along(x1, r1, x4, r4, x));
+    lv = along(x1, v1, x4, v4, x);
+  } else if (x1 - 10 < x && x < x4 + 10) {
+    m.setFreqRate(ch, along(x1, r1, x4, r4, x));
+    if (x <= x1) {
+      lv = v1 * (1 + (x - x1) / 10);
+    } else if (x >= x4) {
+      lv = v4 * (x4 + 10 - x) / 10;
+    }
+  } else {
+    lv = 1.0;
+  }
+}
+
 // The emergency conditions that sound the emergency-brake valve.
 bool emergencyDemanded(const DrivingState& st) {
   return st.atsEmergency == 1 || st.ebDeviceEmergency == 1 ||
@@ -248,21 +268,8 @@ void updateDieselLayers(DrivingState& st, Mixer& m) {
   for (int i = 0; i < layers; ++i) {
     const MotorSoundData& d = veh.motorSounds[i];
     const int ch = motorChannel(st, i);
-    extended& lv = st.motorLayerLevel[i];
-    if (d.Speed1 < r && r < d.Speed4) {
-      m.setFreqRate(ch, along(d.Speed1, d.Rate1, d.Speed4, d.Rate4, r));
-      lv = along(d.Speed1, d.Volume1, d.Speed4, d.Volume4, r);
-    } else if (d.Speed1 - 10 < r && r < d.Speed4 + 10) {
-      // Just outside the segment the rate goes on along it and the level ramps to 0 over 10.
-      m.setFreqRate(ch, along(d.Speed1, d.Rate1, d.Speed4, d.Rate4, r));
-      if (r <= d.Speed1) {
-        lv = d.Volume1 * (1 + (r - d.Speed1) / 10);
-      } else if (r >= d.Speed4) {
-        lv = d.Volume4 * (d.Speed4 + 10 - r) / 10;
-      }
-    } else {
-      lv = 1.0;
-    }
+    followSegment(m, ch, r, d.Speed1, d.Rate1, d.Volume1, d.Speed4, d.Rate4, d.Volume4,
+                  st.motorLayerLevel[i]);
     extended& gate = st.motorLayerGate[i];
     if (d.kagen >= 0) {
       gate = d.kagen == st.engineRow ? 100 : 1.0;
@@ -312,20 +319,8 @@ void updateGearSounds(DrivingState& st, Mixer& m) {
   for (int i = 0; i < sounds; ++i) {
     const HensokuSoundData& d = veh.gearChangeSounds[i];
     const int ch = gearChannel(st, i);
-    extended& lv = st.gearLayerLevel[i];
-    if (d.StartSpeed < v && v < d.EndSpeed) {
-      m.setFreqRate(ch, along(d.StartSpeed, d.StartRate, d.EndSpeed, d.EndRate, v));
-      lv = along(d.StartSpeed, d.StartVolume, d.EndSpeed, d.EndVolume, v);
-    } else if (d.StartSpeed - 10 < v && v < d.EndSpeed + 10) {
-      m.setFreqRate(ch, along(d.StartSpeed, d.StartRate, d.EndSpeed, d.EndRate, v));
-      if (v <= d.StartSpeed) {
-        lv = d.StartVolume * (1 + (v - d.StartSpeed) / 10);
-      } else if (v >= d.EndSpeed) {
-        lv = d.EndVolume * (d.EndSpeed + 10 - v) / 10;
-      }
-    } else {
-      lv = 1.0;
-    }
+    followSegment(m, ch, v, d.StartSpeed, d.StartRate, d.StartVolume, d.EndSpeed, d.EndRate,
+                  d.EndVolume, st.gearLayerLevel[i]);
     extended& gate = st.gearLayerGate[i];
     if (d.kagen == 1 && st.powerNotch > 0) {
       if (d.gear == st.engineRow && gate < 95) gate += 10;
