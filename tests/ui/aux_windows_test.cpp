@@ -7,43 +7,25 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "fixture_window.h"
 #include "platform/qt/qt_settings_store.h"
 #include "test_util.h"
-#include "ui/driving_window.h"
 
 namespace rv {
 namespace {
 
 namespace fs = std::filesystem;
 
-// A driving window on a copy of the fixture scenario, its per-user store in the test's folder,
-// with the auxiliary windows attached.
-struct RunFixture {
-  test::TempDir dir;
-  std::vector<std::string> messages;
-  std::unique_ptr<DrivingWindow> window;
+// A driving window on the fixture scenario with the auxiliary windows attached.
+struct RunFixture : test::FixtureWindow {
   AuxWindows aux;
 
-  RunFixture() {
-    setenv("XDG_CONFIG_HOME", (dir.path() + "/config").c_str(), 1);
-    fs::copy(RV_FIXTURES_DIR "/scenario", dir.path(), fs::copy_options::recursive);
-    window = std::make_unique<DrivingWindow>(nullptr, nullptr);
-    window->uiPort().onMessage = [this](const std::string& m) { messages.push_back(m); };
-    aux.attach(window.get());
-  }
+  RunFixture() { aux.attach(&window); }
   ~RunFixture() { aux.attach(nullptr); }
-  bool create() {
-    ScenarioChoice c;
-    c.programFolder = dir.path() + "/";
-    c.vehicleFolder = dir.path() + "/";
-    c.vehicleFileName = "train_fixture.dat";
-    c.routeFileName = "line_fixture.dat";
-    return window->create(c);
-  }
-  DrivingState& st() { return window->session().st; }
+  DrivingState& st() { return window.session().st; }
   void key(Qt::Key k) {
     QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier);
-    window->forwardKeyPress(&e);
+    window.forwardKeyPress(&e);
   }
 };
 
@@ -73,7 +55,7 @@ TEST(OverrunDialog, SaysWhatHappenedAndItsButtonPutsTheTrainBackAtTheStation) {
 TEST(MoveMenu, ItsStationItemMovesTheRunThere) {
   RunFixture f;
   ASSERT_TRUE(f.create());
-  const auto items = f.window->moveMenu()->actions();
+  const auto items = f.window.moveMenu()->actions();
   ASSERT_EQ(items.size(), 1);  // the second and last station is not offered
   EXPECT_EQ(items[0]->text(), "東駅");
   EXPECT_EQ(items[0]->objectName(), "Sta0");
@@ -93,7 +75,7 @@ TEST(SaveMenu, RoundTripThroughTheRealStoreKeepsTitlesWithCommasAndJapanese) {
   f.st().videoFrame = 640;
   f.st().speedKmh = 45.5;
   f.st().clockTicks = 40000;
-  f.window->S2Click(1);
+  f.window.S2Click(1);
   EXPECT_EQ(f.messages.back(), "運転状態を保存しました");
 
   // Another store on the same file reads what was written.
@@ -103,9 +85,9 @@ TEST(SaveMenu, RoundTripThroughTheRealStoreKeepsTitlesWithCommasAndJapanese) {
             "line_fixture.dat,0,46,640,40000," +
                 std::to_string(f.st().route.stations[0].position + 5000) + ",0");
 
-  f.window->Saveloadclick();
-  const auto loads = f.window->loadMenu()->actions();
-  const auto saves = f.window->saveSlotMenu()->actions();
+  f.window.Saveloadclick();
+  const auto loads = f.window.loadMenu()->actions();
+  const auto saves = f.window.saveSlotMenu()->actions();
   ASSERT_EQ(loads.size(), 3);
   EXPECT_EQ(loads[0]->text(), "試験線,上り（東駅～西駅）");
   EXPECT_TRUE(loads[0]->isEnabled());
@@ -134,7 +116,7 @@ TEST(SimpleCab, ItsButtonsMoveTheHandlesAndItsColumnShowsThem) {
     QPushButton* b = f.aux.simpleCabButton(caption);
     ASSERT_NE(b, nullptr) << caption;
     b->click();
-    f.window->session().deliverPostedChars();
+    f.window.session().deliverPostedChars();
   };
   press("ニュートラル");
   EXPECT_EQ(f.st().brakeHandle, 0);
@@ -142,7 +124,7 @@ TEST(SimpleCab, ItsButtonsMoveTheHandlesAndItsColumnShowsThem) {
   press("加速");
   press("加速");
   EXPECT_EQ(f.st().powerHandle, 2);
-  f.window->session().Timer1Timer();
+  f.window.session().Timer1Timer();
   EXPECT_TRUE(f.aux.notchBox("KP2")->styleSheet().contains("yellow"));
   EXPECT_TRUE(f.aux.notchBox("KP3")->styleSheet().contains("white"));
   EXPECT_TRUE(f.aux.notchBox("KN")->styleSheet().contains("white"));
@@ -151,7 +133,7 @@ TEST(SimpleCab, ItsButtonsMoveTheHandlesAndItsColumnShowsThem) {
   press("減速");
   EXPECT_EQ(f.st().powerHandle, 0);
   EXPECT_EQ(f.st().brakeHandle, -1);
-  f.window->session().Timer1Timer();
+  f.window.session().Timer1Timer();
   EXPECT_TRUE(f.aux.notchBox("KB1")->styleSheet().contains("red"));
   EXPECT_TRUE(f.aux.notchBox("KB2")->styleSheet().contains("white"));
   EXPECT_FALSE(f.aux.notchBox("KB8")->isVisibleTo(f.aux.simpleCab()));
@@ -169,13 +151,13 @@ TEST(ValueDisplay, F3ShowsItAndTheTickFillsItsLabelsAndSoundGrid) {
   EXPECT_FALSE(f.aux.valueDisplay()->isVisible());
   f.key(Qt::Key_F3);
   EXPECT_TRUE(f.aux.valueDisplay()->isVisible());
-  Mixer& mixer = f.window->session().mixer();
+  Mixer& mixer = f.window.session().mixer();
   const int channel = 57;
   ASSERT_TRUE(mixer.load(channel, f.dir.file("sound/a.wav")));
   mixer.setVolume(channel, -700);
   mixer.loopPlay(channel);
   f.st().speedKmh = 12.5;
-  f.window->session().Timer1Timer();
+  f.window.session().Timer1Timer();
   EXPECT_EQ(f.aux.valueLabel("速度")->text(), "12.5 km/h");
   QTableWidgetItem* cell = f.aux.soundGrid()->item(channel / 10, channel % 10);
   ASSERT_NE(cell, nullptr);
@@ -193,7 +175,7 @@ TEST(ValueDisplay, F3ShowsItAndTheTickFillsItsLabelsAndSoundGrid) {
 TEST(TrainSettings, TheAtsChoiceSwitchesProtectionOffAndOn) {
   RunFixture f;
   ASSERT_TRUE(f.create());
-  f.window->showTrainSettings(false);
+  f.window.showTrainSettings(false);
   EXPECT_TRUE(f.aux.atsGroup()->button(0)->isChecked());  // from atsOn
   f.aux.atsGroup()->button(1)->click();
   EXPECT_EQ(f.st().atsOn, 0);

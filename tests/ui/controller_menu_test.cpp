@@ -13,9 +13,9 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "fixture_window.h"
 #include "test_util.h"
 #include "ui/aux_windows.h"
-#include "ui/driving_window.h"
 #include "ui/serial_setup_dialog.h"
 
 namespace rv {
@@ -23,27 +23,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct ConfigHome {
-  explicit ConfigHome(const std::string& dir) {
-    setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
-  }
-};
-
-struct MenuFixture {
-  test::TempDir dir;
-  ConfigHome home{dir.path()};
-  std::vector<std::string> messages;
-  DrivingWindow window{nullptr, nullptr};
-
+struct MenuFixture : test::FixtureWindow {
   MenuFixture() {
-    fs::copy(RV_FIXTURES_DIR "/scenario", dir.path(), fs::copy_options::recursive);
-    window.uiPort().onMessage = [this](const std::string& m) { messages.push_back(m); };
-    ScenarioChoice c;
-    c.programFolder = dir.path() + "/";
-    c.vehicleFolder = dir.path() + "/";
-    c.vehicleFileName = "train_fixture.dat";
-    c.routeFileName = "line_fixture.dat";
-    EXPECT_TRUE(window.create(c));
+    EXPECT_TRUE(create());
     afterCreate = messages.size();  // the fixture has no video: its message comes first
   }
   size_t afterCreate = 0;

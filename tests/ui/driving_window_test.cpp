@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <set>
 
+#include "fixture_window.h"
 #include "platform/qt/qt_settings_store.h"
 #include "test_util.h"
 #include "view/qt_cab_view.h"
@@ -20,35 +21,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The per-user store of these windows lives in the test's own folder.
-struct ConfigHome {
-  explicit ConfigHome(const std::string& dir) {
-    setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
-  }
-};
-
 // A driving window on a copy of the fixture scenario (a 640 x 360 view; the timetable picture,
 // 20 x 40, placed at 640 by the settings file).
-struct DrivingFixture {
-  test::TempDir dir;
-  ConfigHome home{dir.path()};
-  std::vector<std::string> messages;
-  DrivingWindow window{nullptr, nullptr};
-
-  DrivingFixture() {
-    fs::copy(RV_FIXTURES_DIR "/scenario", dir.path(), fs::copy_options::recursive);
-    window.uiPort().onMessage = [this](const std::string& m) { messages.push_back(m); };
-  }
+struct DrivingFixture : test::FixtureWindow {
   void edit(const std::string& file, const std::string& from, const std::string& to) {
     ASSERT_TRUE(test::replaceInFile(dir.file(file), from, to)) << file << ": " << from;
-  }
-  bool create() {
-    ScenarioChoice c;
-    c.programFolder = dir.path() + "/";
-    c.vehicleFolder = dir.path() + "/";
-    c.vehicleFileName = "train_fixture.dat";
-    c.routeFileName = "line_fixture.dat";
-    return window.create(c);
   }
   QWidget* area() { return window.centralWidget(); }
 };
