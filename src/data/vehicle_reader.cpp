@@ -534,14 +534,16 @@ std::optional<LoadError> checkVehicleSections(const VehicleSectionLines& lines,
   std::string missing;
   for (auto [line, header] : {std::pair{lines.brake, "[Brake]"}, std::pair{lines.tons, "[Tons]"},
                               std::pair{lines.cars, "[Cars]"}}) {
-    if (line == 0) missing += std::string(missing.empty() ? "" : ", ") + header;
+    if (line != 0) continue;
+    if (!missing.empty()) missing += ", ";
+    missing += header;
   }
   if (missing.empty()) return std::nullopt;
-  return LoadError{{std::string(kVehicleError) + kBasicLabel},
-                   path,
-                   0,
-                   "",
-                   "not a vehicle file: no " + missing + " section"};
+  LoadError error;
+  error.messages.emplace_back(kVehicleError).append(kBasicLabel);
+  error.file = path;
+  error.detail.append("not a vehicle file: no ").append(missing).append(" section");
+  return error;
 }
 
 std::vector<std::string> vehicleWarnings(const VehicleData& veh, const VehicleSectionLines& lines,

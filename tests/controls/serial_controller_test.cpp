@@ -139,7 +139,9 @@ TEST(SerialController, EveryMessageIsDriverActivityAndShownInTheValueDisplayCapt
   EXPECT_NE(f.mixer.status(2), 0);
   EXPECT_EQ(f.st.brakeHandle, -3);
   // A long message is shown cut, and bytes that are no text are shown replaced.
-  f.receive(std::string(200, 'A') + "\x81\r");
+  std::string longMessage(200, 'A');
+  longMessage += "\x81\r";
+  f.receive(longMessage);
   EXPECT_LE(f.ui.valueDisplayCaption.size(), kMaxShownSerialChars * 3 + 3);
   EXPECT_EQ(f.ui.valueDisplayCaption.rfind("AAAA", 0), 0u);
   f.receive("\x82\xa0\xff\r");

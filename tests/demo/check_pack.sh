@@ -1,14 +1,17 @@
 #!/bin/sh
-# Generates the demo pack, runs its self-check, and has the data checker load every vehicle with
-# every route of the pack.
+# Checks the demo pack the build made in OUT: the progress the generator printed while it worked
+# (kept in OUT.log), the generator's own check of the pack, and every vehicle with every route of
+# the pack loaded by the data checker.
 # usage: check_pack.sh MAKE_DEMO RAILVANE_HEADLESS OUT
 set -e
 make_demo=$1
 checker=$2
 out=$3
-rm -rf "$out"
 log="$out.log"
-"$make_demo" "$out" >"$log"
+if [ ! -f "$out/railvane.dat" ] || [ ! -f "$log" ]; then
+  echo "FAIL no demo pack in $out (the build makes it with its log in $log)"
+  exit 1
+fi
 cat "$log"
 # The generator reports its progress while it works (a tenth of the route video at a time), not
 # only at the end.
