@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "route/run_report.h"
 #include "session_fixture.h"
 
 namespace rv {
@@ -108,6 +109,31 @@ TEST(SavedState, RestoringAStandingTrainSetsTheLastServicePosition) {
   EXPECT_EQ(f.st.brakeHandle, -7);
   EXPECT_EQ(f.st.brakeNotch, -7);
   EXPECT_EQ(f.st.sapNotch, -7);
+}
+
+// The run report counts the stops the driver made: a train put back at a station is not a stop
+// there, and an overrun at that station may be offered again.
+TEST(SavedState, ATrainRestoredAtAStationHasNotStoppedThereInTheRunReport) {
+  SaveFixture f;
+  f.at(100000, 400, 0, 39000);
+  S2Click(f.session, 1);
+  f.at(180000, 650, 60, 40000);
+  updateRunReport(f.st);
+  ASSERT_FALSE(f.st.report.standing);
+  f.st.overrunStation = 1;
+  f.st.overrunOffered = 1;
+  L1Click(f.session, 1);
+  updateRunReport(f.st);
+  EXPECT_TRUE(f.st.report.stops.empty());
+  EXPECT_EQ(f.st.overrunStation, -1);
+  EXPECT_EQ(f.st.overrunOffered, 0);
+  // Driven off and back to the stop, it is one.
+  f.at(100500, 402, 5, 39100);
+  updateRunReport(f.st);
+  f.at(100600, 402, 0, 39200);
+  updateRunReport(f.st);
+  ASSERT_EQ(f.st.report.stops.size(), 1u);
+  EXPECT_EQ(f.st.report.stops[0].stopErrorCm, 600);
 }
 
 TEST(SavedState, MenuCaptionsFollowTheStoredSlots) {
