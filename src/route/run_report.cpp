@@ -146,6 +146,13 @@ void updateRunReport(DrivingState& st) {
   }
 }
 
+void runReportTrainPlaced(DrivingState& st) {
+  st.report.openStop = -1;
+  st.report.standing = true;
+  st.overrunStation = -1;
+  st.overrunOffered = 0;
+}
+
 std::string runReportJson(const DrivingState& st) {
   const RunReport& r = st.report;
   std::string j = "{\n  \"line\": " + jsonText(st.route.lineName) + ",\n  \"stops\": [";

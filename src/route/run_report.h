@@ -12,6 +12,10 @@ namespace rv {
 // train that stopped beyond the window of a station where it had to stop (overrunStation).
 void updateRunReport(DrivingState& st);
 
+// The train was put somewhere (moved to a station, a saved state restored): it has not stopped
+// there, and an overrun there may be offered again.
+void runReportTrainPlaced(DrivingState& st);
+
 // The report as JSON (times as HH:MM:SS of the run's clock) and as lines for the driver.
 std::string runReportJson(const DrivingState& st);
 std::string runReportSummary(const DrivingState& st);

@@ -8,6 +8,7 @@
 #include "data/text_reader.h"
 #include "dynamics/handles.h"
 #include "platform/text_file.h"
+#include "route/run_report.h"
 #include "run/session.h"
 #include "run/station_move.h"
 
@@ -229,12 +230,7 @@ void L1Click(DrivingSession& s, int slot) {
   st.stepDistanceCm = 0;
   st.speedUnitIndex = -1;
   moving::requeueCrossings(s);
-  // The run report: a train put back at a station has not stopped there, and an overrun there may
-  // be offered again.
-  st.report.openStop = -1;
-  st.report.standing = true;
-  st.overrunStation = -1;
-  st.overrunOffered = 0;
+  runReportTrainPlaced(st);
   st.movieMode = 0;
   st.movieDirection = 0;
   st.signTicks = 0;

@@ -4,6 +4,7 @@
 
 #include "dynamics/handles.h"
 #include "platform/text_file.h"
+#include "route/run_report.h"
 #include "run/session.h"
 #include "view/video_frames.h"
 
@@ -227,11 +228,7 @@ void StationClick(DrivingSession& s, int station) {
 
   moving::requeueCrossings(s);
   s.callouts().clearQueue();
-  // The run report starts a new stop at the station, and an overrun there may be offered again.
-  st.report.openStop = -1;
-  st.report.standing = true;
-  st.overrunStation = -1;
-  st.overrunOffered = 0;
+  runReportTrainPlaced(st);
   st.movieMode = 0;
   st.movieDirection = 0;
   st.signTicks = 0;
