@@ -357,31 +357,29 @@ void setProtectionOn(Cab s, bool on) {
 void updateTrainProtection(Cab s) {
   auto& st = s.st;
   const AtsType type = st.veh.atsType;
+  // P and Q start every tick from the clear aspect's speed, so that no figure of an earlier
+  // tick stays in the guidance text or the value display while protection is off.
+  const int start = st.route.speedSignalTable.get(4);
+  st.patternP = st.patternQ = start;
   if (type == AtsType::CabSignal) cabSignalling(s);
   if (st.atsOn != 1) return;
   if (type == AtsType::WarningBell) bell(s);
   bellTimeout(s);
 
-  const int start = st.route.speedSignalTable.get(4);
-  st.patternP = st.patternQ = start;
-  if (type != AtsType::Pattern) {
-    // A stop signal was passed: the emergency brake at once.
-    if (st.signalSpeed == 0 && st.atsEmergency == 0) {
-      startSound(s.mixer, channels(st).atc);
-      st.patternState = 3;
-      demandBrake(s, st.atsEmergency, false);
-    }
-    return;
+  // Only the pattern system has targets and curves; the states and their brakes work for every
+  // system, with P and Q at their start for the bell and cab signalling.
+  if (type == AtsType::Pattern) {
+    size_t t = st.route.patternTargets.size();
+    if (st.reverser == 1) t = patternScan(st);
+    const auto& targets = st.route.patternTargets;
+    const int kind = t < targets.size() ? targets[t].kind : 0;
+    const PatternSpeeds ps = patternCurve(st, kind, start);
+    st.patternP = ps.p;
+    st.patternQ = ps.q;
   }
-  size_t t = st.route.patternTargets.size();
-  if (st.reverser == 1) t = patternScan(st);
-  const auto& targets = st.route.patternTargets;
-  const int kind = t < targets.size() ? targets[t].kind : 0;
-  const PatternSpeeds ps = patternCurve(st, kind, start);
-  st.patternP = ps.p;
-  st.patternQ = ps.q;
   patternStates(st);
   patternEffects(s);
+  // A stop signal was passed: the emergency brake at once.
   if (st.signalSpeed == 0 && st.atsEmergency == 0) {
     logProtection(st, "停止信号通過 非常ブレーキ");
     startSound(s.mixer, channels(st).atc);

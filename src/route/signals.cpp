@@ -246,19 +246,23 @@ void updateSignals(Cab s) {
       st.signalSpeed = 998;
       r.alarmActed = true;
     }
-    // Passing acts once per passage too: a train that stopped inside the window would
-    // otherwise be braked again after every Reset.
+    // Passing restricts, rings and releases once per passage: a train that stopped inside the
+    // window would otherwise be braked again after every Reset. The signal just passed leaves
+    // the view on every tick of the window, so that neither the call-out key nor the advice
+    // sees it again.
     const bool inPassWindow = r.passFrame <= vf && int64_t{vf} < int64_t{r.passFrame} + 20;
     if (!inPassWindow) r.passActed = false;
-    if (protection && inPassWindow && !r.passActed) {
-      r.passActed = true;
-      st.signalSpeed = passedSignalSpeed(st, st.signalImageNow, st.signalSpeed);
-      if (st.veh.atsAlert == 1 && st.speedKmh > st.signalSpeed) {
-        st.atsAlarm = 1;
-        st.atsChime = 0;
+    if (protection && inPassWindow) {
+      if (!r.passActed) {
+        r.passActed = true;
+        st.signalSpeed = passedSignalSpeed(st, st.signalImageNow, st.signalSpeed);
+        if (st.veh.atsAlert == 1 && st.speedKmh > st.signalSpeed) {
+          st.atsAlarm = 1;
+          st.atsChime = 0;
+        }
+        if (st.signalSpeed != 0) releasePatternAt(st, i);
       }
       st.signalImageNow = st.signalImagePrev = st.signalCalloutNow = 999;
-      if (st.signalSpeed != 0) releasePatternAt(st, i);
     }
     if (r.showTo <= vf && int64_t{vf} < int64_t{r.showTo} + 20) {
       clearSignalSprites(s);

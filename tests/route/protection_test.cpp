@@ -117,6 +117,52 @@ TEST(PatternScan, StationPatternUntilTheDoorsHaveClosedAndAStationOutsideTheTabl
             log.end());
 }
 
+// A station or a speed check clears only the pattern it set: a stop signal's pattern set at an
+// earlier beacon survives a station whose doors have closed and a speed check just ahead, and
+// nothing is logged tick after tick.
+TEST(PatternScan, ClearingAtAStationOrASpeedCheckKeepsAnotherTargetsPattern) {
+  struct Case {
+    int kind;
+    double distanceCm;  // from the train to the station or speed-check target
+  };
+  for (const Case& c : {Case{3, 3000}, Case{1, 300}}) {
+    Train f(AtsType::Pattern);
+    f.st.route.stations.add(StationData{});
+    f.st.stationDoorsClosed = {1};
+    f.st.route.patternTargets.push_back({100000, 40, 0, 0, c.kind});
+    f.st.positionCm = 100000 - c.distanceCm;
+    f.st.patternSpeed = 10;  // a stop signal 200 m further on
+    f.st.patternPosCm = 100000 + 20000;
+    f.st.patternSignal = 4;
+    f.st.speedKmh = 8;
+    for (int i = 0; i < 5; ++i) f.protection();
+    EXPECT_EQ(f.st.patternSpeed, 10) << "kind " << c.kind;
+    EXPECT_EQ(f.st.patternPosCm, 120000) << "kind " << c.kind;
+    EXPECT_TRUE(f.st.protectionLog.empty()) << "kind " << c.kind;
+  }
+}
+
+// D-P releases the pattern of a signal that clears at once; the line is logged when it
+// releases, not on every later tick that finds nothing to release.
+TEST(PatternScan, DpReleaseIsLoggedOnce) {
+  Train f(AtsType::Pattern);
+  f.st.veh.atsAlert = 2;
+  f.stopSignalAhead(5100);
+  f.st.speedKmh = 5;
+  f.protection();
+  ASSERT_EQ(f.st.patternSpeed, 10);
+  f.st.route.signals[0].aspect = 2;
+  for (int i = 0; i < 5; ++i) {
+    f.st.positionCm += 10;
+    f.protection();
+  }
+  EXPECT_EQ(f.st.patternSpeed, 110);
+  const auto& log = f.st.protectionLog;
+  EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                          [](const auto& l) { return l.text.starts_with("パターン消去"); }),
+            1);
+}
+
 TEST(PatternCurve, WorkedFigures) {
   struct Case {
     int kind, target;
@@ -227,6 +273,43 @@ TEST(PatternStates, PassingAStopSignalBrakesAtOnce) {
       EXPECT_EQ(f.st.patternState, 3);
     }
   }
+}
+
+// The pattern states work for every protection system: with the bell or cab signalling, P and Q
+// stay at the clear aspect's speed (120) and no pattern is active (110 in a 100 km/h section).
+TEST(PatternStates, BellAndCabSignalTrainsAboveBothPAndThePatternSpeedAreBraked) {
+  for (AtsType type : {AtsType::WarningBell, AtsType::CabSignal}) {
+    Train f(type);
+    const char* name = type == AtsType::WarningBell ? "bell" : "cab signalling";
+    f.st.speedKmh = 114;  // below P - 5
+    f.protection();
+    EXPECT_EQ(f.st.patternState, 0) << name;
+    f.st.speedKmh = 116;  // within 5 of P: approach
+    f.protection();
+    EXPECT_EQ(f.st.patternState, 1) << name;
+    EXPECT_EQ(f.st.patternP, 120) << name;
+    EXPECT_TRUE(f.lit(f.st.sprites.lampAtsp1)) << name;
+    f.st.speedKmh = 121;  // above P and the no-pattern speed
+    f.protection();
+    EXPECT_EQ(f.st.patternState, 2) << name;
+    EXPECT_EQ(f.st.atsServiceMax, 1) << name;
+    EXPECT_EQ(f.st.brakeDelayPending, 1) << name;
+    f.st.speedKmh = 99;  // 10 below the pattern speed: released
+    f.protection();
+    EXPECT_EQ(f.st.patternState, 0) << name;
+    EXPECT_EQ(f.st.atsServiceMax, 0) << name;
+  }
+}
+
+TEST(PatternCurve, PAndQStartFromTheClearSpeedEveryTickAlsoWithProtectionOff) {
+  Train f(AtsType::Pattern);
+  f.stopSignalAhead(28100);
+  f.protection();
+  EXPECT_EQ(f.st.patternP, 83);
+  setProtectionOn(f.cab(), false);
+  f.protection();
+  EXPECT_EQ(f.st.patternP, 120);
+  EXPECT_EQ(f.st.patternQ, 120);
 }
 
 TEST(Bell, RingsAtTheAlarmPointAndBrakesAfterAtsTime) {

@@ -219,6 +219,37 @@ TEST(SignalPassing, SignalSpeedFromTheImageAndTheBellWhenTooFast) {
   }
 }
 
+// Inside the passing window the signal just passed is out of view on every tick, while its
+// restriction and bell act once: a Reset inside the window is not undone.
+TEST(SignalPassing, TheSignalPassedLeavesTheViewOnEveryTickButActsOnce) {
+  Block f(1);
+  f.st.veh.atsAlert = 1;
+  f.row(0).headKind = 6;
+  f.row(0).holdType = 2;  // at stop
+  f.row(0).calloutId = 7;
+  f.st.speedKmh = 20;
+  f.st.videoFrame = 970;  // in view, not yet passing
+  updateSignals(f.session.cab());
+  EXPECT_EQ(f.st.signalCalloutNow, 7);
+  EXPECT_EQ(f.st.signalImageNow, 21);
+  for (int frame : {980, 984, 990, 999}) {
+    f.st.videoFrame = frame;
+    updateSignals(f.session.cab());
+    EXPECT_EQ(f.st.signalImageNow, 999) << "frame " << frame;
+    EXPECT_EQ(f.st.signalImagePrev, 999) << "frame " << frame;
+    EXPECT_EQ(f.st.signalCalloutNow, 999) << "frame " << frame;
+    if (frame == 980) {
+      EXPECT_EQ(f.st.signalSpeed, 0);
+      EXPECT_EQ(f.st.atsAlarm, 1);
+      f.st.signalSpeed = 999;  // as a Reset leaves it
+      f.st.atsAlarm = 0;
+    } else {
+      EXPECT_EQ(f.st.signalSpeed, 999) << "frame " << frame;
+      EXPECT_EQ(f.st.atsAlarm, 0) << "frame " << frame;
+    }
+  }
+}
+
 // The pattern to a stop signal is released when that signal is passed at a proceed aspect. The
 // pattern names its target by the target's index, which differs from the signal's row.
 TEST(SignalPassing, ReleasesThePatternOnlyOfTheTargetedSignal) {
