@@ -11,6 +11,7 @@ namespace rv {
 namespace {
 
 constexpr const char* kRouteError = "路線ファイルに誤りがあります。";
+constexpr int kStopLineZ = -1;  // under the cab panel (Z 0) and everything else
 
 // An image line of the sign or signal image lists that failed: its own message ends the reading.
 struct ImageLineError {
@@ -389,10 +390,12 @@ class RouteReader {
         const ImageItem* it = t_.scene.image(img);
         return t_.scene.addSprite(img, x, y, 100, it->cellWidth(), it->cellHeight());
       };
+      // A stop line marks the track in the video: it lies beneath the cab panel, which hides it
+      // where the panel covers the track just ahead of the train.
       auto line = [&]() {
         int img = loadImageLine(l.name, file, 0, 0, false, std::nullopt, l.message);
-        int id =
-            t_.scene.addSprite(img, 0, 0, 100, W, size > 0 ? size : t_.scene.image(img)->height);
+        int id = t_.scene.addSprite(img, 0, 0, kStopLineZ, W,
+                                    size > 0 ? size : t_.scene.image(img)->height);
         t_.scene.setAlpha(id, 64);
         return id;
       };

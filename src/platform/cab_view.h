@@ -29,11 +29,15 @@ class CabView {
   // Draws a text onto the surface with its top-left corner at (x, y), in the cab view's font
   // (bold italic) at `pointSize` points, without background; returns its measured extent.
   virtual TextExtent drawText(int x, int y, int pointSize, Argb color, const std::string& text) = 0;
+  // As drawText, but the text lies over the sprites when the view is composed: nothing of the
+  // panel or the signs covers it.
+  virtual TextExtent drawTextOver(int x, int y, int pointSize, Argb color,
+                                  const std::string& text) = 0;
 
   // Whether the back buffer can be drawn into now.
   virtual bool canDraw() const = 0;
   // Fills the back buffer with black, draws the surface at (0, 0), then every visible sprite in
-  // Z order.
+  // Z order, then the texts drawn over the sprites.
   virtual void compose(const SpriteScene& scene) = 0;
   // Shows the back buffer.
   virtual void present() = 0;

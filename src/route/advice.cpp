@@ -12,6 +12,10 @@ namespace {
 
 constexpr char kStallMessage[] =
     "0エンストしました。変速レバーを変速段に入れてエンジンを再始動してください。";
+// The settings file has no text for the vigilance brake itself; without one the driver would
+// not learn what releases it.
+constexpr char kVigilanceBrakeMessage[] =
+    "0EB装置の非常ブレーキです。ブレーキハンドルを非常位置にすると解除されます。";
 
 bool oneOf(int v, std::initializer_list<int> values) {
   return std::find(values.begin(), values.end(), v) != values.end();
@@ -81,6 +85,8 @@ std::string composeAdvice(const AdviceInputs& in) {
       code = (code.empty() ? "0" : code) + labels.get(20);
     }
   }
+  // The vigilance brake, unless protection has said something.
+  if (st.ebDeviceEmergency == 1 && (code.empty() || code == "0")) code = kVigilanceBrakeMessage;
   // 6. The engine stalled: this message replaces every other.
   if (st.powerHandle > 0 && st.engineState == 0 && std::abs(r) < 0.5) code = kStallMessage;
   return code;

@@ -498,6 +498,24 @@ void updateRollBackProtection(Cab s) {
   }
 }
 
+// The bell lights the lamp when it rings; a brake demanded without the bell (a point check or
+// the roll-back protection on a pattern train, a passed stop signal, a check section) would
+// otherwise stop the train with every lamp dark. The lamp goes dark when the brake is released,
+// unless the bell still rings.
+void updateProtectionBrakeLamp(Cab s) {
+  auto& st = s.st;
+  const int lamp = st.sprites.lampAts2;
+  if (st.atsEmergency == 1 || st.atsServiceMax == 1) {
+    if (!s.scene.visible(lamp)) {
+      s.scene.setVisible(lamp, true);
+      st.protectionBrakeLampLit = 1;
+    }
+  } else if (st.protectionBrakeLampLit == 1) {
+    st.protectionBrakeLampLit = 0;
+    if (st.atsAlarm != 1) s.scene.setVisible(lamp, false);
+  }
+}
+
 bool atsConfirm(Cab s) {
   auto& st = s.st;
   const Channels c = channels(st);

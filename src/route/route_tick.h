@@ -25,6 +25,8 @@ void updateStopApproachAlarm(Cab s);
 void updateLinesideObjects(Cab s);  // animations, signs, timed events, crossings
 void updateGuidanceTexts(Cab s);
 void updateRollBackProtection(Cab s);
+// Lights "[Lamp_Ats2]" while a protection brake is in force, whatever demanded it.
+void updateProtectionBrakeLamp(Cab s);
 void updateTunnel(Cab s);
 void updateDoorSideLamps(Cab s);
 // Opens or closes the doors (the door key, the conductor and the automatic closing).

@@ -21,13 +21,19 @@ constexpr double kDegreesToAngle = 1023.0 / 360.0;
 constexpr Argb kBlack = 0xFF000000u;
 constexpr Argb kWhite = 0xFFFFFFFFu;
 
-// Draws one display text with its drop shadow and keeps its measured extent.
-void drawShadowedText(DrivingSession& s, CabView& view, TextSlot slot, int x, int y, int size) {
+// Draws one display text with its drop shadow and keeps its measured extent; `overSprites`
+// draws it over the panel and the signs instead of on the video.
+void drawShadowedText(DrivingSession& s, CabView& view, TextSlot slot, int x, int y, int size,
+                      bool overSprites = false) {
   auto& st = s.st;
   const int shadow = Round(0.002 * st.settings.videoWidth);
   const std::string& text = st.statusTexts[slot];
-  view.drawText(x + shadow, y + shadow, size, kBlack, text);
-  TextExtent e = view.drawText(x, y, size, kWhite, text);
+  auto draw = [&](int at, int top, Argb colour) {
+    return overSprites ? view.drawTextOver(at, top, size, colour, text)
+                       : view.drawText(at, top, size, colour, text);
+  };
+  draw(x + shadow, y + shadow, kBlack);
+  TextExtent e = draw(x, y, kWhite);
   st.textWidths[slot] = e.width;
   st.textHeights[slot] = e.height;
 }
@@ -37,10 +43,12 @@ void drawTexts(DrivingSession& s, CabView& view) {
   const double W = st.settings.videoWidth, H = st.settings.videoHeight;
   const int moji = st.options.optMoji;
   if (st.options.optInformation == 0 && !st.text(kAdviceText).empty()) {
-    // Centred with the width measured when it was last drawn.
+    // Centred with the width measured when it was last drawn. The advice lies over the panel:
+    // at the foot of the view, where it stands with the texts in labels, a cab panel would
+    // otherwise cover it.
     int x = Round(W / 2) - Round(st.textWidths[kAdviceText] / 2.0);
     int y = moji == 0 ? Round(0.05 * H) : Round(0.9 * H);
-    drawShadowedText(s, view, kAdviceText, x, y, Round(0.015 * W));
+    drawShadowedText(s, view, kAdviceText, x, y, Round(0.015 * W), true);
   }
   if (moji != 0) return;
   const int small = Round(0.017 * W);

@@ -318,6 +318,7 @@ void DrivingSession::updateOtherLamps() {
                    st.engineState == 1 || st.engineState == -1 || st.engineState == -2);
   engineStartStop(cab());
   updateRollBackProtection(cab());
+  updateProtectionBrakeLamp(cab());
 }
 
 void DrivingSession::updateCaption() {

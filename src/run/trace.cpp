@@ -41,11 +41,12 @@ std::string quoted(const std::string& text) {
   return q + "\"";
 }
 
-// A column: its name and the driving state's field it prints, or a function of the state for a
-// value that is not a plain field.
+// A column: its name and the driving state's field it prints, or a function of the state (or of
+// the session, for what the cab shows) for a value that is not a plain field.
 using Computed = std::string (*)(const DrivingState&);
+using Shown = std::string (*)(const DrivingSession&);
 using Field = std::variant<int32_t DrivingState::*, flag DrivingState::*, extended DrivingState::*,
-                           fixed4 DrivingState::*, Computed>;
+                           fixed4 DrivingState::*, Computed, Shown>;
 struct Column {
   const char* name;
   Field field;
@@ -131,18 +132,35 @@ const Column kColumns[] = {
        return num(n);
      }},
     {"soundAttenuation", &DrivingState::soundAttenuation},
+    // The protection's lamps that are lit, by their sections' names, separated by spaces.
+    {"protectionLamps",
+     [](const DrivingSession& s) {
+       const auto& sp = s.st.sprites;
+       const std::pair<const char*, int> lamps[] = {
+           {"Ats1", sp.lampAts1},   {"Ats2", sp.lampAts2},   {"Ats3", sp.lampAts3},
+           {"ATSP1", sp.lampAtsp1}, {"ATSP2", sp.lampAtsp2}, {"EB", sp.lampEB}};
+       std::string lit;
+       for (const auto& [name, id] : lamps) {
+         if (!s.scene.sprite(id) || !s.scene.visible(id)) continue;
+         if (!lit.empty()) lit += ' ';
+         lit += name;
+       }
+       return lit;
+     }},
 };
 
-std::string value(const DrivingState& st, const Field& field) {
+std::string value(const DrivingSession& s, const Field& field) {
   struct Print {
-    const DrivingState& st;
+    const DrivingSession& s;
+    const DrivingState& st = s.st;
     std::string operator()(int32_t DrivingState::*m) const { return num(st.*m); }
     std::string operator()(flag DrivingState::*m) const { return num(st.*m); }
     std::string operator()(extended DrivingState::*m) const { return real(st.*m); }
     std::string operator()(fixed4 DrivingState::*m) const { return fixed(st.*m); }
     std::string operator()(Computed f) const { return f(st); }
+    std::string operator()(Shown f) const { return f(s); }
   };
-  return std::visit(Print{st}, field);
+  return std::visit(Print{s}, field);
 }
 
 }  // namespace
@@ -163,7 +181,7 @@ std::string traceRow(const DrivingSession& s, double timeMs) {
   r += num(std::llround(timeMs));
   for (const Column& c : kColumns) {
     r += ',';
-    r += value(s.st, c.field);
+    r += value(s, c.field);
   }
   r += '\n';
   return r;

@@ -213,6 +213,7 @@ struct DrivingState : ScenarioChoice {
   std::array<int32_t, 11> crossingQueue{};
   int32_t atsAlarmSpeed = 0;           // signalSpeed when the bell started
   flag atcBraking = 0;                 // the cab signal demands a brake
+  flag protectionBrakeLampLit = 0;     // [Lamp_Ats2] lit because a protection brake is in force
   int32_t cabIndicatorShown = 0;       // 1-based cab indication shown by a check section, 0 none
   int32_t patternP = 0, patternQ = 0;  // pattern and approach speed of this tick, km/h
   int32_t signalAspectInView = 999;    // aspect of the signal in view, 999 none

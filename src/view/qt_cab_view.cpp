@@ -92,8 +92,18 @@ void QtCabView::loadSurface(const FrameBuffer& frame) {
 }
 
 TextExtent QtCabView::drawText(int x, int y, int pointSize, Argb color, const std::string& text) {
-  const QString s = QString::fromStdString(text);
-  if (hasSurface() && !s.isEmpty()) texts_.push_back({x, y, pointSize, color, s});
+  return addText({x, y, pointSize, color, QString::fromStdString(text), false});
+}
+
+TextExtent QtCabView::drawTextOver(int x, int y, int pointSize, Argb color,
+                                   const std::string& text) {
+  return addText({x, y, pointSize, color, QString::fromStdString(text), true});
+}
+
+TextExtent QtCabView::addText(const TextItem& item) {
+  const QString& s = item.text;
+  const int pointSize = item.pointSize;
+  if (hasSurface() && !s.isEmpty()) texts_.push_back(item);
   // The extent of a text is measured once; the texts that change (the clock, the speed) would
   // fill the table in a long run, so it starts afresh when it has grown large.
   const auto key = std::make_pair(pointSize, s);
@@ -141,10 +151,11 @@ void QtCabView::drawSurface(QImage& target) {
   std::memcpy(target.bits(), scaledFrame_.constBits(), scaledFrame_.sizeInBytes());
 }
 
-void QtCabView::drawTexts(QPainter& p, bool laidOut) {
+void QtCabView::drawTexts(QPainter& p, bool laidOut, bool overSprites) {
   if (texts_.empty()) return;
   p.setTransform(QTransform::fromScale(scale_, scale_));
   for (const TextItem& t : texts_) {
+    if (t.overSprites != overSprites) continue;
     p.setFont(fontFor(t.pointSize));
     p.setPen(QColor::fromRgba(t.color));
     if (!laidOut) {
@@ -256,6 +267,7 @@ void QtCabView::composeFull(const SpriteScene& scene) {
   p.setTransform(QTransform::fromScale(scale_, scale_));
   if (scale_ != 1.0) p.setRenderHint(QPainter::SmoothPixmapTransform, true);
   for (int id : scene.drawOrder()) drawSprite(p, id, scene.sprites()[id], scene, false);
+  drawTexts(p, false, true);
 }
 
 QRect QtCabView::opaquePart(const QImage& picture, const QRect& source) {
@@ -406,6 +418,7 @@ void QtCabView::composeCached(const SpriteScene& scene) {
     kept.push_back(std::move(layer));
   }
   layers_ = std::move(kept);
+  drawTexts(p, scale_ == 1.0, true);
 }
 
 void QtCabView::present() {

@@ -49,6 +49,8 @@ class QtCabView : public CabView {
   // (or the next loadSurface).
   void loadSurface(const FrameBuffer& frame) override;
   TextExtent drawText(int x, int y, int pointSize, Argb color, const std::string& text) override;
+  TextExtent drawTextOver(int x, int y, int pointSize, Argb color,
+                          const std::string& text) override;
   bool canDraw() const override { return !back_.isNull(); }
   void compose(const SpriteScene& scene) override;
   void present() override;
@@ -98,8 +100,10 @@ class QtCabView : public CabView {
     int x, y, pointSize;
     Argb color;
     QString text;
+    bool overSprites = false;
     bool operator==(const TextItem&) const = default;
   };
+  TextExtent addText(const TextItem& item);
   // A run of neighbouring unchanged sprites drawn into one transparent picture.
   struct Layer {
     std::vector<int> ids;
@@ -117,8 +121,9 @@ class QtCabView : public CabView {
   // `cropped`: a turned picture is drawn from its visible part only.
   void drawSprite(QPainter& p, int id, const Sprite& s, const SpriteScene& scene, bool cropped);
   void drawSurface(QImage& target);
-  // `laidOut`: texts are drawn from layouts kept while they stay the same.
-  void drawTexts(QPainter& p, bool laidOut);
+  // `laidOut`: texts are drawn from layouts kept while they stay the same. `overSprites` picks the
+  // texts drawn after the sprites instead of those on the surface.
+  void drawTexts(QPainter& p, bool laidOut, bool overSprites = false);
   QRect opaquePart(const QImage& picture, const QRect& source);
   void composeFull(const SpriteScene& scene);
   void composeCached(const SpriteScene& scene);

@@ -142,6 +142,11 @@ TEST(RouteReader, SignImageListCreatesItsSpritesWithItsOwnMessages) {
   EXPECT_EQ(f.scene.sprite(f.sprites.teimoku)->x, 640 - 64);
   EXPECT_EQ(f.scene.sprite(f.sprites.teimokuS)->alpha, 64);
   EXPECT_EQ(f.scene.sprite(f.sprites.teimokuS)->width, 640);
+  // The stop lines mark the track: the cab panel (Z 0) and everything else cover them.
+  for (int line : {f.sprites.teimokuS, f.sprites.teimokuM, f.sprites.teimokuE}) {
+    EXPECT_LT(f.scene.sprite(line)->z, 0);
+  }
+  EXPECT_EQ(f.scene.sprite(f.sprites.teimoku)->z, 100);
   EXPECT_EQ(f.scene.sprite(f.sprites.slope)->x, Round(640 * 0.825));
   EXPECT_EQ(f.scene.sprite(f.sprites.slope)->y, Round(360 * 0.55));
   EXPECT_EQ(f.scene.image(f.scene.sprite(f.sprites.remain)->image)->transparentColor, 0xFF000000u);

@@ -95,6 +95,18 @@ TEST(Advice, TheRulesInTheirOrder) {
        false, "0L15"},
       {"vigilance about to act", [](DrivingState& st) { st.ebDeviceTicks = 601; }, false, "0L16"},
       {"holding", [](DrivingState& st) { st.holdPosition = 1; }, false, "0L21"},
+      {"the vigilance brake says what releases it",
+       [](DrivingState& st) {
+         st.ebDeviceEmergency = 1;
+         st.speedKmh = 40;
+       },
+       false, "0EB装置の非常ブレーキです。ブレーキハンドルを非常位置にすると解除されます。"},
+      {"protection speaks before the vigilance brake",
+       [](DrivingState& st) {
+         st.ebDeviceEmergency = 1;
+         st.atsEmergency = 1;
+       },
+       false, "0L13"},
       {"55 km/h under a yellow signal", signal(8, 55), false, ""},
       {"56 km/h under a yellow signal", signal(8, 56), false, "0L17"},
       {"76 km/h under a yellow-green signal", signal(24, 76), false, "0L18"},

@@ -577,6 +577,65 @@ TEST(ProtectionLog, StopSignalLineNamesTargetAndDistance) {
   EXPECT_EQ(f.st.protectionLog.front().text, "停止信号0まで132m");  // 131.5 m, halves to even
 }
 
+// Every protection brake lights ATS動 ([Lamp_Ats2]) while it is in force, also on a pattern
+// train whose bell never rings; the lamp goes dark again with the brake.
+TEST(ProtectionBrakeLamp, LitWhileAnyProtectionBrakeIsInForce) {
+  Train f(AtsType::Pattern);
+  f.st.veh.backValue = 1;
+  const int lamp = f.st.sprites.lampAts2;
+  auto lampTick = [&] {
+    f.protection();
+    updateSpeedChecks(f.cab());
+    updateRollBackProtection(f.cab());
+    updateProtectionBrakeLamp(f.cab());
+  };
+  // A point speed check run through too fast: the emergency brake without a bell.
+  SpeedCheck1 check;
+  check.triggerSpeed = 70;
+  check.checkCm = 1000;
+  f.st.route.speedChecks1.add(check);
+  f.st.positionCm = 1500;
+  f.st.speedKmh = 80;
+  lampTick();
+  lampTick();
+  ASSERT_EQ(f.st.atsEmergency, 1);
+  EXPECT_TRUE(f.lit(lamp));
+  f.st.speedKmh = 0;
+  f.st.brakeHandle = -8;
+  atsReset(f.cab());
+  lampTick();
+  EXPECT_FALSE(f.lit(lamp));
+  // Rolling back against the reverser.
+  f.st.brakeHandle = 0;
+  f.st.speedKmh = -8;
+  lampTick();
+  ASSERT_EQ(f.st.atsEmergency, 1);
+  EXPECT_TRUE(f.lit(lamp));
+  // A service brake released without Reset takes the lamp with it.
+  f.st.atsEmergency = 0;
+  f.st.speedKmh = 0;
+  f.st.atsServiceMax = 1;
+  updateProtectionBrakeLamp(f.cab());
+  EXPECT_TRUE(f.lit(lamp));
+  f.st.atsServiceMax = 0;
+  updateProtectionBrakeLamp(f.cab());
+  EXPECT_FALSE(f.lit(lamp));
+}
+
+// With the bell the lamp belongs to the bell: a brake that ends while the bell still rings
+// leaves it lit.
+TEST(ProtectionBrakeLamp, TheRingingBellKeepsItsLamp) {
+  Train f;
+  const int lamp = f.st.sprites.lampAts2;
+  f.st.atsServiceMax = 1;
+  updateProtectionBrakeLamp(f.cab());
+  EXPECT_TRUE(f.lit(lamp));
+  f.st.atsServiceMax = 0;
+  f.st.atsAlarm = 1;
+  updateProtectionBrakeLamp(f.cab());
+  EXPECT_TRUE(f.lit(lamp));
+}
+
 TEST(Switching, ProtectionOffSilencesEverything) {
   Train f;
   setProtectionOn(f.cab(), false);

@@ -19,11 +19,16 @@ class RecordingView : public CabView {
     int x, y, size;
     Argb color;
     std::string text;
+    bool overSprites = false;
   };
   bool hasSurface() const override { return true; }
   void loadSurface(const FrameBuffer&) override { ++loads; }
   TextExtent drawText(int x, int y, int size, Argb color, const std::string& text) override {
     texts.push_back({x, y, size, color, text});
+    return {static_cast<int>(text.size()) * 10, 20};
+  }
+  TextExtent drawTextOver(int x, int y, int size, Argb color, const std::string& text) override {
+    texts.push_back({x, y, size, color, text, true});
     return {static_cast<int>(text.size()) * 10, 20};
   }
   bool canDraw() const override { return true; }
@@ -147,6 +152,8 @@ TEST(Idle, TextModeAndHiddenInformation) {
   f.pass();
   ASSERT_EQ(f.view.texts.size(), 2u);
   EXPECT_EQ(f.view.find("INFO")->y, 432);
+  // At the foot of the view the panel would cover it: it lies over the sprites.
+  EXPECT_TRUE(f.view.find("INFO")->overSprites);
   f.view.texts.clear();
   f.st.options.optInformation = 1;
   f.pass();

@@ -241,6 +241,43 @@ TEST(QtCabView, TheClockSpriteShowsTheHandsOverThePanel) {
   EXPECT_EQ(f.draw(view).pixel(45, 42), grey);
 }
 
+// A text drawn on the surface lies under the panel; a text drawn over the sprites lies on it,
+// cached or drawn in full, at the view's size and scaled.
+TEST(QtCabView, TextsOverTheSpritesAreNotCoveredByThePanel) {
+  ViewFixture f;
+  QImage panel(120, 40, QImage::Format_RGB32);
+  panel.fill(QColor(90, 90, 90));
+  int panelImage = f.scene.addImage(f.pictures, "img_Panel", f.save("p.png", panel), 0, 0, false);
+  f.scene.addSprite(panelImage, 0, 20, 0, 120, 40);
+  for (bool caching : {true, false}) {
+    for (double scale : {1.0, 2.0}) {
+      QtCabView view(f.pictures, 120, 60);
+      view.setCaching(caching);
+      view.setScale(scale);
+      auto whiteInPanel = [&](bool over) {
+        FrameBuffer none;
+        int white = 0;
+        for (int pass = 0; pass < 10; ++pass) {  // long enough for the panel to settle
+          view.loadSurface(none);
+          if (over) {
+            view.drawTextOver(4, 30, 13, 0xFFFFFFFFu, "停車駅");
+          } else {
+            view.drawText(4, 30, 13, 0xFFFFFFFFu, "停車駅");
+          }
+          const QImage out = f.draw(view);
+          white = 0;
+          for (int y = 20 * scale; y < out.height(); ++y) {
+            for (int x = 0; x < out.width(); ++x) white += qRed(out.pixel(x, y)) > 200;
+          }
+        }
+        return white;
+      };
+      EXPECT_EQ(whiteInPanel(false), 0) << "caching " << caching << " scale " << scale;
+      EXPECT_GT(whiteInPanel(true), 20) << "caching " << caching << " scale " << scale;
+    }
+  }
+}
+
 // A frame of w x h filled with one colour, named by a new version.
 FrameBuffer solidFrame(int w, int h, QRgb colour) {
   FrameBuffer f;

@@ -37,6 +37,10 @@ class TeeView : public CabView {
     b_.drawText(x, y, size, color, text);
     return a_.drawText(x, y, size, color, text);
   }
+  TextExtent drawTextOver(int x, int y, int size, Argb color, const std::string& text) override {
+    b_.drawTextOver(x, y, size, color, text);
+    return a_.drawTextOver(x, y, size, color, text);
+  }
   bool canDraw() const override { return a_.canDraw(); }
   void compose(const SpriteScene& scene) override {
     a_.compose(scene);
