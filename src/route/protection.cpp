@@ -358,8 +358,10 @@ void updateTrainProtection(Cab s) {
   auto& st = s.st;
   const AtsType type = st.veh.atsType;
   // P and Q start every tick from the clear aspect's speed, so that no figure of an earlier
-  // tick stays in the guidance text or the value display while protection is off.
-  const int start = st.route.speedSignalTable.get(4);
+  // tick stays in the guidance text or the value display while protection is off. A route
+  // whose speed table has no clear aspect starts them at no pattern, not at standstill.
+  const auto& speeds = st.route.speedSignalTable;
+  const int start = speeds.valid(4) ? speeds.get(4) : noPatternSpeed(st);
   st.patternP = st.patternQ = start;
   if (type == AtsType::CabSignal) cabSignalling(s);
   if (st.atsOn != 1) return;

@@ -301,6 +301,18 @@ TEST(PatternStates, BellAndCabSignalTrainsAboveBothPAndThePatternSpeedAreBraked)
   }
 }
 
+// A speed table without a clear aspect (fewer than five entries) starts P and Q at no pattern:
+// a standing bell train is not "approaching" anything.
+TEST(PatternStates, AShortSpeedTableStartsAtNoPattern) {
+  Train f;
+  f.st.route.speedSignalTable = {};
+  for (int k : {0, 45, 90}) f.st.route.speedSignalTable.add(k);
+  f.protection();
+  EXPECT_EQ(f.st.patternP, 110);
+  EXPECT_EQ(f.st.patternState, 0);
+  EXPECT_TRUE(f.st.protectionLog.empty());
+}
+
 TEST(PatternCurve, PAndQStartFromTheClearSpeedEveryTickAlsoWithProtectionOff) {
   Train f(AtsType::Pattern);
   f.stopSignalAhead(28100);

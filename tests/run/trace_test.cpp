@@ -12,8 +12,17 @@ namespace {
 
 std::vector<std::string> fields(const std::string& line) {
   std::vector<std::string> out;
-  std::stringstream ss(line.substr(0, line.find('\n')));
-  for (std::string f; std::getline(ss, f, ',');) out.push_back(f);
+  // Every comma starts a field, so that an empty last field counts too.
+  std::string f;
+  for (char c : line.substr(0, line.find('\n'))) {
+    if (c == ',') {
+      out.push_back(f);
+      f.clear();
+    } else {
+      f += c;
+    }
+  }
+  out.push_back(f);
   return out;
 }
 
@@ -34,6 +43,10 @@ TEST(Trace, EveryColumnHasItsValueUnderItsName) {
   f.st.signalAspectInView = 0;
   f.st.atsAlarm = 1;
   f.st.ebDeviceTicks = 601;
+  for (int* lamp : {&f.st.sprites.lampAts1, &f.st.sprites.lampAts2, &f.st.sprites.lampEB}) {
+    *lamp = f.session.scene.addSprite(0, 0, 0, 0, 1, 1);
+  }
+  f.session.scene.setVisible(f.st.sprites.lampAts1, false);
   const auto names = fields(traceHeader());
   const auto values = fields(traceRow(f.session, 1200.4));
   ASSERT_EQ(names.size(), values.size());
@@ -60,6 +73,7 @@ TEST(Trace, EveryColumnHasItsValueUnderItsName) {
       {"ebDeviceTicks", "601"},
       {"signalInView", "999"},
       {"atsChime", "0"},
+      {"protectionLamps", "Ats2 EB"},
   };
   for (const auto& [name, value] : expected) EXPECT_EQ(row[name], value) << name;
 }
