@@ -120,8 +120,10 @@ void updateAnimations(Cab s) {
     }
     st.animTicks = saturateToInt32(int64_t{st.animTicks} + 1);
   }
+  // Outside every stretch the sprite shows pattern 0, the blank picture: the animation goes from
+  // the view (the list's own first picture is a picture like the others).
   if (!active) {
-    if (st.animStepShown != kNone) showAnimationPicture(s, 0);
+    if (st.animStepShown != kNone) s.scene.setVisible(st.sprites.animation, false);
     st.animStepShown = kNone;
   }
 }

@@ -456,9 +456,16 @@ TEST(Animations, StepThroughTheListAndHideAPictureTheListDoesNotHave) {
   const int a1 = l.scene.findImage("img_anim1"), a2 = l.scene.findImage("img_anim2");
   // Pictures 1, 2, then 3 and 4, which the list does not have (hidden).
   EXPECT_EQ(shown, (std::vector<int>{a1, a1, a1, a2, a2, a2, -1, -1}));
+  // After the stretch the animation goes from the view, also when the list has a picture 0.
+  l.at(500);
+  l.st.animStep = 13;  // the next step wraps to picture 1 = first + 0
+  l.st.animTicks = 3;
+  updateLinesideObjects(l.cab);
+  ASSERT_TRUE(l.visible(id));
   l.at(2000);
   updateLinesideObjects(l.cab);
   EXPECT_EQ(l.st.animStepShown, 999);
+  EXPECT_FALSE(l.visible(id));
 }
 
 }  // namespace
