@@ -1,5 +1,6 @@
 // Frames of the route video turned into positions along the line, from the speed profile.
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include "data/route_reader.h"
@@ -164,6 +165,30 @@ void deriveRoutePositions(RouteData& d, int videoFps) {
   std::stable_sort(
       d.patternTargets.begin(), d.patternTargets.end(),
       [](const PatternTarget& a, const PatternTarget& b) { return a.posCm < b.posCm; });
+}
+
+int frameAtPosition(const RouteData& d, double cm, int videoFps) {
+  if (!std::isfinite(cm) || cm < 0 || videoFps == 0) return -1;
+  int64_t start = 0;
+  for (int j = 0; j < d.speedUnits.count(); ++j) {
+    const SpeedUnit& u = d.speedUnits[j];
+    const int64_t end = u.endPosition;
+    if (start <= cm && cm <= end && u.fromFrame <= u.toFrame) {
+      // Positions grow with the frame within a row: the last frame at or before the position.
+      int lo = u.fromFrame, hi = u.toFrame;
+      while (lo < hi) {
+        const int mid = static_cast<int>(lo + (int64_t{hi} - lo + 1) / 2);
+        if (static_cast<double>(framePosition(d, j, start, mid, videoFps)) <= cm) {
+          lo = mid;
+        } else {
+          hi = mid - 1;
+        }
+      }
+      return lo;
+    }
+    start = end;
+  }
+  return -1;
 }
 
 std::vector<std::string> speedProfileWarnings(const RouteData& d) {

@@ -46,6 +46,11 @@ void deriveRoutePositions(RouteData& route, int videoFps);
 // Position in cm of frame f within speed-profile row j, whose start is `startCm`.
 int64_t framePosition(const RouteData& route, int j, int64_t startCm, int f, int videoFps);
 
+// The frame of the route video at a position in cm along the line: the last frame of the first
+// speed-profile row whose stretch holds the position that lies at or before it; -1 when no row
+// holds it (before the line's start, beyond its end, or a route without a speed profile).
+int frameAtPosition(const RouteData& route, double cm, int videoFps);
+
 // Rows of the speed profile that a user should know about: rows of zero length.
 std::vector<std::string> speedProfileWarnings(const RouteData& route);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "data/route_reader.h"
 #include "route/route_tick.h"
 
 namespace rv {
@@ -182,6 +183,34 @@ void showAnimationPicture(Cab s, int picture) {
   }
   s.scene.setImage(id, image);
   s.scene.setVisible(id, true);
+}
+
+namespace {
+
+// The gradient the head finds at a frame: the last "[Slope]" row around it, 0 between rows.
+int gradientAtFrame(const DrivingState& st, int frame) {
+  fixed4 g = 0.0;
+  for (const Slope& row : st.route.slopes) {
+    if (row.fromFrame < frame && frame < row.toFrame) g = row.gradient;
+  }
+  return Round(g);
+}
+
+}  // namespace
+
+void fillGradientHistory(DrivingState& st) {
+  const int cars = std::clamp(st.veh.carCount, 1, kMaxCars);
+  const double carCm = 100.0 * st.veh.trainLength;
+  auto& h = st.gradientHistory;
+  h.fill(0);
+  int64_t sum = 0;
+  for (int k = 0; k < cars; ++k) {
+    const int frame = frameAtPosition(st.route, st.positionCm - k * carCm, st.settings.videoFps);
+    h[k] = frame < 0 ? 0 : gradientAtFrame(st, frame);
+    sum += h[k];
+  }
+  st.gradientPermil = static_cast<double>(sum) / cars;
+  st.gradientSamplePos = st.positionCm;
 }
 
 void updateGradientAverage(Cab s) {

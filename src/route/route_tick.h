@@ -11,6 +11,9 @@ namespace rv {
 class RandomSource;
 
 void updateGradientAverage(Cab s);  // gradient averaged over the train length
+// For a train just placed on the line: the gradient under every car from the "[Slope]" rows,
+// as the averaging would have sampled it had the train run there, and its mean.
+void fillGradientHistory(DrivingState& st);
 void updateSlopeUnderHead(Cab s);   // gradient under the head and gradient post
 void updateSignals(Cab s);          // aspects and the displayed signal
 void updateTrafficSignals(Cab s);   // road traffic signals

@@ -5,6 +5,7 @@
 #include "data/route_reader.h"
 #include "dynamics/handles.h"
 #include "dynamics/motion.h"
+#include "route/route_tick.h"
 #include "run/session.h"
 
 namespace rv {
@@ -119,6 +120,7 @@ std::optional<LoadError> setUpEnvironment(DrivingSession& s) {
   st.doorSideSelect = 0;
   st.subMovieFrame = 0;
   st.positionCm = start.position;
+  fillGradientHistory(st);
   st.stopTargetCm = start.position;
 
   for (int i = 0; i < r.stations.count(); ++i) {

@@ -8,6 +8,7 @@
 #include "data/text_reader.h"
 #include "dynamics/handles.h"
 #include "platform/text_file.h"
+#include "route/route_tick.h"
 #include "route/run_report.h"
 #include "run/session.h"
 #include "run/station_move.h"
@@ -190,8 +191,6 @@ void L1Click(DrivingSession& s, int slot) {
 
   st.signalImagePrev = st.trafficLightShown = st.trafficRepeaterShown = 1000;
   st.headGradient = 0.0;
-  st.gradientPermil = 0.0;
-  st.gradientHistory.fill(0);
   st.stoppedAtStation = 0;
   s.scene.setPattern(st.sprites.slope, 0);
   st.statusTexts[17] = "L";
@@ -205,7 +204,7 @@ void L1Click(DrivingSession& s, int slot) {
   st.brakeHandle = st.brakeNotch = st.sapNotch = brake;
 
   st.positionCm = saved->position;
-  st.gradientSamplePos = st.positionCm;
+  fillGradientHistory(st);
   s.scene.setPattern(st.sprites.teimoku, 0);
   // The next stop: the first station after the saved one that is not passed; the last station
   // when none follows.

@@ -4,6 +4,7 @@
 
 #include "dynamics/handles.h"
 #include "platform/text_file.h"
+#include "route/route_tick.h"
 #include "route/run_report.h"
 #include "run/session.h"
 #include "view/video_frames.h"
@@ -210,6 +211,7 @@ void StationClick(DrivingSession& s, int station) {
   st.brakeHandle = st.brakeNotch = st.sapNotch = service;
 
   st.positionCm = sd.position;
+  fillGradientHistory(st);
   st.remainingCm = 0;
   st.stopTargetCm = sd.position;
   st.nextStation = station;

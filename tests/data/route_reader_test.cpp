@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/memory/memory_pictures.h"
 #include "platform/random.h"
 #include "state/driving_state.h"
@@ -340,6 +342,25 @@ TEST(RoutePositions, BoundariesOutsideObjectsAndSorting) {
   EXPECT_EQ(d.patternTargets[0].signalIndex, 2);
   EXPECT_EQ(d.speedLimits[0].startCm, 10000);
   EXPECT_EQ(d.stations[0].position, 0);
+}
+
+TEST(RoutePositions, FrameAtPositionInvertsTheSpeedProfile) {
+  RouteData d = exampleRoute();
+  deriveRoutePositions(d, 30);
+  const struct {
+    double cm;
+    int frame;
+  } cases[] = {
+      {0, 3},       // frames 0 ... 3 all lie within half a centimetre of the start
+      {2500, 212},  // accelerating: 0.0556 cm per frame squared
+      {5000, 300}, {15000, 600},       {25000, 900}, {25000.5, -1},  // beyond the line's end
+      {-1, -1},    {std::nan(""), -1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(frameAtPosition(d, c.cm, 30), c.frame) << c.cm;
+  for (int f = 300; f <= 900; f += 37) {
+    EXPECT_EQ(frameAtPosition(d, static_cast<double>(framePosition(d, 1, 5000, f, 30)), 30), f);
+  }
+  EXPECT_EQ(frameAtPosition(d, 100, 0), -1);  // no frame rate
 }
 
 TEST(RoutePositions, ZeroLengthRowTakesItsStart) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "data/route_reader.h"
 #include "dynamics/preceding_train.h"
 #include "platform/memory/memory_mixer.h"
 #include "platform/memory/memory_pictures.h"
@@ -107,6 +108,33 @@ TEST(Gradient, AveragedOverTheCarsOneCarLengthApart) {
     }
     EXPECT_DOUBLE_EQ(l.st.gradientPermil, c.mean);
   }
+}
+
+// A train put down on the line (start, Move, Load) averages the slopes under its cars at once:
+// 0 ... 300 frames accelerate to 36 km/h (50 m), then 10 m per 30 frames; +5 per mille on frames
+// 300 ... 600, -10 beyond. Four cars of 20 m with the head at 160 m (frame 630).
+TEST(Gradient, APlacedTrainAveragesTheSlopesUnderItsCars) {
+  Lineside l;
+  l.st.settings.videoFps = 30;
+  l.st.route.speedUnits.add({0, 300, 0.0, 36.0, 0});
+  l.st.route.speedUnits.add({300, 900, 36.0, 36.0, 0});
+  deriveRoutePositions(l.st.route, 30);
+  l.st.route.slopes.add(slope(300, 600, 5));
+  l.st.route.slopes.add(slope(600, 900, -10));
+  l.st.veh.carCount = 4;
+  l.st.gradientHistory.fill(-3);  // from where the train was before
+  l.at(630, 16000);
+  fillGradientHistory(l.st);
+  EXPECT_EQ(l.st.gradientHistory[0], -10);
+  EXPECT_EQ(l.st.gradientHistory[1], 5);  // 140 m: frame 540
+  EXPECT_EQ(l.st.gradientHistory[3], 5);  // 100 m: frame 420
+  EXPECT_EQ(l.st.gradientHistory[4], 0);  // no fifth car
+  EXPECT_DOUBLE_EQ(double(l.st.gradientPermil), 1.25);
+  EXPECT_EQ(l.st.gradientSamplePos, 16000);
+  // The last car before the line's start stands on the level.
+  l.at(30, 100);
+  fillGradientHistory(l.st);
+  EXPECT_EQ(l.st.gradientHistory[3], 0);
 }
 
 TEST(Gradient, NotSampledWithinOneCarLength) {

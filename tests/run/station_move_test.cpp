@@ -270,6 +270,27 @@ TEST(StationClick, LeavesTheReverserTheCurrentStationPressuresAndProtectionAlone
   EXPECT_EQ(f.ui.windowCaption, "試験線");
 }
 
+// Moved onto a rising line, the train feels the whole train's gradient at once, not the history
+// of where it ran before (360 km/h of film: 1000 cm per 3 frames; +5 per mille on frames
+// 200 ... 400, where station 1 stands with its ten 20 m cars).
+TEST(StationClick, TheGradientIsThatUnderTheWholeTrainAtOnce) {
+  MoveFixture f;
+  f.st.settings.videoFps = 30;
+  f.st.route.speedUnits.add({0, 1200, 360.0, 360.0, 400000});
+  Slope up;
+  up.fromFrame = 200;
+  up.toFrame = 400;
+  up.gradient = 5.0;
+  f.st.route.slopes.add(up);
+  f.st.veh.carCount = 10;
+  f.st.veh.trainLength = 20;
+  f.st.gradientHistory.fill(-3);
+  f.st.gradientPermil = -3.0;
+  StationClick(f.session, 1);
+  EXPECT_DOUBLE_EQ(double(f.st.gradientPermil), 5.0);
+  EXPECT_EQ(f.st.gradientHistory[9], 5);
+}
+
 TEST(StationClick, AStationOutsideTheRouteDoesNothing) {
   MoveFixture f;
   f.st.speedKmh = 50;
