@@ -100,7 +100,10 @@ focus() { xdotool mousemove 320 150 click 1; sleep 0.5; }
 focus
 xdotool key alt+m; sleep 0.5; xdotool key Down; sleep 0.3; xdotool key Down; sleep 0.3
 xdotool key Return; sleep 1
-[ "$(column positionCm)" = "255001.000000" ] || fail "the Move menu did not move to 星川"
+# Put down on the station's slope, the train may creep a fraction of a millimetre while its
+# brake cylinders fill.
+at_hoshikawa() { python3 -c "import sys; sys.exit(0 if abs(float('$(column positionCm)') - 255001) < 1 else 1)"; }
+at_hoshikawa || fail "the Move menu did not move to 星川 (at $(column positionCm))"
 [ "$(column speedKmh)" = "0.000000" ] || fail "the train is not standing after the move"
 # Save in slot 1 and close the message.
 focus
@@ -126,7 +129,7 @@ python3 -c "import sys; sys.exit(0 if float('$driven') > 256000 else 1)" || fail
 # Restore slot 1: the position and the clock are back, the train stands.
 focus
 xdotool key alt+a; sleep 0.5; xdotool key Right; sleep 0.3; xdotool key Return; sleep 1
-[ "$(column positionCm)" = "255001.000000" ] || fail "restoring slot 1 did not bring the train back (at $(column positionCm))"
+at_hoshikawa || fail "restoring slot 1 did not bring the train back (at $(column positionCm))"
 python3 -c "import sys; c=int('$(column clockTicks)'); s=int('$saved_clock'); sys.exit(0 if s - 30 <= c <= s + 60 else 1)" ||
   fail "the clock was not restored ($(column clockTicks), saved about $saved_clock)"
 echo "moved, saved at clock $saved_clock, drove on to $driven cm, restored"
