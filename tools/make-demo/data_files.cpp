@@ -694,6 +694,18 @@ std::vector<std::string> routeLines(const Line& line, const RouteInfo& route,
     }
     section(o, "[SpeedCheck1]", r, true);
   }
+  {
+    // A check section over each limit's whole stretch: faster than the limit + 5 km/h anywhere
+    // in it holds the train back with the maximum service brake, so that running on too fast
+    // after the point check is stopped too. The cab indicator shows the section's speed.
+    // Fields: limit, (unused), from frame, to frame.
+    std::vector<std::string> r;
+    for (const Zone& z : line.limits) {
+      r.push_back(join({num(static_cast<int>(z.value) + 5), "0", num(line.frameAt(z.fromM)),
+                        num(line.frameAt(z.toM))}));
+    }
+    section(o, "[SpeedCheck3]", r, true);
+  }
   section(o, "[SignImageList]",
           {bs("image/route/teimoku.png,64"), bs("image/route/stopline_s.png,4"),
            bs("image/route/stopline_m.png,4"), bs("image/route/stopline_e.png,4"),
