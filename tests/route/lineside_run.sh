@@ -4,7 +4,8 @@
 # coming limit before it is reached, the advice changes along the way, and a stop a few metres
 # beyond the first station is in the run report with a positive error.
 # A second run from the third station at full power passes the 60 km/h limit: the guidance
-# names it before it, the limit sign shows it inside, and the report has the overspeed.
+# names it before it, the limit sign shows it inside, the report has the overspeed, and the
+# limit's check section (65 km/h) holds the train back.
 # usage: lineside_run.sh RAILVANE_HEADLESS DEMO_PACK
 set -euo pipefail
 runner="$1"
@@ -62,8 +63,10 @@ if not before_limit:
 if not any(r["limitSignSpeed"] == "60" for r in fastRows):
     fail("the limit sign does not show the limit inside it")
 over = json.load(open(fastReport, encoding="utf-8"))["maxOverspeed"]
-if over["limitKmh"] != 60 or over["kmh"] <= 10:
+if over["limitKmh"] != 60 or over["kmh"] <= 0:
     fail(f"the overspeed in the limit is not reported: {over}")
+if over["kmh"] >= 10:
+    fail(f"the check section did not hold the train back: {over}")
 advice = [r["adviceCode"] for r in rows]
 changes = sum(1 for a, b in zip(advice, advice[1:]) if a != b)
 if not any(advice) or changes < 2:
