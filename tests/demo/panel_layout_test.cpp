@@ -43,6 +43,8 @@ const std::set<std::pair<std::string, std::string>> kIntended = {
     {"[Lamp_signal]", "cab signal window"},
     {"[NotchImageB]", "notch strip frame"},
     {"[NotchImageP]", "notch strip frame"},
+    {"[NotchImageB2]", "notch strip frame"},
+    {"[NotchImageP2]", "notch strip frame"},
     {"[GearImageList]", "gear strip frame"},
     {"[Clock]", "clock face"},
 };

@@ -443,9 +443,13 @@ std::vector<std::string> vehicleLines(const VehicleFile& vf) {
           {num(L.cabSigX), num(L.cabSigY), num(L.cabSigW), num(L.cabSigH), img + "cab_signal.png",
            "0", "25", "45", "65", "75", "90", "110", "120"},
           true);
-  section(o, "[NotchImageP]",
+  // The E233's notch strips are the second handle display: they show the brake the protection
+  // demands (EB or full service) over the handle's own position, so that a protection brake
+  // never shows as "released".
+  const std::string strips = kind == Kind::kE233 ? "2]" : "]";
+  section(o, "[NotchImageP" + strips,
           {num(L.notchX), num(L.notchPY), num(L.notchW), num(L.notchH), img + "notch_p.png"});
-  section(o, "[NotchImageB]",
+  section(o, "[NotchImageB" + strips,
           {num(L.notchX), num(L.notchBY), num(L.notchW), num(L.notchH), img + "notch_b.png"});
   if (kind == Kind::kKiha) {
     section(o, "[GearImageList]",
