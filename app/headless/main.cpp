@@ -180,6 +180,8 @@ void help() {
          "  serial TEXT                   a message of the serial master controller (the rest\n"
          "                                of the line; the carriage return is added)\n"
          "  move K                        the Move menu's station K (its number in the route)\n"
+         "  reload-speed-profile          the value display's SU再読込: the route's\n"
+         "                                [SpeedUnit] read again and applied (standing only)\n"
          "  save N, load N                save into or restore from slot N (1 ... 3); the store\n"
          "                                is a temporary folder of the run\n"
          "  window NAME [FILE.png]        open an auxiliary window (value, simple, settings,\n"

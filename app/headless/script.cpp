@@ -15,6 +15,7 @@
 #include "platform/text_file.h"
 #include "run/saved_states.h"
 #include "run/session.h"
+#include "run/speed_profile.h"
 #include "run/station_move.h"
 
 namespace rv {
@@ -27,7 +28,7 @@ bool oneHandle(const DrivingSession& s) {
 // Number of arguments each command takes; -1 for the rest of the line as one argument.
 int argumentCount(const std::string& c) {
   if (c == "power+" || c == "power-" || c == "brake+" || c == "brake-" || c == "eb" ||
-      c == "neutral") {
+      c == "neutral" || c == "reload-speed-profile") {
     return 0;
   }
   if (c == "reverser" || c == "key" || c == "keyup" || c == "char" || c == "move" || c == "save" ||
@@ -250,6 +251,8 @@ bool applyScriptEvent(DrivingSession& s, const ScriptEvent& e, std::string& erro
       return false;
     }
     StationClick(s, station);
+  } else if (c == "reload-speed-profile") {
+    rereadSpeedProfile(s);  // the value display's "SU再読込"
   } else if (c == "save") {
     S2Click(s, std::stoi(e.args[0]));
   } else if (c == "load") {

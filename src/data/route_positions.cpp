@@ -167,6 +167,17 @@ void deriveRoutePositions(RouteData& d, int videoFps) {
       [](const PatternTarget& a, const PatternTarget& b) { return a.posCm < b.posCm; });
 }
 
+std::optional<int64_t> positionAtFrame(const RouteData& d, int frame, int videoFps) {
+  int64_t start = 0;
+  for (int j = 0; j < d.speedUnits.count(); ++j) {
+    const SpeedUnit& u = d.speedUnits[j];
+    if (u.fromFrame <= frame && frame <= u.toFrame)
+      return framePosition(d, j, start, frame, videoFps);
+    start = u.endPosition;
+  }
+  return std::nullopt;
+}
+
 int frameAtPosition(const RouteData& d, double cm, int videoFps) {
   if (!std::isfinite(cm) || cm < 0 || videoFps == 0) return -1;
   int64_t start = 0;

@@ -529,31 +529,70 @@ class RouteReader {
 
 }  // namespace
 
+namespace {
+
+// The route file's message for a number that failed to convert, with the line it is on.
+LoadError conversionError(const TextReader& r, const ConversionError& e, const std::string& path) {
+  std::string line = boundedText(r.currentLine);
+  std::string own = "'" + boundedText(e.text) + "' は数値ではありません";
+  if (e.what == "the picture cannot be loaded") own = boundedText(e.text) + "が見つかりません";
+  if (e.outOfRange) own = "'" + boundedText(e.text) + "' は範囲外です";
+  return LoadError{{std::string(kRouteError) + r.errorLabel + ":" + line, own},
+                   path,
+                   r.lineNumber(),
+                   r.currentLine,
+                   e.what + ": \"" + e.text + "\""};
+}
+
+LoadError cannotOpen(const TextReader& r, const std::string& path) {
+  return LoadError{{std::string(kRouteError) + r.errorLabel + ":", "ファイルを開けません"},
+                   path,
+                   0,
+                   "",
+                   "the file cannot be read"};
+}
+
+}  // namespace
+
 std::optional<LoadError> loadRoute(const std::string& path, RouteLoadTarget target) {
   TextReader r;
   r.errorLabel = "その他";
-  if (!r.open(path)) {
-    return LoadError{{std::string(kRouteError) + r.errorLabel + ":", "ファイルを開けません"},
-                     path,
-                     0,
-                     "",
-                     "the file cannot be read"};
-  }
+  if (!r.open(path)) return cannotOpen(r, path);
   try {
     RouteReader(r, target).run();
   } catch (const ConversionError& e) {
-    std::string line = boundedText(r.currentLine);
-    std::string own = "'" + boundedText(e.text) + "' は数値ではありません";
-    if (e.what == "the picture cannot be loaded") own = boundedText(e.text) + "が見つかりません";
-    if (e.outOfRange) own = "'" + boundedText(e.text) + "' は範囲外です";
-    return LoadError{{std::string(kRouteError) + r.errorLabel + ":" + line, own},
-                     path,
-                     r.lineNumber(),
-                     r.currentLine,
-                     e.what + ": \"" + e.text + "\""};
+    return conversionError(r, e, path);
   } catch (const ImageLineError& e) {
     return LoadError{{e.message}, path, r.lineNumber(), r.currentLine, e.detail};
   }
+  return std::nullopt;
+}
+
+std::optional<LoadError> reloadSpeedProfile(const std::string& path, RouteData& route) {
+  TextReader r;
+  r.errorLabel = "[SpeedUnit]";
+  if (!r.open(path)) return cannotOpen(r, path);
+  RouteData fresh;
+  bool found = false;
+  try {
+    // As the whole file's reading does: every "[SpeedUnit]" section read, the last one stands.
+    while (!r.eof()) {
+      r.readLine();
+      if (!r.headerMatches("[SpeedUnit]")) continue;
+      RouteReader::readSpeedUnits(r, fresh);
+      found = true;
+    }
+  } catch (const ConversionError& e) {
+    return conversionError(r, e, path);
+  }
+  if (!found) {
+    return LoadError{{std::string(kRouteError) + "[SpeedUnit]:", "[SpeedUnit] がありません"},
+                     path,
+                     0,
+                     "",
+                     "the route file has no [SpeedUnit] section"};
+  }
+  route.speedUnits = fresh.speedUnits;
   return std::nullopt;
 }
 

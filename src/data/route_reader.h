@@ -31,6 +31,11 @@ struct RouteLoadTarget {
 // part being read + ":" + the line, then the error's own text; or the message of an image line.
 std::optional<LoadError> loadRoute(const std::string& path, RouteLoadTarget target);
 
+// Reads the route file's "[SpeedUnit]" section again into `speedUnits` (its derived end positions
+// are left at 0). A file that cannot be read, a route without the section or a row that is not
+// a number leaves the route as it was and returns the error, as loadRoute would report it.
+std::optional<LoadError> reloadSpeedProfile(const std::string& path, RouteData& route);
+
 // The checks made right after the route file is read: the signal count check.
 std::optional<LoadError> checkRoute(const RouteData& route, const std::string& path);
 
@@ -50,6 +55,9 @@ int64_t framePosition(const RouteData& route, int j, int64_t startCm, int f, int
 // speed-profile row whose stretch holds the position that lies at or before it; -1 when no row
 // holds it (before the line's start, beyond its end, or a route without a speed profile).
 int frameAtPosition(const RouteData& route, double cm, int videoFps);
+// The position in cm of a frame: in the first speed-profile row that holds it; nothing when no
+// row does.
+std::optional<int64_t> positionAtFrame(const RouteData& route, int frame, int videoFps);
 
 // Rows of the speed profile that a user should know about: rows of zero length.
 std::vector<std::string> speedProfileWarnings(const RouteData& route);

@@ -18,6 +18,7 @@
 #include "data/settings.h"
 #include "dynamics/engine.h"
 #include "platform/store.h"
+#include "run/speed_profile.h"
 #include "run/station_move.h"
 #include "run/train_settings.h"
 #include "ui/driving_window.h"
@@ -148,9 +149,10 @@ void AuxWindows::buildValueDisplay() {
   layout->addWidget(log_, 14, 4, 6, 1);
   auto* buttons = new QHBoxLayout;
   auto* reload = new QPushButton("SU再読込", w);
-  // Re-reading the speed profile alone is not offered: the route is read as a whole at start.
-  reload->setEnabled(false);
-  reload->setToolTip("速度プロファイルだけの再読込はできません");
+  reload->setToolTip("路線ファイルの [SpeedUnit] を読み直して適用します（停車中）");
+  QObject::connect(reload, &QPushButton::clicked, w, [this] {
+    if (driving) rereadSpeedProfile(driving->session());
+  });
   jumpEdit_ = new QLineEdit(w);
   jump_ = new QPushButton("jump", w);
   freeze_ = new QPushButton("抵抗解除", w);

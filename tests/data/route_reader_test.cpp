@@ -290,6 +290,46 @@ RouteData exampleRoute() {
   return d;
 }
 
+// The value display's "SU再読込" reads the speed profile alone; a damaged one leaves the route's
+// profile as it was and names the line at fault.
+TEST(RouteReader, SpeedProfileReadAgainAloneOrNotAtAll) {
+  RouteFixture f;
+  ASSERT_FALSE(f.load({"[LineName]", "試験線", "[SpeedUnit]", "0,300,0,36", "300,900,36,36", "#"}));
+  ASSERT_EQ(f.route.speedUnits.count(), 2);
+  f.route.lineName = "kept";
+  struct Case {
+    std::vector<std::string> lines;
+    int rows;           // -1: refused
+    int errorLine = 0;  // the line named when refused
+  };
+  const Case cases[] = {
+      {{"[LineName]", "別線", "[SpeedUnit]", "0,900,72,72", "#"}, 1},
+      {{"[SpeedUnit]", "0,300,0,36", "#", "[SpeedUnit]", "0,10,5,5", "10,20,5,5", "#"}, 2},
+      {{"[SpeedUnit]", "0,300,0,36", "300,900,fast,36", "#"}, -1, 3},
+      {{"[SpeedUnit]", "0,300,0,3000", "#"}, -1, 2},  // no train is filmed at 3000 km/h
+      {{"[LineName]", "試験線"}, -1},
+  };
+  for (const Case& c : cases) {
+    test::writeSjisLines(f.dir.file("line.dat"), c.lines);
+    const RouteData before = f.route;
+    auto e = reloadSpeedProfile(f.dir.file("line.dat"), f.route);
+    if (c.rows < 0) {
+      ASSERT_TRUE(e) << c.lines.back();
+      EXPECT_EQ(e->line, c.errorLine);
+      EXPECT_EQ(e->file, f.dir.file("line.dat"));
+      EXPECT_EQ(f.route.speedUnits.count(), before.speedUnits.count());
+      EXPECT_EQ(f.route.speedUnits[1].fromFrame, before.speedUnits[1].fromFrame);
+      continue;
+    }
+    ASSERT_FALSE(e) << e->where();
+    EXPECT_EQ(f.route.speedUnits.count(), c.rows);
+    EXPECT_EQ(f.route.lineName, "kept");  // nothing but the profile is read
+    // Put back the two-row profile for the refused cases.
+    f.route.speedUnits = before.speedUnits;
+  }
+  EXPECT_TRUE(reloadSpeedProfile(f.dir.file("missing.dat"), f.route));
+}
+
 TEST(RoutePositions, WorkedExample) {
   RouteData d = exampleRoute();
   StationData s;

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The demo's E233 train moved to the third station of the Move menu, saved in slot 1, driven on
 # and restored from slot 1: position, speed and clock are back. An empty slot is refused, and the
-# value display, the simplified control window and the train settings dialog are drawn.
+# value display, the simplified control window and the train settings dialog are drawn. The value
+# display's SU再読込 reads the speed profile again: the train moving is refused; standing, the
+# unchanged profile leaves the train where it stands.
 # usage: station_moves.sh RAILVANE_HEADLESS PACK
 set -euo pipefail
 headless="$1"
@@ -21,8 +23,10 @@ cat > "$work/script.txt" <<SCRIPT
 30000 notch 0 0
 30100 notch 3 0
 50000 notch 0 0
+50000 reload-speed-profile
 55000 load 2
 60000 load 1
+60050 reload-speed-profile
 60100 window value $work/value.png
 60100 window simple $work/simple.png
 60100 window settings $work/settings.png
@@ -55,6 +59,12 @@ assert s2 == 0, "speed not restored"
 assert c1 <= c2 <= c1 + 30 and c2 < cd, "clock not restored"
 PY
 grep -q "運転状態が保存されていません" "$work/run.err" || fail "an empty slot was not refused"
+grep -q "速度プロファイルは停車中に再読込してください" "$work/run.err" ||
+  fail "re-reading the speed profile while moving was not refused"
+grep -q "速度プロファイルを再読込しました" "$work/run.err" || fail "the speed profile was not read again"
+read -r _ _ speed3 pos3 _ <<< "$(row 60100)"
+python3 -c "import sys; sys.exit(0 if abs($pos3 - 255001) < 1 and $speed3 == 0 else 1)" ||
+  fail "the unchanged speed profile moved the train (to $pos3 cm)"
 for w in value simple settings; do
   [ -s "$work/$w.png" ] || fail "no picture of the $w window"
 done
