@@ -301,7 +301,8 @@ void keydowns(SessionData& s, Key key, bool shift) {
         const auto& sig = st.route.signals;
         for (int i = 0; i + 1 < sig.count(); ++i) {
           if (sig[i].showFrom <= st.videoFrame && st.videoFrame < sig[i + 1].showFrom) {
-            st.signalImageNow = st.signalImagePrev = st.signalCalloutNow = 999;
+            st.signalShown.clear();
+            st.signalImagePrev = st.signalCalloutNow = 999;
             st.videoFrame = sig[i + 1].showFrom - 10;
             break;
           }

@@ -17,10 +17,6 @@ constexpr char kStallMessage[] =
 constexpr char kVigilanceBrakeMessage[] =
     "0EB装置の非常ブレーキです。ブレーキハンドルを非常位置にすると解除されます。";
 
-bool oneOf(int v, std::initializer_list<int> values) {
-  return std::find(values.begin(), values.end(), v) != values.end();
-}
-
 }  // namespace
 
 std::string composeAdvice(const AdviceInputs& in) {
@@ -75,10 +71,19 @@ std::string composeAdvice(const AdviceInputs& in) {
   } else if (st.holdPosition == 1) {
     say(21);
   } else {
-    const int image = st.signalImageNow;
-    if (oneOf(image, {8, 11, 14, 19, 23, 27, 31}) && r > 55) say(17);
-    if (oneOf(image, {15, 24}) && r > 75) say(18);
-    if (oneOf(image, {18, 22}) && r > 25) say(19);
+    switch (st.signalShown.meaning().advice) {
+      case SignalAdvice::Caution:
+        if (r > 55) say(17);
+        break;
+      case SignalAdvice::Reduced:
+        if (r > 75) say(18);
+        break;
+      case SignalAdvice::Restricting:
+        if (r > 25) say(19);
+        break;
+      case SignalAdvice::None:
+        break;
+    }
     // Too fast for the coming stop: not within its last 250 m, where the stop boards lead.
     const double v = st.speedKmh;
     if (st.remainingCm / 100 - 125 < v / 5 * v / 3.6 && st.remainingCm > 25000) {

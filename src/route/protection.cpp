@@ -66,8 +66,8 @@ void ringExpired(DrivingState& st) {
 
 void cabSignalling(Cab s) {
   auto& st = s.st;
-  const int k = st.signalImageNow - 35;
-  if (k < 0 || k > 7 || k >= st.veh.cabSignalCount) return;
+  const int k = st.signalShown.meaning().cabIndication;
+  if (k < 0 || k >= st.veh.cabSignalCount) return;
   const int limit = st.veh.cabSignalTable.get(k);
   if (st.speedKmh > limit - 0.4) {
     if (st.atcBraking != 1) {

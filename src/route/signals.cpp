@@ -15,23 +15,6 @@ bool repeats(const SignalRow& r) {
   return r.headKind == 0 || r.headKind == -1;
 }
 
-// Pictures by head kind (rows 0 ... 9) and aspect (columns 0 ... 7); -1 keeps the picture
-// outside the view. Kinds 7 and 8 at aspect 5 take kHighSpeedClear from 161 km/h.
-constexpr int kKeep = -1;
-constexpr std::array<std::array<int, 8>, 10> kHeadImages = {{
-    {1, 2, 2, 2, 3, 3, kKeep, kKeep},
-    {4, 4, 4, 5, 6, 6, kKeep, kKeep},
-    {7, 7, 8, 8, 9, 9, kKeep, kKeep},
-    {10, 10, 11, 11, 12, 12, kKeep, kKeep},
-    {13, 13, 14, 15, 16, 16, kKeep, kKeep},
-    {17, 18, 19, 19, 20, 20, kKeep, kKeep},
-    {21, 22, 23, 24, 25, 25, kKeep, kKeep},
-    {26, 26, 27, 27, 28, 28, kKeep, kKeep},
-    {30, 30, 31, 32, 33, 33, kKeep, kKeep},
-    {35, 36, 37, 38, 39, 40, 41, 42},
-}};
-constexpr int kHighSpeedClear7 = 29, kHighSpeedClear8 = 34, kHighSpeedFrom = 161;
-
 // Held by the departure of its station: a station outside the table holds nothing.
 bool stationNotDeparted(const DrivingState& st, int station) {
   if (!st.route.stations.valid(station)) return false;
@@ -57,14 +40,14 @@ void showSignal(Cab s, const SignalRow& r) {
   place(sp.signalL, r.leftX, r.leftY);
   place(sp.signalR, r.rightX, r.rightY);
   place(sp.signalS, r.subX, r.subY);
-  const int now = st.signalImageNow;
+  const int now = st.signalShown.picture();
   if (st.veh.atsType != AtsType::CabSignal) {
     if (r.headKind < 9) {
       s.scene.setPattern(sp.signal, now);
       s.scene.setPattern(sp.signalS, r.subImage);
       int left = r.leftImage >= 1 ? r.leftImage : 0;
       int right = r.rightImage >= 1 ? r.rightImage : 0;
-      if (isStopImage(now)) {
+      if (st.signalShown.meaning().stopForPlates) {
         if (left != 0 && r.leftStopImage != 0) left = r.leftStopImage;
         if (right != 0 && r.rightStopImage != 0) right = r.rightStopImage;
       }
@@ -76,8 +59,9 @@ void showSignal(Cab s, const SignalRow& r) {
     if (r.headKind == 9) s.scene.setPattern(sp.signal, now);
     s.scene.setPattern(sp.signalS, r.subImage);
     const int cab = st.veh.cabSignalImage.sprite;
-    if (now >= 35) {
-      s.scene.setPattern(cab, now - 35);
+    const int indication = st.signalShown.meaning().cabIndication;
+    if (indication >= 0) {
+      s.scene.setPattern(cab, indication);
       s.scene.setVisible(cab, true);
     } else {
       s.scene.setVisible(cab, false);
@@ -100,74 +84,25 @@ void releasePatternAt(DrivingState& st, int row) {
 
 }  // namespace
 
-bool isStopImage(int image) {
-  switch (image) {
-    case 7:
-    case 10:
-    case 13:
-    case 17:
-    case 21:
-    case 26:
-    case 30:
-    case 35:
-      return true;
-    default:
-      return false;
-  }
-}
-
-int signalHeadImage(int headKind, int aspect, int maxSpeed) {
-  const int outside = aspect == 0 ? 0 : 12;
-  if (headKind < 0 || headKind > 9 || aspect < 0 || aspect > 7) return outside;
-  if (aspect == 5 && maxSpeed >= kHighSpeedFrom) {
-    if (headKind == 7) return kHighSpeedClear7;
-    if (headKind == 8) return kHighSpeedClear8;
-  }
-  const int image = kHeadImages[headKind][aspect];
-  return image == kKeep ? outside : image;
-}
-
-int passedSignalSpeed(const DrivingState& st, int image, int unchanged) {
+int passedSignalSpeed(const DrivingState& st, const SignalMeaning& meaning, int unchanged) {
   const auto& table = st.route.speedSignalTable;
-  switch (image) {
-    case 7:
-    case 10:
-    case 13:
-    case 17:
-    case 21:
-    case 30:
-    case 35:
+  switch (meaning.passing) {
+    case SignalSpeed::Stop:
       return 0;
-    case 18:
-    case 22:
+    case SignalSpeed::Restricting:
       return table.get(1);
-    case 8:
-    case 11:
-    case 14:
-    case 19:
-    case 23:
-    case 27:
-    case 31:
+    case SignalSpeed::Caution:
       return table.get(2);
-    case 15:
-    case 24:
+    case SignalSpeed::Reduced:
       return table.get(3);
-    case 9:
-    case 12:
-    case 16:
-    case 20:
-    case 25:
-    case 28:
-    case 29:
-    case 33:
-    case 34:
+    case SignalSpeed::Clear:
       return table.get(4);
-    case 26:
-    case 32:
+    case SignalSpeed::NoRestriction:
       return 999;
-    default:
-      return unchanged;
+    case SignalSpeed::Unchanged:
+      break;
   }
+  return unchanged;
 }
 
 void computeSignalAspects(DrivingState& st) {
@@ -230,12 +165,12 @@ void updateSignals(Cab s) {
     SignalRow& r = rows[i];
     const bool inView = r.showFrom <= vf && vf < r.showTo;
     r.image =
-        inView ? signalHeadImage(r.headKind, r.aspect, st.veh.maxSpeed) : (r.aspect == 0 ? 0 : 12);
+        inView ? signalPicture(r.headKind, r.aspect, st.veh.maxSpeed) : (r.aspect == 0 ? 0 : 12);
     if (inView) {
-      st.signalImageNow = r.image;
+      st.signalShown.set(r.image);
       st.signalInView = i;
       st.signalAspectInView = r.aspect;
-      if (st.signalImageNow != st.signalImagePrev) showSignal(s, r);
+      if (st.signalShown.picture() != st.signalImagePrev) showSignal(s, r);
     }
     // The alarm point acts once per passage of its window, so that a prompt confirmation is not
     // undone in the next tick.
@@ -255,18 +190,22 @@ void updateSignals(Cab s) {
     if (protection && inPassWindow) {
       if (!r.passActed) {
         r.passActed = true;
-        st.signalSpeed = passedSignalSpeed(st, st.signalImageNow, st.signalSpeed);
+        st.signalSpeed = passedSignalSpeed(st, st.signalShown.meaning(), st.signalSpeed);
         if (st.veh.atsAlert == 1 && st.speedKmh > st.signalSpeed) {
           st.atsAlarm = 1;
           st.atsChime = 0;
         }
         if (st.signalSpeed != 0) releasePatternAt(st, i);
       }
-      st.signalImageNow = st.signalImagePrev = st.signalCalloutNow = 999;
+      st.signalShown.clear();
+      st.signalImagePrev = st.signalCalloutNow = 999;
     }
     if (r.showTo <= vf && int64_t{vf} < int64_t{r.showTo} + 20) {
       clearSignalSprites(s);
-      if (lineside) st.signalImageNow = st.signalImagePrev = 999;
+      if (lineside) {
+        st.signalShown.clear();
+        st.signalImagePrev = 999;
+      }
       st.signalCalloutNow = st.signalInView = st.signalAspectInView = 999;
     }
   }

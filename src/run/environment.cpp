@@ -72,7 +72,8 @@ std::optional<LoadError> setUpEnvironment(DrivingSession& s) {
   st.mrPressure = v.compressorStop;
   st.compressorOn = 0;
   st.predictedSpeed = 0.0;
-  st.signImageShown = st.signalImageNow = st.signalImagePrev = st.signalCalloutNow = 999;
+  st.signImageShown = st.signalImagePrev = st.signalCalloutNow = 999;
+  st.signalShown.clear();
 
   st.text(kAdviceText).clear();
   st.text(kModeText) = v.engineType == EngineType::DieselRailcar ? set.textGears[1] : std::string();

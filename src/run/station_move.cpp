@@ -87,7 +87,8 @@ void blankSignals(DrivingSession& s) {
   for (int id : {st.sprites.signal, st.sprites.signalS, st.sprites.signalL, st.sprites.signalR}) {
     s.scene.setPattern(id, 0);
   }
-  st.signalImageNow = st.signalImagePrev = st.signalCalloutNow = st.signalInView = 999;
+  st.signalShown.clear();
+  st.signalImagePrev = st.signalCalloutNow = st.signalInView = 999;
   st.signalAspectInView = 999;
   st.signalSpeed = 999;
 }

@@ -97,7 +97,7 @@ const Column kColumns[] = {
     {"inTunnel", &DrivingState::inTunnel},
     {"headGradient", &DrivingState::headGradient},
     {"signalInView", &DrivingState::signalInView},
-    {"signalImageNow", &DrivingState::signalImageNow},
+    {"signalImageNow", [](const DrivingState& st) { return num(st.signalShown.picture()); }},
     {"signalAspect", &DrivingState::signalAspectInView},
     {"atsAlarm", &DrivingState::atsAlarm},
     {"atsChime", &DrivingState::atsChime},

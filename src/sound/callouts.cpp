@@ -11,19 +11,10 @@ namespace rv {
 namespace {
 
 constexpr int kNone = 999;
-constexpr int kTimeSign = 900;            // the sign shown by a "[Time]" row
-constexpr int kFirstCabSignalImage = 35;  // cab-signal images, which the key does not call out
-constexpr int64_t kOnTimeTicks = 300;     // 10 s in clock ticks: the step of the time call-out
-constexpr int64_t kLatestTicks = 3900;    // 130 s
-constexpr int kFirstLateClip = 5;         // clip 5 + k: late by 10 k ... 10 (k + 1) s
-
-// The aspect-0 (stop) images of the signals: a "[SignalKanko]" row of mode 1 refuses them.
-bool stopImage(int image) {
-  for (int i : {1, 7, 10, 13, 17, 21, 26, 30}) {
-    if (image == i) return true;
-  }
-  return false;
-}
+constexpr int kTimeSign = 900;          // the sign shown by a "[Time]" row
+constexpr int64_t kOnTimeTicks = 300;   // 10 s in clock ticks: the step of the time call-out
+constexpr int64_t kLatestTicks = 3900;  // 130 s
+constexpr int kFirstLateClip = 5;       // clip 5 + k: late by 10 k ... 10 (k + 1) s
 
 // A wave of a clip list, or -1 for an index outside it.
 int waveAt(const std::vector<int>& waves, int i) {
@@ -104,15 +95,15 @@ bool callOutCrossing(Cab s) {
 
 // The signal in view: the rows before its clip, its clip, its aspect's clip, the rows after.
 void callOutSignal(DrivingState& st) {
-  const int image = st.signalImageNow;
+  const SignalShown& shown = st.signalShown;
   for (int k = 0; k < st.route.calloutClips.count(); ++k) {
-    if (image >= kFirstCabSignalImage) return;
-    if (image != kNone && k == st.signalCalloutNow) {
+    if (shown.meaning().cabIndication >= 0) return;  // the key does not call out cab signals
+    if (!shown.none() && k == st.signalCalloutNow) {
       kanko_add(st, 1);
       queueCallout(st, 22 + k);
     }
   }
-  const int clip = signalClassClip(image);
+  const int clip = shown.meaning().calloutClip;
   if (clip >= 0) queueCallout(st, clip);
   kanko_add(st, 2);
 }
@@ -180,7 +171,7 @@ void Timekanko(DrivingState& st, int64_t scheduled) {
 void kanko_add(DrivingState& st, int kind) {
   for (const SignalCallout& row : st.route.signalCallouts) {
     if (row.signalRow != st.signalInView) continue;
-    if (row.mode == 1 && stopImage(st.signalImageNow)) return;
+    if (row.mode == 1 && st.signalShown.meaning().stopForCallouts) return;
     if (kind == 1) {
       if (row.kind == 0) queueCallout(st, row.clip);
     } else if (kind == 2) {
@@ -221,28 +212,6 @@ void driverCallout(Cab s) {
   if (callOutLimit(s.st)) return;
   if (callOutCrossing(s)) return;
   callOutSignal(s.st);
-}
-
-int signalClassClip(int image) {
-  struct Class {
-    int clip;
-    std::initializer_list<int> images;
-  };
-  static const Class kClasses[] = {
-      {0, {1, 7, 10, 13, 17, 21, 26, 30}},
-      {1, {18, 22}},
-      {2, {4, 8, 11, 14, 19, 23, 27, 31}},
-      {3, {5, 15, 24}},
-      {4, {3, 6, 9, 12, 16, 20, 25, 28, 33}},
-      {5, {2}},
-      {21, {29, 34}},
-  };
-  for (const Class& c : kClasses) {
-    for (int i : c.images) {
-      if (i == image) return c.clip;
-    }
-  }
-  return -1;
 }
 
 std::string calloutClipName(const CalloutClip& clip) {

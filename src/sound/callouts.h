@@ -44,8 +44,6 @@ void stationCallout(Cab s, int event);
 // The call-out key (Enter): the sign, limit sign, end of limit, level crossing or signal in view.
 void driverCallout(Cab s);
 
-// The fixed clip of a signal image's class (0-5, 21), -1 for an image of no class.
-int signalClassClip(int image);
 // A clip as the sound log names it: its number in the call-out list, or "sign N" / "limit N".
 std::string calloutClipName(const CalloutClip& clip);
 

@@ -13,6 +13,7 @@
 #include "state/run_report.h"
 #include "state/scenario_choice.h"
 #include "state/settings_data.h"
+#include "state/signal_indication.h"
 #include "state/vehicle_data.h"
 
 namespace rv {
@@ -196,7 +197,8 @@ struct DrivingState : ScenarioChoice {
 
   // Signals and protection.
   int32_t atsOn = 1;
-  int32_t signalImageNow = 999, signalImagePrev = 999, signalInView = 999, signalCalloutNow = 999;
+  SignalShown signalShown;  // the picture of the signal in view (signalImageNow) and its meaning
+  int32_t signalImagePrev = 999, signalInView = 999, signalCalloutNow = 999;
   int32_t signalSpeed = 999;
   flag signalSuppress = 0;
   flag atsAlarm = 0, atsChime = 0;

@@ -100,8 +100,8 @@ ValueDisplay composeValueDisplay(const DrivingState& st) {
   add("FPS", str(st.stepsPerSecond));
   add("Sound", "Sound D:" + str(v.driveSoundCount()) + " L:" + str(st.route.routeSoundCount()) +
                    " M:" + str(v.motorSoundCount()) + " K:1");
-  add("signal_now", "Signal now:" + str(st.signalImageNow) + " now2:" + str(st.signalImagePrev) +
-                        " lim_now:" + str(st.signalSpeed));
+  add("signal_now", "Signal now:" + str(st.signalShown.picture()) +
+                        " now2:" + str(st.signalImagePrev) + " lim_now:" + str(st.signalSpeed));
   add("ノッチ状態", " " + str(st.powerNotch) + " B " + str(st.currentBRow) + " " +
                         str(st.brakeHandle) + " " + str(st.brakeNotch) + " " + str(st.sapNotch) +
                         " " + str(st.elecBrakeNotch));

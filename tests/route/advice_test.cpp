@@ -35,7 +35,7 @@ TEST(Advice, TheRulesInTheirOrder) {
   };
   auto signal = [](int image, double kmh) {
     return [=](DrivingState& st) {
-      st.signalImageNow = image;
+      st.signalShown.set(image);
       st.speedKmh = kmh;
     };
   };
@@ -119,7 +119,7 @@ TEST(Advice, TheRulesInTheirOrder) {
        false, "0L20"},
       {"too fast for the signal and the stop",
        [](DrivingState& st) {
-         st.signalImageNow = 11;
+         st.signalShown.set(11);
          st.speedKmh = 80;
          st.remainingCm = 30000;
        },

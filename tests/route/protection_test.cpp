@@ -422,7 +422,7 @@ TEST(CabSignalling, BrakesAboveTheIndicationAndReleasesTheServiceBrakeBelowIt) {
   f.st.veh.cabSignalTable.set(0, 0);
   f.st.veh.cabSignalTable.set(1, 45);
   f.st.veh.cabSignalTable.set(2, 75);
-  f.st.signalImageNow = 36;  // indication 1: 45 km/h
+  f.st.signalShown.set(36);  // indication 1: 45 km/h
   f.st.speedKmh = 44.7;      // over 45 - 0.4
   f.protection();
   EXPECT_EQ(f.st.atsServiceMax, 1);
@@ -431,11 +431,11 @@ TEST(CabSignalling, BrakesAboveTheIndicationAndReleasesTheServiceBrakeBelowIt) {
   f.protection();
   EXPECT_EQ(f.st.atsServiceMax, 0);
   EXPECT_EQ(f.st.atcBraking, 0);
-  f.st.signalImageNow = 35;  // stop indication: the emergency brake stays
+  f.st.signalShown.set(35);  // stop indication: the emergency brake stays
   f.protection();
   EXPECT_EQ(f.st.atsEmergency, 1);
   f.st.speedKmh = 0;
-  f.st.signalImageNow = 37;
+  f.st.signalShown.set(37);
   f.protection();
   EXPECT_EQ(f.st.atsEmergency, 1);
 }

@@ -143,7 +143,7 @@ TEST(SignalImages, HeadKindByAspectAndTheHighSpeedClearFrom161) {
       {10, 3, 120, 12}, {10, 0, 120, 0}, {-1, 2, 120, 12}, {3, -1, 120, 12}, {3, 8, 120, 12},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(signalHeadImage(c.headKind, c.aspect, c.maxSpeed), c.image)
+    EXPECT_EQ(signalPicture(c.headKind, c.aspect, c.maxSpeed), c.image)
         << "kind " << c.headKind << " aspect " << c.aspect << " max " << c.maxSpeed;
   }
 }
@@ -166,7 +166,7 @@ TEST(SignalInView, SpritesTakeTheImageTheOffsetsAndTheStopSubstitutes) {
   updateSignals(f.session.cab());
   auto& scene = f.session.scene;
   const auto& sp = f.st.sprites;
-  EXPECT_EQ(f.st.signalImageNow, 13);
+  EXPECT_EQ(f.st.signalShown.picture(), 13);
   EXPECT_EQ(f.st.signalInView, 0);
   EXPECT_EQ(f.st.signalCalloutNow, 6);
   EXPECT_EQ(scene.pattern(sp.signal), 13);
@@ -183,7 +183,7 @@ TEST(SignalInView, SpritesTakeTheImageTheOffsetsAndTheStopSubstitutes) {
   EXPECT_EQ(scene.pattern(sp.signal), 0);
   EXPECT_EQ(scene.pattern(sp.signalL), 0);
   EXPECT_EQ(f.st.signalInView, 999);
-  EXPECT_EQ(f.st.signalImageNow, 999);
+  EXPECT_EQ(f.st.signalShown.picture(), 999);
 }
 
 TEST(SignalInView, CabSignallingShowsTheCabIndication) {
@@ -194,7 +194,7 @@ TEST(SignalInView, CabSignallingShowsTheCabIndication) {
   f.st.veh.cabSignalImage.sprite = f.session.scene.addSprite(0, 0, 0, 0, 1, 1);
   f.st.videoFrame = 600;
   updateSignals(f.session.cab());
-  EXPECT_EQ(f.st.signalImageNow, 38);
+  EXPECT_EQ(f.st.signalShown.picture(), 38);
   EXPECT_EQ(f.session.scene.pattern(f.st.veh.cabSignalImage.sprite), 3);
   EXPECT_TRUE(f.session.scene.visible(f.st.veh.cabSignalImage.sprite));
 }
@@ -231,11 +231,11 @@ TEST(SignalPassing, TheSignalPassedLeavesTheViewOnEveryTickButActsOnce) {
   f.st.videoFrame = 970;  // in view, not yet passing
   updateSignals(f.session.cab());
   EXPECT_EQ(f.st.signalCalloutNow, 7);
-  EXPECT_EQ(f.st.signalImageNow, 21);
+  EXPECT_EQ(f.st.signalShown.picture(), 21);
   for (int frame : {980, 984, 990, 999}) {
     f.st.videoFrame = frame;
     updateSignals(f.session.cab());
-    EXPECT_EQ(f.st.signalImageNow, 999) << "frame " << frame;
+    EXPECT_EQ(f.st.signalShown.picture(), 999) << "frame " << frame;
     EXPECT_EQ(f.st.signalImagePrev, 999) << "frame " << frame;
     EXPECT_EQ(f.st.signalCalloutNow, 999) << "frame " << frame;
     if (frame == 980) {

@@ -58,7 +58,7 @@ using Names = std::vector<std::string>;
 
 TEST(CalloutSession, EnterQueuesTheSignalsCalloutAndTheTickPlaysIt) {
   CalloutSession f;
-  f.st.signalImageNow = 4;  // a signal showing caution, no signal clips on this route
+  f.st.signalShown.set(4);  // a signal showing caution, no signal clips on this route
   keydowns(f.session, Key::Enter, false);
   EXPECT_EQ(f.queued(), Names{"2"});
   f.session.Timer1Timer();

@@ -230,11 +230,12 @@ TEST(StationClick, ResetsEveryFlagSetOfTheRouteOperation) {
        }},
       {"signals with none in view",
        [](MoveFixture& f) {
-         f.st.signalImageNow = f.st.signalCalloutNow = f.st.signalInView = 2;
+         f.st.signalShown.set(2);
+         f.st.signalCalloutNow = f.st.signalInView = 2;
          f.st.signalSpeed = 45;
        },
        [](MoveFixture& f) {
-         return f.st.signalImageNow == 999 && f.st.signalImagePrev == 999 &&
+         return f.st.signalShown.none() && f.st.signalImagePrev == 999 &&
                 f.st.signalCalloutNow == 999 && f.st.signalInView == 999 && f.st.signalSpeed == 999;
        }},
   };

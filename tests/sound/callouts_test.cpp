@@ -183,7 +183,7 @@ TEST(Timekanko, LateAndEarlyInTenSecondSteps) {
 // Signal row 3 in view with image `image`; its call-out id 0 (clip 22).
 void signalInView(Callouts& c, int image) {
   c.st.signalInView = 3;
-  c.st.signalImageNow = image;
+  c.st.signalShown.set(image);
   c.st.signalCalloutNow = 0;
   for (const char* f : {"s0.wav", "s1.wav"}) c.st.route.calloutClips.add(Kanko{0, f});
 }
@@ -245,7 +245,7 @@ TEST(DriverCallout, TheAspectClassOfEverySignalImage) {
   for (const Case& k : cases) {
     for (int image : k.images) {
       Callouts c;
-      c.st.signalImageNow = image;
+      c.st.signalShown.set(image);
       driverCallout(c.cab());
       EXPECT_EQ(c.queued(), k.clip ? Names{k.clip} : Names{}) << image;
     }
@@ -262,7 +262,7 @@ TEST(DriverCallout, CabSignalImagesAreNotCalledOutWhenTheRouteHasSignalClips) {
   Callouts w;
   w.st.route.signalCallouts.add({3, 2, 26, 0});
   w.st.signalInView = 3;
-  w.st.signalImageNow = 36;
+  w.st.signalShown.set(36);
   driverCallout(w.cab());
   EXPECT_EQ(w.queued(), Names{"26"});
 }
