@@ -369,9 +369,9 @@ void printError(const rv::LoadError& err) {
 }
 
 // Decodes every sound the run would play; returns the number of sounds checked and adds a line
-// per fault.
+// per fault, and one per warning (a header whose byte rate is not what the sound plays).
 int checkSounds(rv::DrivingSession& session, const rv::MemoryMixer& mixer,
-                std::vector<std::string>& faults) {
+                std::vector<std::string>& faults, std::vector<std::string>& warnings) {
   auto& st = session.st;
   std::set<std::string> files;
   for (int c = 0; c < rv::Mixer::kChannelCount; ++c) {
@@ -391,6 +391,19 @@ int checkSounds(rv::DrivingSession& session, const rv::MemoryMixer& mixer,
     } else if (!rv::decodeWav(*bytes)) {
       const std::string why = rv::waveProblem(path);
       faults.push_back("sound " + path + ": " + (why.empty() ? "cannot be decoded" : why));
+    } else if (auto w = rv::parseWaveLayout(*bytes, bytes->size());
+               w && rv::statesAnotherByteRate(*w)) {
+      char length[32];
+      std::snprintf(length, sizeof length, "%.2f", rv::waveLengthMs(*w) / 1000.0);
+      const std::string channels = w->channels == 1   ? "mono"
+                                   : w->channels == 2 ? "stereo"
+                                                      : std::to_string(w->channels) + " channels";
+      warnings.push_back("sound " + path + ": the header states a byte rate of " +
+                         std::to_string(w->bytesPerSecond) + " a second, but it plays " +
+                         std::to_string(rv::playedBytesPerSecond(*w)) + " bytes a second (" +
+                         std::to_string(w->rate) + " Hz, " + channels + ", " +
+                         std::to_string(w->bits) + "-bit); its length is taken as " + length +
+                         " s, as it plays");
     }
   }
   return static_cast<int>(files.size());
@@ -428,7 +441,9 @@ int check(rv::DrivingSession& session, const rv::MemoryMixer& mixer) {
   std::vector<std::string> faults;
   std::string video;
   const int frames = checkVideo(session, faults, video);
-  const int sounds = checkSounds(session, mixer, faults);
+  std::vector<std::string> soundWarnings;
+  const int sounds = checkSounds(session, mixer, faults, soundWarnings);
+  for (const auto& w : soundWarnings) std::cout << "warning: " << rv::excerpt(w, 400) << "\n";
   const auto& units = st.route.speedUnits;
   double lengthM = units.empty() ? 0 : units[units.count() - 1].endPosition / 100.0;
   for (const auto& f : faults) std::cout << "fault: " << rv::excerpt(f, 400) << "\n";
