@@ -322,10 +322,12 @@ bool parseArgs(int argc, char** argv, Args& a) {
 
 // Whether `path` is `folder` or lies inside it (both absolute and without links).
 bool inside(const std::filesystem::path& path, const std::filesystem::path& folder) {
+  if (folder.empty()) return false;
   auto p = path.begin();
-  for (auto f = folder.begin(); f != folder.end(); ++f, ++p) {
-    if (f->empty()) continue;  // the trailing separator of a folder
-    if (p == path.end() || *p != *f) return false;
+  for (const auto& part : folder) {
+    if (part.empty()) break;  // the trailing separator of a folder
+    if (p == path.end() || *p != part) return false;
+    ++p;
   }
   return true;
 }
