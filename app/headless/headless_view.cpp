@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 
 #include "platform/ffmpeg/ffmpeg_video.h"
@@ -43,6 +44,8 @@ bool HeadlessView::takeOptions(int& argc, char** argv, std::string& error) {
         error = "--snapshot needs a file name";
         return false;
       }
+      // The caller's file, whatever folder the run then works in.
+      shot.path = std::filesystem::absolute(shot.path).string();
       snapshots_.push_back(shot);
       i += 2;
     } else if (std::strcmp(argv[i], "--size") == 0) {
@@ -65,6 +68,12 @@ bool HeadlessView::takeOptions(int& argc, char** argv, std::string& error) {
   std::stable_sort(snapshots_.begin(), snapshots_.end(),
                    [](const Snapshot& a, const Snapshot& b) { return a.ms < b.ms; });
   return true;
+}
+
+std::vector<std::string> HeadlessView::snapshotPaths() const {
+  std::vector<std::string> paths;
+  for (const Snapshot& shot : snapshots_) paths.push_back(shot.path);
+  return paths;
 }
 
 VideoSource& HeadlessView::videoSource() {

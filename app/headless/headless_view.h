@@ -23,9 +23,11 @@ class HeadlessView {
   ~HeadlessView();
 
   // Takes --video, --snapshot T FILE and --size WxH out of the arguments, leaving the others in
-  // order.
+  // order. A relative FILE is the caller's: it is resolved against the current folder now.
   // False, with a message in `error`, when an option is malformed.
   bool takeOptions(int& argc, char** argv, std::string& error);
+  // The files the snapshots are written to.
+  std::vector<std::string> snapshotPaths() const;
   static const char* usage();
 
   // Decode the real route video (as --video asks); before videoSource() is first called.

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -43,33 +44,47 @@
 
 namespace {
 
-// A per-user store in a temporary folder of this run, removed at its end. Without a temporary
-// folder the store cannot be written (saving says so) and nothing is removed.
-class TempStore : public rv::QtSettingsStore {
+// The per-user store of a run: a file in a temporary folder of its own, removed at the end of the
+// run. When no temporary folder can be made (TMPDIR names a missing folder, the disk is full)
+// the store holds nothing and every write fails saying why: a save never lands in a folder that
+// other runs share.
+class RunStore : public rv::KeyValueStore {
  public:
-  TempStore() : TempStore(makeFolder()) {}
-  ~TempStore() override {
-    if (folder_.empty()) return;
+  RunStore() {
     std::error_code ec;
-    for (const char* suffix : {"", ".tmp", ".lock"}) {
-      std::filesystem::remove(path() + suffix, ec);
+    const std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+    std::string pattern = (base / "railvane-store-XXXXXX").string();
+    if (!ec && mkdtemp(pattern.data())) {
+      folder_ = pattern;
+      store_ = std::make_unique<rv::QtSettingsStore>(folder_ + "/railvane.ini");
+      return;
     }
-    std::filesystem::remove(folder_, ec);
+    const char* tmpdir = std::getenv("TMPDIR");
+    why_ = "the run's store needs a temporary folder, and none can be made in " +
+           (tmpdir && *tmpdir ? std::string(tmpdir) + " (TMPDIR)" : std::string("/tmp")) + ": " +
+           (ec ? ec.message() : std::string(std::strerror(errno)));
   }
+  ~RunStore() override {
+    store_.reset();
+    std::error_code ec;
+    if (!folder_.empty()) std::filesystem::remove_all(folder_, ec);
+  }
+  std::optional<int32_t> readInt(const std::string& key, const std::string& name) override {
+    return store_ ? store_->readInt(key, name) : std::nullopt;
+  }
+  std::optional<std::string> readText(const std::string& key, const std::string& name) override {
+    return store_ ? store_->readText(key, name) : std::nullopt;
+  }
+  bool write(const std::string& key,
+             const std::vector<std::pair<std::string, rv::StoreValue>>& values) override {
+    return store_ && store_->write(key, values);
+  }
+  std::string lastWriteError() const override { return store_ ? store_->lastWriteError() : why_; }
 
  private:
-  explicit TempStore(std::string folder)
-      : rv::QtSettingsStore(folder.empty() ? std::string("/nonexistent/railvane/railvane.ini")
-                                           : folder + "/railvane.ini"),
-        folder_(std::move(folder)) {}
-  static std::string makeFolder() {
-    std::error_code ec;
-    std::string pattern =
-        (std::filesystem::temp_directory_path(ec) / "railvane-store-XXXXXX").string();
-    if (ec || !mkdtemp(pattern.data())) return {};
-    return pattern;
-  }
   std::string folder_;
+  std::string why_;
+  std::unique_ptr<rv::QtSettingsStore> store_;
 };
 
 enum class Mode { Run, Check, Bench };
@@ -123,7 +138,9 @@ void help() {
          "                     folder names the vehicle folder too)\n"
          "  --route FILE       the route file in the program folder\n"
          "  --start K          start at station K of the route (0 = the route's start; default 0)\n"
-         "  --end K            the run ends at station K (default: the route's last station)\n"
+         "  --end K            the run ends at station K, once the train stands there as at the\n"
+         "                     last stop (a station after the start at which the train stops;\n"
+         "                     default: the route's last station)\n"
          "  --script FILE      input events, one per line (below)\n"
          "  --frame-ms MS      milliseconds of simulated time per idle pass, 1 ... 1000\n"
          "                     (default 16.667, 60 passes per second)\n"
@@ -136,7 +153,8 @@ void help() {
          "                     stop, keeps to the limits and the signals and confirms the bell;\n"
          "                     ignore takes full power and never brakes or confirms\n"
          "  --audio FILE.wav   the run's mixed sound, rendered in simulated time (44 100 Hz,\n"
-         "                     16-bit stereo; the same bytes on every run)\n"
+         "                     16-bit stereo; the same bytes on every run; beyond 4 GB, about\n"
+         "                     6 h 45 min, the file is RF64)\n"
          "  --sound-log FILE.csv\n"
          "                     after every tick one row per sound channel whose state changed:\n"
          "                     time_ms,channel,status,volume,pan,rate,clip (status 1 playing\n"
@@ -164,6 +182,9 @@ void help() {
          "                     time the simulation ran\n"
          "  --help             this text\n"
          "  --version          the version\n"
+         "\nFiles the runner writes (trace, log, audio, sound log, report, snapshots, window\n"
+         "pictures) are named relative to the current folder, and never lie in the pack's\n"
+         "folder or the vehicle's folder, nor replace the script.\n"
          "\nScript: one event per line, TIME_MS COMMAND [ARGUMENTS]; TIME_MS is simulated time in\n"
          "milliseconds (digits, optionally a decimal point); '#' starts a comment line.\n"
          "  power+ power- brake+ brake-   handle steps (one handle: towards power / brake)\n"
@@ -180,10 +201,12 @@ void help() {
          "  serial TEXT                   a message of the serial master controller (the rest\n"
          "                                of the line; the carriage return is added)\n"
          "  move K                        the Move menu's station K (its number in the route)\n"
+         "                                (K, N, P and B are decimal)\n"
          "  reload-speed-profile          the value display's SU再読込: the route's\n"
          "                                [SpeedUnit] read again and applied (standing only)\n"
          "  save N, load N                save into or restore from slot N (1 ... 3); the store\n"
-         "                                is a temporary folder of the run\n"
+         "                                is a temporary folder of the run (without one, saving\n"
+         "                                says it cannot)\n"
          "  window NAME [FILE.png]        open an auxiliary window (value, simple, settings,\n"
          "                                help, overrun); its picture after the next tick\n"
          "\nTrace columns (real units; forces in N, pressures in kPa, speeds in km/h, positions\n"
@@ -299,6 +322,50 @@ bool parseArgs(int argc, char** argv, Args& a) {
   return !a.choice.routeFileName.empty() && !a.choice.vehicleFileName.empty();
 }
 
+// Whether `path` is `folder` or lies inside it (both absolute and without links).
+bool inside(const std::filesystem::path& path, const std::filesystem::path& folder) {
+  if (folder.empty()) return false;
+  auto p = path.begin();
+  for (const auto& part : folder) {
+    if (part.empty()) break;  // the trailing separator of a folder
+    if (p == path.end() || *p != part) return false;
+    ++p;
+  }
+  return true;
+}
+
+// The runner writes only the caller's files: never into the pack (its program folder and the
+// vehicle's folder) and never over the script. An empty text when every output is fine, else why
+// not.
+std::string outputProblem(const Args& a, const std::vector<std::string>& outputs) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path root = fs::weakly_canonical(a.choice.programFolder, ec);
+  std::vector<fs::path> pack{root};
+  if (!a.choice.vehicleFolder.empty()) {
+    fs::path vehicle(a.choice.vehicleFolder);
+    if (vehicle.is_relative()) vehicle = root / vehicle;
+    pack.push_back(fs::weakly_canonical(vehicle, ec));
+  }
+  const fs::path script =
+      a.scriptPath.empty() ? fs::path() : fs::weakly_canonical(a.scriptPath, ec);
+  for (const std::string& out : outputs) {
+    const fs::path file = fs::weakly_canonical(out, ec);
+    if (ec) continue;  // written or refused as it is
+    for (const fs::path& folder : pack) {
+      if (inside(file, folder)) {
+        return rv::excerpt(out, 200) + " lies in the pack's folder " +
+               rv::excerpt(folder.string(), 200) +
+               ": the runner does not write into a pack; name a file outside it";
+      }
+    }
+    if (!script.empty() && file == script) {
+      return rv::excerpt(out, 200) + " is the script of the run";
+    }
+  }
+  return {};
+}
+
 void printError(const rv::LoadError& err) {
   for (const auto& m : err.messages) std::cout << rv::excerpt(m, 400) << "\n";
   std::cout << err.where() << "\n";
@@ -306,9 +373,9 @@ void printError(const rv::LoadError& err) {
 }
 
 // Decodes every sound the run would play; returns the number of sounds checked and adds a line
-// per fault.
+// per fault, and one per warning (a header whose byte rate is not what the sound plays).
 int checkSounds(rv::DrivingSession& session, const rv::MemoryMixer& mixer,
-                std::vector<std::string>& faults) {
+                std::vector<std::string>& faults, std::vector<std::string>& warnings) {
   auto& st = session.st;
   std::set<std::string> files;
   for (int c = 0; c < rv::Mixer::kChannelCount; ++c) {
@@ -328,6 +395,19 @@ int checkSounds(rv::DrivingSession& session, const rv::MemoryMixer& mixer,
     } else if (!rv::decodeWav(*bytes)) {
       const std::string why = rv::waveProblem(path);
       faults.push_back("sound " + path + ": " + (why.empty() ? "cannot be decoded" : why));
+    } else if (auto w = rv::parseWaveLayout(*bytes, bytes->size());
+               w && rv::statesAnotherByteRate(*w)) {
+      char length[32];
+      std::snprintf(length, sizeof length, "%.2f", rv::waveLengthMs(*w) / 1000.0);
+      const std::string channels = w->channels == 1   ? "mono"
+                                   : w->channels == 2 ? "stereo"
+                                                      : std::to_string(w->channels) + " channels";
+      warnings.push_back("sound " + path + ": the header states a byte rate of " +
+                         std::to_string(w->bytesPerSecond) + " a second, but it plays " +
+                         std::to_string(rv::playedBytesPerSecond(*w)) + " bytes a second (" +
+                         std::to_string(w->rate) + " Hz, " + channels + ", " +
+                         std::to_string(w->bits) + "-bit); its length is taken as " + length +
+                         " s, as it plays");
     }
   }
   return static_cast<int>(files.size());
@@ -365,7 +445,9 @@ int check(rv::DrivingSession& session, const rv::MemoryMixer& mixer) {
   std::vector<std::string> faults;
   std::string video;
   const int frames = checkVideo(session, faults, video);
-  const int sounds = checkSounds(session, mixer, faults);
+  std::vector<std::string> soundWarnings;
+  const int sounds = checkSounds(session, mixer, faults, soundWarnings);
+  for (const auto& w : soundWarnings) std::cout << "warning: " << rv::excerpt(w, 400) << "\n";
   const auto& units = st.route.speedUnits;
   double lengthM = units.empty() ? 0 : units[units.count() - 1].endPosition / 100.0;
   for (const auto& f : faults) std::cout << "fault: " << rv::excerpt(f, 400) << "\n";
@@ -548,6 +630,29 @@ int runMain(int argc, char** argv) {
       return 64;
     }
   }
+  // A relative file of a "window" event is the caller's, as every other file the runner writes.
+  std::vector<std::string> outputs = headlessView.snapshotPaths();
+  for (rv::ScriptEvent& e : script) {
+    if (e.command != "window" || e.args.size() < 2) continue;
+    e.args[1] = std::filesystem::absolute(e.args[1]).string();
+    outputs.push_back(e.args[1]);
+  }
+  if (args.choice.programFolder.empty()) {
+    args.choice.programFolder = std::filesystem::current_path().string() + "/";
+  }
+  if (args.mode == Mode::Run) {
+    for (const std::string* path :
+         {&args.tracePath, &args.logPath, &args.audioPath, &args.soundLogPath, &args.reportPath}) {
+      if (!path->empty()) outputs.push_back(*path);
+    }
+  }
+  if (args.mode != Mode::Check) {
+    if (const std::string why = outputProblem(args, outputs); !why.empty()) {
+      std::cerr << why << "\n";
+      usage();
+      return 64;
+    }
+  }
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   rv::ensureRuntimeDir();  // quietly, where a build machine has none
   QApplication app(argc, argv);
@@ -563,7 +668,7 @@ int runMain(int argc, char** argv) {
   const bool audible = args.mode == Mode::Run && !args.audioPath.empty();
   rv::SoundCapture sound(kernel);
   // The per-user store of the saved states lives in a temporary folder of this run.
-  TempStore store;
+  RunStore store;
   rv::QtPictureLoader pictures;
   rv::VideoSource& video = headlessView.videoSource();
   rv::DefaultRandom random;
@@ -572,11 +677,8 @@ int runMain(int argc, char** argv) {
   // Sounds end after their length on the simulated clock.
   mixer.setClock([&session] { return session.st.lastStepMs; });
 
-  // The program folder is the current folder of a run: built-in trains and the title pictures
-  // are found there.
-  if (args.choice.programFolder.empty()) {
-    args.choice.programFolder = std::filesystem::current_path().string() + "/";
-  }
+  // The program folder (the current folder without --root) is the current folder of a run:
+  // built-in trains and the title pictures are found there.
   if (chdir(args.choice.programFolder.c_str()) != 0) {
     std::cout << "cannot enter " << args.choice.programFolder << "\n";
     return 2;

@@ -41,6 +41,8 @@ RunResult runSimulated(DrivingSession& s, const std::vector<ScriptEvent>& script
       if (o.afterTick) o.afterTick(tickMs);
     };
   }
+  // The run ends where the driving window would close: after the fade-out at the end station.
+  hooks.finished = [&s] { return s.windowClosing; };
   clock.runUntil(o.seconds * 1000.0, hooks);
   if (o.beforeInstant) o.beforeInstant(clock.nowMs());
   return RunResult{clock.ticks(), clock.passes(), clock.nowMs()};

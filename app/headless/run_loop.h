@@ -37,7 +37,8 @@ struct RunResult {
   double simulatedMs = 0;
 };
 
-// Runs until `seconds` of simulated time have passed or the run has ended.
+// Runs until `seconds` of simulated time have passed or the run has ended (the train stood at the
+// end station, or the last one, and the driving window would close).
 RunResult runSimulated(DrivingSession& s, const std::vector<ScriptEvent>& script,
                        const RunOptions& options);
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <set>
 #include <sstream>
@@ -42,10 +44,13 @@ int argumentCount(const std::string& c) {
   return -2;
 }
 
-// A whole number within [min, max]: decimal with an optional minus sign, or hexadecimal with 0x.
-bool parseRanged(const std::string& text, long long min, long long max, long long& out) {
+// A whole number within [min, max]: decimal with an optional minus sign, or (where `allowHex`
+// says so) hexadecimal with 0x.
+bool parseRanged(const std::string& text, long long min, long long max, long long& out,
+                 bool allowHex = false) {
   if (text.empty() || text.size() > 20) return false;
-  const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+  const bool hex =
+      allowHex && text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
   size_t i = hex ? 2 : (text[0] == '-' ? 1 : 0);
   if (i >= text.size()) return false;
   for (size_t k = i; k < text.size(); ++k) {
@@ -72,8 +77,8 @@ bool isWindowName(const std::string& name) {
 bool parseControllerArgs(const std::vector<std::string>& args, int32_t& x, int32_t& y,
                          uint32_t& buttons) {
   long long a = 0, b = 0, m = 0;
-  if (args.size() != 3 || !parseRanged(args[0], -32768, 32767, a) ||
-      !parseRanged(args[1], -32768, 32767, b) || !parseRanged(args[2], 0, 0xFFFF, m)) {
+  if (args.size() != 3 || !parseRanged(args[0], -32768, 32767, a, true) ||
+      !parseRanged(args[1], -32768, 32767, b, true) || !parseRanged(args[2], 0, 0xFFFF, m, true)) {
     return false;
   }
   x = static_cast<int32_t>(a);
@@ -152,12 +157,14 @@ bool parseScript(const std::string& text, std::vector<ScriptEvent>& out, std::st
               excerpt(e.args[0], 40) + "\"";
       return false;
     }
+    // Positions, stations and slots are plain decimal numbers, as they are delivered.
     if (e.command == "notch") {
-      try {
-        (void)std::stoi(e.args[0]);
-        (void)std::stoi(e.args[1]);
-      } catch (const std::exception&) {
-        error = "script line " + std::to_string(lineNo) + ": notch takes two integers";
+      long long p = 0, b = 0;
+      if (!parseRanged(e.args[0], INT32_MIN, INT32_MAX, p) ||
+          !parseRanged(e.args[1], INT32_MIN, INT32_MAX, b)) {
+        error = "script line " + std::to_string(lineNo) +
+                ": notch takes two whole decimal numbers, not \"" + excerpt(e.args[0], 20) + " " +
+                excerpt(e.args[1], 20) + "\"";
         return false;
       }
     }
@@ -166,7 +173,8 @@ bool parseScript(const std::string& text, std::vector<ScriptEvent>& out, std::st
       const bool slot = e.command != "move";
       if (!parseRanged(e.args[0], slot ? 1 : 0, slot ? 3 : 500, n)) {
         error = "script line " + std::to_string(lineNo) + ": " + e.command +
-                (slot ? " takes a slot from 1 to 3" : " takes a station number from 0 to 500");
+                (slot ? " takes a slot from 1 to 3" : " takes a station number from 0 to 500") +
+                " in decimal, not \"" + excerpt(e.args[0], 20) + "\"";
         return false;
       }
     }

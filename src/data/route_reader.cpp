@@ -619,4 +619,29 @@ std::optional<LoadError> checkStartStation(const RouteData& route, int start,
       "start station " + std::to_string(start) + " is not a station of the route (" + range + ")"};
 }
 
+std::optional<LoadError> checkEndStation(const RouteData& route, int start, int end,
+                                         const std::string& path) {
+  if (end == kNoEndStation) return std::nullopt;
+  const int count = route.stationCount();
+  const std::string k = std::to_string(end);
+  auto refuse = [&](const std::string& message, const std::string& detail) {
+    return LoadError{{message}, path, 0, "", "end station " + k + " " + detail};
+  };
+  if (end < 0 || end >= count) {
+    const std::string range =
+        count > 0 ? "0 ... " + std::to_string(count - 1) : std::string("none: it has no stations");
+    return refuse("終了駅 " + k + " はこの路線にありません",
+                  "is not a station of the route (" + range + ")");
+  }
+  if (end <= start) {
+    return refuse("終了駅 " + k + " は開始駅 " + std::to_string(start) + " より先にありません",
+                  "does not lie after the start station " + std::to_string(start));
+  }
+  if (route.stations[end].trntype == StationKind::Pass) {
+    return refuse("終了駅 " + k + " には停車しません",
+                  "is passed, not stopped at: the run would never end there");
+  }
+  return std::nullopt;
+}
+
 }  // namespace rv

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "data/load_error.h"
+#include "state/scenario_choice.h"
 
 namespace rv {
 
@@ -43,6 +44,11 @@ std::optional<LoadError> checkRoute(const RouteData& route, const std::string& p
 // start position).
 std::optional<LoadError> checkStartStation(const RouteData& route, int start,
                                            const std::string& path);
+
+// The end station, when one is chosen (kNoEndStation: the route's last), must be a station of the
+// route after the start station at which the train stops: the run ends when it stands there.
+std::optional<LoadError> checkEndStation(const RouteData& route, int start, int end,
+                                         const std::string& path);
 
 // Turns the frames of stations, signals and other objects into positions in cm along the line
 // and builds the sorted protection targets.

@@ -16,8 +16,8 @@ std::optional<LoadError> loadSettings(const std::string& path, SettingsData& s) 
     return LoadError{{kSettingsError}, path, 0, "", "the file cannot be read"};
   }
   if (r.eof()) return LoadError{{kSettingsError}, path, 0, "", "the file is empty"};
-  int dispLine = 0;
-  std::string dispText;
+  int dispLine = 0, widthLine = 0, heightLine = 0;
+  std::string dispText, widthText, heightText;
   try {
     while (!r.eof()) {
       r.readLine();
@@ -29,7 +29,11 @@ std::optional<LoadError> loadSettings(const std::string& path, SettingsData& s) 
         s.videoLengthFactor = r.fieldInt(2);
         s.staffImageLeft = toInt(csvField(r.nextText(), 1));
         s.videoWidth = toInt(csvField(r.nextText(), 1));
+        widthLine = r.lineNumber();
+        widthText = r.currentLine;
         s.videoHeight = toInt(csvField(r.nextText(), 1));
+        heightLine = r.lineNumber();
+        heightText = r.currentLine;
         toInt(csvField(r.nextText(), 1));  // read and not used
       }
       if (r.headerMatches("[Path]")) s.videoFolder = r.nextText();
@@ -85,6 +89,22 @@ std::optional<LoadError> loadSettings(const std::string& path, SettingsData& s) 
                      dispText,
                      dispLine == 0 ? "no [Disp] section: the frame rate of the videos is missing"
                                    : "the frame rate of the videos must be above 0"};
+  }
+  if (s.videoWidth > kMaxViewWidth) {
+    return LoadError{{kSettingsError},
+                     path,
+                     widthLine,
+                     widthText,
+                     "the view width " + std::to_string(s.videoWidth) + " is beyond " +
+                         std::to_string(kMaxViewWidth) + " pixels"};
+  }
+  if (s.videoHeight > kMaxViewHeight) {
+    return LoadError{{kSettingsError},
+                     path,
+                     heightLine,
+                     heightText,
+                     "the view height " + std::to_string(s.videoHeight) + " is beyond " +
+                         std::to_string(kMaxViewHeight) + " pixels"};
   }
   return std::nullopt;
 }

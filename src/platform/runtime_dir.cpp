@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <vector>
 
 namespace rv {
 namespace {
@@ -30,16 +31,24 @@ std::string userName() {
 
 std::string ensureRuntimeDir() {
   if (const char* set = std::getenv("XDG_RUNTIME_DIR"); set && *set) return set;
-  const char* tmp = std::getenv("TMPDIR");
-  const std::string base = tmp && *tmp ? tmp : "/tmp";
-  std::string path = base + "/runtime-" + userName();
-  if (!privateFolder(path)) {
-    std::string pattern = base + "/railvane-runtime-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) return {};
-    path = pattern;
+  // A TMPDIR that names no folder is passed over for /tmp (Qt would otherwise make its folder
+  // at the root of the file system).
+  std::vector<std::string> bases;
+  if (const char* tmp = std::getenv("TMPDIR"); tmp && *tmp) bases.push_back(tmp);
+  bases.push_back("/tmp");
+  for (const std::string& base : bases) {
+    struct stat st {};
+    if (stat(base.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
+    std::string path = base + "/runtime-" + userName();
+    if (!privateFolder(path)) {
+      std::string pattern = base + "/railvane-runtime-XXXXXX";
+      if (mkdtemp(pattern.data()) == nullptr) continue;
+      path = pattern;
+    }
+    setenv("XDG_RUNTIME_DIR", path.c_str(), 1);
+    return path;
   }
-  setenv("XDG_RUNTIME_DIR", path.c_str(), 1);
-  return path;
+  return {};
 }
 
 }  // namespace rv

@@ -10,8 +10,9 @@ namespace rv {
 // When XDG_RUNTIME_DIR is not set (or empty), sets it to a private folder as Qt would choose
 // one: <TMPDIR or /tmp>/runtime-<user>, made with mode 0700 when absent and tightened to 0700
 // when it is ours and looser; when that folder is not usable (not a folder, or not ours) a
-// fresh private folder <TMPDIR or /tmp>/railvane-runtime-XXXXXX. Returns the folder in use, or
-// empty when none could be made (Qt then warns as usual). Call it before the application object.
+// fresh private folder <TMPDIR or /tmp>/railvane-runtime-XXXXXX. A TMPDIR that is no folder is
+// passed over for /tmp. Returns the folder in use, or empty when none could be made (Qt then
+// warns as usual). Call it before the application object.
 std::string ensureRuntimeDir();
 
 }  // namespace rv

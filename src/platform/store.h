@@ -21,8 +21,10 @@ class KeyValueStore {
   // A text value; nullopt when it is absent.
   virtual std::optional<std::string> readText(const std::string& key, const std::string& name) = 0;
   // Writes all values of one key as one transaction: either all of them land or none, and the
-  // store on disk is never left truncated. Returns false when the write failed (the store cannot
-  // be read, is no store, or its folder cannot be written); lastWriteError() then says why.
+  // store on disk is never left truncated, and values that another program wrote to the same
+  // store meanwhile are kept. Returns false when the write failed (the store cannot be read, is
+  // no store, its folder cannot be written, or another writer holds it for more than a second);
+  // lastWriteError() then says why.
   virtual bool write(const std::string& key,
                      const std::vector<std::pair<std::string, StoreValue>>& values) = 0;
   // Why the last failed write failed, in words for the user.

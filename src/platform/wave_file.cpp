@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/file_resolve.h"
@@ -84,14 +85,26 @@ std::string waveProblem(const std::string& path) {
   return {};
 }
 
+uint64_t playedBytesPerSecond(const WaveLayout& w) {
+  const uint64_t frameBytes =
+      static_cast<uint64_t>(std::max(w.channels, 0)) * ((std::max(w.bits, 0) + 7) / 8);
+  return uint64_t{w.rate} * frameBytes;
+}
+
+bool statesAnotherByteRate(const WaveLayout& w) {
+  return w.bytesPerSecond != playedBytesPerSecond(w);
+}
+
 int64_t waveLengthSeconds(const WaveLayout& w) {
-  if (w.bytesPerSecond == 0) return 0;
-  return static_cast<int64_t>(w.dataSize / w.bytesPerSecond);
+  const uint64_t perSecond = playedBytesPerSecond(w);
+  if (perSecond == 0) return 0;
+  return static_cast<int64_t>(w.dataSize / perSecond);
 }
 
 double waveLengthMs(const WaveLayout& w) {
-  if (w.bytesPerSecond == 0) return 0;
-  return static_cast<double>(w.dataSize) * 1000.0 / w.bytesPerSecond;
+  const uint64_t perSecond = playedBytesPerSecond(w);
+  if (perSecond == 0) return 0;
+  return static_cast<double>(w.dataSize) * 1000.0 / static_cast<double>(perSecond);
 }
 
 }  // namespace rv

@@ -49,8 +49,16 @@ std::optional<WaveLayout> readWaveLayout(const std::string& path);
 // Why a sound file cannot be played, in words for the user; empty when it can.
 std::string waveProblem(const std::string& path);
 
-// Length in whole seconds: the data size divided by the bytes per second, truncated (0 when the
-// file cannot be read or states no rate). The data size is the one the file really holds.
+// Bytes of one second as the sound plays: the rate times the bytes of one frame (the channels
+// times the bytes of a sample), whatever the header's own byte-rate field says.
+uint64_t playedBytesPerSecond(const WaveLayout& w);
+// Whether the header's byte-rate field differs from what the sound plays (a damaged or hand-made
+// header; the length is taken from the rate and the frame size all the same).
+bool statesAnotherByteRate(const WaveLayout& w);
+
+// Length in whole seconds: the data size divided by the bytes of one second as it plays,
+// truncated (0 when the file cannot be read or states no rate). The data size is the one the file
+// really holds.
 int64_t waveLengthSeconds(const WaveLayout& w);
 // Length in milliseconds, as a real number.
 double waveLengthMs(const WaveLayout& w);

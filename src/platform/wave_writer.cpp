@@ -18,12 +18,32 @@ void put32(std::string& b, uint32_t v) {
   put16(b, static_cast<uint16_t>(v >> 16));
 }
 
-std::string header(int rate, uint64_t frames) {
-  // A RIFF size field holds at most 4 GB; a longer recording states the most it can.
-  const uint64_t data = std::min<uint64_t>(frames * 4, 0xFFFFFFFFull - 36);
-  std::string h = "RIFF";
-  put32(h, static_cast<uint32_t>(36 + data));
-  h += "WAVEfmt ";
+void put64(std::string& b, uint64_t v) {
+  put32(b, static_cast<uint32_t>(v & 0xFFFFFFFF));
+  put32(b, static_cast<uint32_t>(v >> 32));
+}
+
+}  // namespace
+
+std::string WavWriter::header(int rate, uint64_t frames) {
+  const uint64_t data = frames * 4;
+  // What follows the RIFF size field: "WAVE", the JUNK or ds64 chunk, "fmt " and the data chunk.
+  const uint64_t riff = kHeaderBytes - 8 + data;
+  const bool rf64 = riff > 0xFFFFFFFFull;
+  std::string h = rf64 ? "RF64" : "RIFF";
+  put32(h, rf64 ? 0xFFFFFFFFu : static_cast<uint32_t>(riff));
+  h += "WAVE";
+  h += rf64 ? "ds64" : "JUNK";
+  put32(h, 28);
+  if (rf64) {
+    put64(h, riff);
+    put64(h, data);
+    put64(h, frames);  // samples per channel
+    put32(h, 0);       // no table of other chunk sizes
+  } else {
+    h.append(28, '\0');
+  }
+  h += "fmt ";
   put32(h, 16);
   put16(h, 1);  // PCM
   put16(h, 2);  // stereo
@@ -32,11 +52,9 @@ std::string header(int rate, uint64_t frames) {
   put16(h, 4);
   put16(h, 16);
   h += "data";
-  put32(h, static_cast<uint32_t>(data));
+  put32(h, rf64 ? 0xFFFFFFFFu : static_cast<uint32_t>(data));
   return h;
 }
-
-}  // namespace
 
 WavWriter::~WavWriter() {
   if (file_) std::fclose(file_);

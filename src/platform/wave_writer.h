@@ -1,6 +1,11 @@
 // Writes a run's mixed sound as a WAV file: 16-bit stereo PCM at the rate it is given, the
 // header completed when the file is closed. Samples beyond -1 ... 1 are clamped; the conversion
 // rounds to the nearest step, so the same samples always give the same bytes.
+//
+// A RIFF file holds at most 4 GB (at 44 100 Hz about 6 h 45 min). The header leaves room for
+// more: a "JUNK" chunk stands where an RF64 file keeps its 64-bit sizes, and a recording that
+// grows beyond what RIFF can state is closed as RF64 (the JUNK chunk becomes "ds64"), so that
+// every sample stays inside the data chunk.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +29,11 @@ class WavWriter {
   // Completes the header and closes; false with the reason when anything written was lost.
   bool close(std::string& error);
   uint64_t frames() const { return frames_; }
+
+  // The header of a file of `frames` stereo frames: RIFF with a JUNK chunk while the sizes fit in
+  // 32 bits, RF64 beyond. The samples follow it.
+  static std::string header(int rate, uint64_t frames);
+  static constexpr size_t kHeaderBytes = 80;
 
  private:
   std::FILE* file_ = nullptr;

@@ -88,7 +88,10 @@ std::optional<LoadError> setUpEnvironment(DrivingSession& s) {
   st.remainingCm = 0;
   st.engineRow = 0;
   st.gearLever = 1;
-  st.videoFrameCount = s.video().isOpen() ? s.video().length() * set.videoLengthFactor : 0;
+  st.videoFrameCount =
+      s.video().isOpen()
+          ? saturateToInt32(static_cast<int64_t>(s.video().length()) * set.videoLengthFactor)
+          : 0;
   st.speedUnitIndex = -1;
   st.movieMode = 0;
   st.movieDirection = 0;

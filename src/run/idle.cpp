@@ -240,6 +240,7 @@ void fadeOut(DrivingSession& s) {
   st.fadeOutStep += 5;
   if (st.fadeOutStep > 255) {
     st.fadeOutStep = 0;
+    s.windowClosing = true;
     if (view) view->closeWindow();
   }
 }

@@ -1,9 +1,12 @@
 #include "run/saved_states.h"
 
+#include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
+#include <vector>
 
 #include "data/text_reader.h"
 #include "dynamics/handles.h"
@@ -92,6 +95,54 @@ int32_t lastRouteFrame(const DrivingState& st) {
   return last;
 }
 
+// Where the speed profile ends, in cm (the end of its last row, where the line ends).
+int64_t lineEndCm(const DrivingState& st) {
+  int32_t last = INT32_MIN;
+  int64_t end = 0;
+  for (const auto& u : st.route.speedUnits) {
+    if (u.toFrame >= last) {
+      last = u.toFrame;
+      end = u.endPosition;
+    }
+  }
+  return end;
+}
+
+// What a run can have saved: a train no faster than any speed profile films (or the vehicle's
+// own maximum, when that is higher), on the line (give or take a few metres at its ends, where a
+// train rolling back comes to a stand), and a clock within a day before midnight and 30 days of
+// driving after it.
+constexpr double kMaxSavedSpeedKmh = 1000;
+constexpr double kLineEndSlackCm = 1000;
+constexpr int32_t kClockTicksPerDay = 24 * 108000;
+constexpr int32_t kMinSavedClock = -kClockTicksPerDay;
+constexpr int32_t kMaxSavedClock = 30 * kClockTicksPerDay;
+
+// The fields of a saved state that lie outside this route and vehicle, as the message names them;
+// empty when it fits.
+std::vector<std::string> outOfRange(const DrivingState& st, const SavedState& saved) {
+  std::vector<std::string> out;
+  const int32_t lastFrame = lastRouteFrame(st);
+  if (!st.route.stations.valid(saved.station) || saved.frame < 0 ||
+      (lastFrame > 0 && saved.frame > lastFrame)) {
+    out.push_back("駅 " + std::to_string(saved.station));
+    out.push_back("フレーム " + std::to_string(saved.frame));
+  }
+  const double maxSpeed = std::max<double>(kMaxSavedSpeedKmh, st.veh.maxSpeed);
+  if (std::fabs(saved.speed) > maxSpeed) {
+    out.push_back("速度 " + std::to_string(static_cast<int64_t>(saved.speed)) + " km/h");
+  }
+  const double endCm = static_cast<double>(lineEndCm(st));
+  if (lastFrame > 0 &&
+      (saved.position < -kLineEndSlackCm || saved.position > endCm + kLineEndSlackCm)) {
+    out.push_back("位置 " + std::to_string(static_cast<int64_t>(saved.position)) + " cm");
+  }
+  if (saved.clock < kMinSavedClock || saved.clock > kMaxSavedClock) {
+    out.push_back("時刻 " + std::to_string(saved.clock));
+  }
+  return out;
+}
+
 }  // namespace
 
 SlotMenu Saveloadclick(KeyValueStore& store) {
@@ -160,12 +211,10 @@ void L1Click(DrivingSession& s, int slot) {
     return;
   }
   // A state edited by hand or written for another version of the route may point outside it.
-  const int32_t lastFrame = lastRouteFrame(st);
-  if (!r.stations.valid(saved->station) || saved->frame < 0 ||
-      (lastFrame > 0 && saved->frame > lastFrame)) {
-    s.ui().showMessage("保存された運転状態はこの路線の範囲外です（駅 " +
-                       std::to_string(saved->station) + "、フレーム " +
-                       std::to_string(saved->frame) + "）");
+  if (const std::vector<std::string> out = outOfRange(st, *saved); !out.empty()) {
+    std::string fields;
+    for (const std::string& f : out) fields += (fields.empty() ? "" : "、") + f;
+    s.ui().showMessage("保存された運転状態はこの路線の範囲外です（" + fields + "）");
     return;
   }
 

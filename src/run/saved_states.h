@@ -35,7 +35,8 @@ std::string savedStateLine(const DrivingState& st);
 // Saves into slot 1 ... 3 and says whether it worked.
 void S2Click(DrivingSession& s, int slot);
 // Restores from slot 1 ... 3; a slot that is empty, from another route or out of this route's
-// range is refused with a message and nothing changes.
+// and vehicle's range (its station, frame, speed, position or clock) is refused with a message
+// naming the values at fault, and nothing changes.
 void L1Click(DrivingSession& s, int slot);
 
 }  // namespace rv

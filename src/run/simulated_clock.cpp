@@ -34,6 +34,7 @@ void SimulatedClock::runUntil(double endMs, const Hooks& hooks) {
       ++pass_;
     }
     nowMs_ = now;
+    if (hooks.finished && hooks.finished()) break;
   }
 }
 

@@ -22,8 +22,10 @@ class SimulatedClock {
     std::function<void(double nowMs)> deliverInputs;
     // Called after every tick instant (also while paused, when the tick itself does not run).
     std::function<void(double tickMs)> afterTick;
+    // Asked after every instant: true ends the run there.
+    std::function<bool()> finished;
   };
-  // Runs every tick and pass up to and including `endMs` of simulated time.
+  // Runs every tick and pass up to and including `endMs` of simulated time, or until `finished`.
   void runUntil(double endMs, const Hooks& hooks = {});
   // Runs `seconds` more of simulated time.
   void runFor(double seconds, const Hooks& hooks = {}) { runUntil(nowMs_ + seconds * 1000, hooks); }

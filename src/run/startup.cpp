@@ -68,6 +68,9 @@ std::optional<LoadError> loadFiles(DrivingSession& s, const ScenarioChoice& c) {
   if (auto e = loadRoute(routePath, route)) return e;
   if (auto e = checkRoute(st.route, routePath)) return e;
   if (auto e = checkStartStation(st.route, st.startStationIndex, routePath)) return e;
+  if (auto e = checkEndStation(st.route, st.startStationIndex, st.endStationIndex, routePath)) {
+    return e;
+  }
 
   s.ui().setStatusText("運転台を描画しています");
   if (auto e = buildCabPanel(st, s.scene, s.pictures())) return e;

@@ -85,6 +85,9 @@ class SessionData {
 
   // The 100 ms tick timer (Timer1).
   bool timer1Enabled = false;
+  // Set when the fade-out at the end of the run (after the last stop, or Back) has ended and the
+  // driving window closes; a headless run ends there.
+  bool windowClosing = false;
 
   // The game controller the tick reads; null reads as a controller at rest (all zero).
   void setGameController(GameController* c) { controller_ = c; }

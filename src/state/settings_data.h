@@ -11,6 +11,11 @@
 
 namespace rv {
 
+// The largest view the settings may ask for (an 8K screen): the view is composed in pictures of
+// its size, and a larger one would take gigabytes for nothing any screen shows.
+inline constexpr int kMaxViewWidth = 7680;
+inline constexpr int kMaxViewHeight = 4320;
+
 struct SettingsData {
   int videoFps = 0;
   int videoLengthFactor = 0;

@@ -66,6 +66,44 @@ TEST(RouteReader, StationsSignalsAndTheirCounts) {
   EXPECT_FALSE(checkRoute(f.route, "line.dat"));
 }
 
+TEST(RouteReader, TheEndStationIsAStopAfterTheStart) {
+  RouteData route;
+  for (StationKind kind : {StationKind::Stop, StationKind::Stop, StationKind::Pass,
+                           StationKind::StopOther, StationKind::Stop}) {
+    StationData s;
+    s.trntype = kind;
+    route.stations.add(s);
+  }
+  struct Case {
+    int start, end;
+    const char* refusal;  // empty: accepted
+  } cases[] = {
+      {0, kNoEndStation, ""},  // none chosen: the route's last
+      {0, 1, ""},
+      {0, 3, ""},
+      {1, 4, ""},
+      {0, 2, "には停車しません"},
+      {0, 0, "より先にありません"},
+      {3, 1, "より先にありません"},
+      {0, 5, "はこの路線にありません"},
+      {0, -1, "はこの路線にありません"},
+      {0, 998, "はこの路線にありません"},
+      {0, 1000, "はこの路線にありません"},
+  };
+  for (const Case& c : cases) {
+    auto e = checkEndStation(route, c.start, c.end, "line.dat");
+    if (*c.refusal == '\0') {
+      EXPECT_FALSE(e) << c.start << " to " << c.end;
+      continue;
+    }
+    ASSERT_TRUE(e) << c.start << " to " << c.end;
+    EXPECT_EQ(e->messages.at(0).find("終了駅 " + std::to_string(c.end) + " "), 0u)
+        << e->messages.at(0);
+    EXPECT_NE(e->messages.at(0).find(c.refusal), std::string::npos) << e->messages.at(0);
+    EXPECT_EQ(e->file, "line.dat");
+  }
+}
+
 TEST(RouteReader, SignalCountMismatch) {
   RouteFixture f;
   std::vector<std::string> lines{"[Signal]"};

@@ -117,6 +117,39 @@ TEST(Settings, AFileThatGivesNoRunIsAnError) {
   }
 }
 
+TEST(Settings, AViewBeyondAnEightKScreenIsRefusedNamingItsLine) {
+  TempDir dir;
+  struct Case {
+    const char* width;
+    const char* height;
+    int line;  // 0: accepted
+    const char* why;
+  } cases[] = {
+      {"640", "360", 0, ""},
+      {"7680", "4320", 0, ""},
+      {"7681", "360", 5, "the view width 7681 is beyond 7680 pixels"},
+      {"640", "4321", 6, "the view height 4321 is beyond 4320 pixels"},
+      {"100000", "100000", 5, "the view width 100000 is beyond 7680 pixels"},
+      {"640", "1000000", 6, "the view height 1000000 is beyond 4320 pixels"},
+      {"20000", "12000", 5, "the view width 20000 is beyond 7680 pixels"},
+      {"2147483647", "360", 5, "the view width 2147483647"},
+  };
+  for (const Case& c : cases) {
+    writeSjisLines(dir.file("s.dat"), {"; view", "[Disp]", "30,1", "0", c.width, c.height, "0"});
+    SettingsData s;
+    auto err = loadSettings(dir.file("s.dat"), s);
+    if (c.line == 0) {
+      EXPECT_FALSE(err) << c.width << " x " << c.height;
+      continue;
+    }
+    ASSERT_TRUE(err) << c.width << " x " << c.height;
+    EXPECT_EQ(err->messages, std::vector<std::string>{"stringファイルに誤りがあります"});
+    EXPECT_EQ(err->line, c.line) << c.width << " x " << c.height;
+    EXPECT_EQ(err->lineText, c.line == 5 ? c.width : c.height);
+    EXPECT_NE(err->detail.find(c.why), std::string::npos) << err->detail;
+  }
+}
+
 TEST(Settings, AFolderOrAFifoInPlaceOfTheFileIsNamedLikeAMissingFile) {
   TempDir dir;
   std::filesystem::create_directory(dir.file("folder.dat"));

@@ -87,6 +87,29 @@ echo "bad-sound: $out"
 [ "$status" -eq 2 ] || fail "bad sound: exit status $status"
 [[ "$out" == *"sound\a.wavを読み込めません"* ]] || fail "bad sound: message"
 
+# A sound whose header states another byte rate than it plays (4000 bytes at 22 050 Hz, 16-bit
+# mono, stating 1 byte a second) loads, and the check warns, giving the length it plays.
+rm -rf "$work/pack" && cp -r "$fixture" "$work/pack"
+python3 - "$work/pack/sound/a.wav" <<'PY'
+import struct, sys
+data = bytes(4000)
+fmt = struct.pack("<HHIIHH", 1, 1, 22050, 1, 2, 16)
+body = b"WAVEfmt " + struct.pack("<I", 16) + fmt + b"data" + struct.pack("<I", len(data)) + data
+open(sys.argv[1], "wb").write(b"RIFF" + struct.pack("<I", len(body)) + body)
+PY
+check "$work/pack"
+echo "byte-rate: $out"
+[ "$status" -eq 0 ] || fail "byte rate: exit status $status"
+[[ "$out" == *"warning: sound "*"a.wav: the header states a byte rate of 1 a second, but it plays 44100 bytes"*"0.09 s"* ]] ||
+  fail "byte rate: no warning"
+[[ "$out" == *"OK:"* ]] || fail "byte rate: not OK"
+
+# A view beyond an 8K screen is a settings error naming its line.
+expect_error huge-view railvane.dat '/^\[Disp\]/{n;n;n;s/.*/100000/}' \
+  "stringファイルに誤りがあります" "railvane.dat:5: 100000"
+expect_error tall-view railvane.dat '/^\[Disp\]/{n;n;n;n;s/.*/1000000/}' \
+  "stringファイルに誤りがあります" "railvane.dat:6: 1000000"
+
 rm -f "$work/none"
 set +e
 "$headless" --check --root "$work/none" --train t.dat --route l.dat >/dev/null 2>&1

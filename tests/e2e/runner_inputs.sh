@@ -3,7 +3,7 @@
 # that are folders, FIFOs, empty or huge (exit 2, at once, with short messages), and files it
 # cannot write (exit 1). Every refusal must come within seconds.
 set -euo pipefail
-headless="$1"
+headless="$(realpath "$1")"  # the script changes folders
 fixture="$2"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -114,6 +114,77 @@ run 1 "a snapshot after the end" "${base[@]}" --seconds 1 --snapshot 100 "$work/
 for bad in 12x 0x100 100x-1 100x100x 99999x10 x; do
   run 64 "--size $bad" "${base[@]}" --seconds 1 --snapshot 100 "$work/c.png" --size "$bad"
 done
+
+# Files the runner writes are the caller's: a relative name is resolved against the current
+# folder, and nothing is written into the pack (nor over the script).
+pack_sums() { (cd "$pack" && find . -type f -print0 | sort -z | xargs -0 md5sum); }
+before="$(pack_sums)"
+mkdir "$work/caller"
+printf '100 window value train_fixture.dat\n' > "$work/window.txt"
+cd "$work/caller"
+run 0 "relative outputs" "${base[@]}" --seconds 1 --script "$work/window.txt" \
+  --snapshot 100 view.png
+cd - > /dev/null
+for f in train_fixture.dat view.png; do
+  file "$work/caller/$f" | grep -q "PNG image" || fail "$f was not written in the caller's folder"
+done
+cd "$pack"
+run 64 "a window picture over the vehicle file" "${base[@]}" --seconds 1 --script "$work/window.txt"
+[[ "$out" == *"does not write into a pack"* ]] || fail "window into the pack: no reason"
+run 64 "a snapshot over the vehicle file" "${base[@]}" --seconds 1 --snapshot 100 train_fixture.dat
+run 64 "a trace into the pack" "${base[@]}" --seconds 1 --trace run.csv
+cd - > /dev/null
+for option in --trace --log --audio --sound-log --report; do
+  run 64 "$option into the pack's picture folder" "${base[@]}" --seconds 1 "$option" \
+    "$pack/image/out.dat"
+done
+run 64 "a log over the script" "${base[@]}" --seconds 1 --script "$work/window.txt" \
+  --log "$work/window.txt"
+[ "$(pack_sums)" = "$before" ] || fail "the pack was written to"
+
+# Script numbers are decimal where they are delivered as decimal.
+for line in "save 0x2" "load 0x1" "move 0x1" "notch 0x5 0" "notch 0 0x3" "notch 5x 0" \
+    "notch 1e3 0"; do
+  printf '100 %s\n' "$line" > "$work/script.txt"
+  run 64 "script $line" "${base[@]}" --script "$work/script.txt"
+  [[ "$out" == *"script line 1"* ]] || fail "script $line: the line is not named"
+done
+
+# --end names a station after the start at which the train stops, and the run ends there: the
+# automatic driver stops at the fixture's second station and the run closes, long before the
+# time asked for.
+for end in 2 -1 0 999999; do
+  run 2 "--end $end" "${base[@]}" --seconds 1 --end "$end"
+  [[ "$out" == *"end station $end"* ]] || fail "--end $end: the station is not named"
+done
+run 0 "a run to its end station" "${base[@]}" --end 1 --drive obey --seconds 900 \
+  --trace "$work/end.csv" --report "$work/end.json"
+last_ms="$(tail -1 "$work/end.csv" | cut -d, -f1)"
+echo "the run to station 1 ended at $last_ms ms"
+[ "$last_ms" -lt 300000 ] || fail "the run went on after its end station ($last_ms ms)"
+grep -q '"station": 1' "$work/end.json" || fail "no stop at the end station in the report"
+
+# Without a temporary folder (TMPDIR names a missing one) the run's store cannot be written, and
+# saving says so; nothing is made in a folder that later runs share, nor at the root.
+printf '500 save 1\n1000 load 1\n' > "$work/script.txt"
+shared=(/nonexistent "/runtime-$(id -un)")
+for f in "${shared[@]}"; do [ -e "$f" ] && echo "note: $f is there before the run"; done
+existing=()
+for f in "${shared[@]}"; do [ -e "$f" ] && existing+=("$f"); done
+set +e
+out="$(env -u XDG_RUNTIME_DIR TMPDIR="$work/missing" timeout 20 "$headless" "${base[@]}" \
+  --seconds 2 --script "$work/script.txt" 2>&1)"
+status=$?
+set -e
+echo "missing TMPDIR: status $status: $(echo "$out" | grep 保存 | tr '\n' '|')"
+[ "$status" -eq 0 ] || fail "missing TMPDIR: exit status $status"
+[[ "$out" == *"運転状態を保存できませんでした"*"TMPDIR"* ]] || fail "missing TMPDIR: saving did not say it failed"
+[[ "$out" != *"運転状態を保存しました"* ]] || fail "missing TMPDIR: a save was reported"
+for f in "${shared[@]}"; do
+  [[ " ${existing[*]-} " == *" $f "* ]] || [ ! -e "$f" ] || fail "missing TMPDIR: $f was made"
+done
+[ ! -e "$work/missing" ] || fail "missing TMPDIR: the missing folder was made"
+
 run 0 "a good run" "${base[@]}" --seconds 1 --trace "$work/trace.csv"
 [ "$(wc -l < "$work/trace.csv")" -eq 11 ] || fail "trace rows"
 echo "all runner input checks passed"

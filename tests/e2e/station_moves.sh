@@ -68,4 +68,20 @@ python3 -c "import sys; sys.exit(0 if abs($pos3 - 255001) < 1 and $speed3 == 0 e
 for w in value simple settings; do
   [ -s "$work/$w.png" ] || fail "no picture of the $w window"
 done
+
+# --end 1: the automatic driver stops at 北光台, the second station, and the run ends there as
+# the driving window closes: no later stop, and no time beyond.
+XDG_RUNTIME_DIR="$work/xdg" "$headless" --root "$pack" --train train_E233.dat \
+  --route line_Lumen_up1.dat --end 1 --drive obey --seconds 1200 --trace "$work/end.csv" \
+  --report "$work/end.json" > "$work/end.log" 2>&1 || { cat "$work/end.log"; fail "the run to --end 1 failed"; }
+python3 - "$work/end.json" "$work/end.csv" <<'PY' || fail "the run did not end at its end station"
+import csv, json, sys
+stops = [s["station"] for s in json.load(open(sys.argv[1]))["stops"]]
+rows = list(csv.DictReader(open(sys.argv[2])))
+last = rows[-1]
+print("stops", stops, "; the run ended at", last["time_ms"], "ms at station", last["currentStation"])
+assert stops == [1], stops
+assert float(last["speedKmh"]) == 0 and last["currentStation"] == "1"
+assert int(last["time_ms"]) < 300000
+PY
 echo "station moves passed"

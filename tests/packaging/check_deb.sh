@@ -18,7 +18,7 @@ for f in ./usr/bin/railvane ./usr/bin/railvane-headless ./usr/share/railvane/dem
          ./usr/share/applications/railvane.desktop \
          ./usr/share/metainfo/io.github.railvane.railvane.metainfo.xml \
          ./usr/share/icons/hicolor/256x256/apps/railvane.png \
-         ./usr/share/man/man6/railvane.6; do
+         ./usr/share/man/man6/railvane.6 ./usr/share/doc/railvane/copyright; do
   grep -q " $f\$" <<< "$files" || fail "$f is not in the package"
 done
 info="$(dpkg-deb --info "$deb")"
@@ -29,4 +29,9 @@ for lib in libqt6widgets6 libavcodec libsdl2 qt6-qpa-plugins fonts-ipafont-gothi
   grep -q "$lib" <<< "$depends" || fail "Depends does not name $lib: $depends"
 done
 grep -q "^ Section: games$" <<< "$info" || fail "section"
+# The licence in the package's copyright file, in Debian's machine-readable format.
+dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/railvane/copyright > "$out/copyright"
+grep -q "^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$" \
+  "$out/copyright" || fail "the copyright file is not in Debian's format"
+grep -q "^License: GPL-3.0-or-later$" "$out/copyright" || fail "the copyright file's licence"
 echo "package OK: $(basename "$deb"), $(wc -l <<< "$files") entries"

@@ -19,7 +19,8 @@ for f in bin/railvane bin/railvane-headless share/railvane/demo/railvane.dat \
          share/railvane/demo/mascon.dat share/applications/railvane.desktop \
          share/metainfo/io.github.railvane.railvane.metainfo.xml \
          share/icons/hicolor/scalable/apps/railvane.svg \
-         share/man/man6/railvane.6 share/man/man6/railvane-headless.6; do
+         share/man/man6/railvane.6 share/man/man6/railvane-headless.6 \
+         share/doc/railvane/copyright; do
   [ -e "$prefix/$f" ] || fail "$f is not installed"
 done
 for size in 64 128 256 512; do
@@ -30,6 +31,11 @@ done
 desktop-file-validate "$prefix/share/applications/railvane.desktop" || fail "desktop entry"
 appstreamcli validate --no-net --pedantic \
   "$prefix/share/metainfo/io.github.railvane.railvane.metainfo.xml" || fail "metainfo"
+# The program is free software under the GPL, version 3 or later, and says so everywhere.
+grep -q "<project_license>GPL-3.0-or-later</project_license>" \
+  "$prefix/share/metainfo/io.github.railvane.railvane.metainfo.xml" || fail "metainfo licence"
+grep -q "^License: GPL-3.0-or-later$" "$prefix/share/doc/railvane/copyright" ||
+  fail "copyright file licence"
 grep -q "^Categories=Game;Simulation;" "$prefix/share/applications/railvane.desktop" ||
   fail "desktop entry categories"
 grep -q "^Name\[ja\]=" "$prefix/share/applications/railvane.desktop" || fail "no Japanese name"

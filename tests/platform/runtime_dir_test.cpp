@@ -86,6 +86,20 @@ TEST(RuntimeDir, AnOpenFolderIsClosedAndAFileIsNotUsed) {
   }
 }
 
+TEST(RuntimeDir, ATemporaryFolderThatIsNotThereIsPassedOverForTmp) {
+  Environment env;
+  for (const std::string& missing : {env.tmp.file("missing"), env.tmp.file("missing/deeper")}) {
+    setenv("TMPDIR", missing.c_str(), 1);
+    unsetenv("XDG_RUNTIME_DIR");
+    const std::string made = ensureRuntimeDir();
+    ASSERT_FALSE(made.empty()) << missing;
+    EXPECT_EQ(std::filesystem::path(made).parent_path(), "/tmp") << missing;
+    EXPECT_EQ(runtimeVariable(), made);
+    EXPECT_TRUE(std::filesystem::is_directory(made));
+    EXPECT_FALSE(std::filesystem::exists(missing)) << "made the missing folder";
+  }
+}
+
 TEST(RuntimeDir, ASetVariableIsLeftAlone) {
   Environment env;
   setenv("XDG_RUNTIME_DIR", "/somewhere/else", 1);

@@ -1,10 +1,18 @@
 #include "platform/qt/qt_settings_store.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "data/settings.h"
 #include "test_util.h"
@@ -16,6 +24,27 @@ std::string readAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
+
+// While it lives, no file of this process grows beyond `bytes` (a write beyond fails as on a full
+// disk, for root too).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(size_t bytes) {
+    oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    ::getrlimit(RLIMIT_FSIZE, &old_);
+    rlimit now = old_;
+    now.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &now);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, oldHandler_);
+  }
+
+ private:
+  rlimit old_{};
+  void (*oldHandler_)(int) = nullptr;
+};
 
 TEST(QtSettingsStore, OptionsRoundTripThroughTheIniFile) {
   test::TempDir home;
@@ -43,6 +72,9 @@ TEST(QtSettingsStore, OptionsRoundTripThroughTheIniFile) {
   EXPECT_FALSE(store.readInt(kOptionsKey, "Save1"));  // a text is not an integer
   EXPECT_FALSE(store.readInt(kOptionsKey, "Absent"));
   EXPECT_FALSE(std::filesystem::exists(store.path() + ".tmp"));
+  for (const auto& e : std::filesystem::directory_iterator(home.file("cfg/Railvane"))) {
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+  }
 }
 
 TEST(QtSettingsStore, ATextWithCommasReadsBackWholeQuotedOrNot) {
@@ -68,10 +100,14 @@ TEST(QtSettingsStore, AFailedWriteLeavesTheOldStoreWhole) {
   QtSettingsStore store(path);
   ASSERT_TRUE(saveOptions(store, Options{1, 1, 1, 1, 1}));
   std::string before = readAll(path);
-  std::filesystem::create_directory(path + ".tmp");  // the temporary file cannot be written
-  std::filesystem::create_directory(path + ".tmp/x");
-  EXPECT_FALSE(saveOptions(store, Options{0, 0, 0, 0, 0}));
+  {
+    // The disk takes only half of the new copy (a full disk, a quota).
+    FileSizeLimit limit(before.size() / 2);
+    EXPECT_FALSE(saveOptions(store, Options{0, 0, 0, 0, 0}));
+  }
   EXPECT_EQ(readAll(path), before);
+  EXPECT_NE(store.lastWriteError().find("cannot be written"), std::string::npos)
+      << store.lastWriteError();
   Options back;
   loadOptions(store, back);
   EXPECT_EQ(back.optKanko, 1);
@@ -155,6 +191,159 @@ TEST(QtSettingsStore, AWriteThatCannotLandSaysWhyAndTouchesNothing) {
     }
     EXPECT_TRUE(store.takeFailureReport());
     EXPECT_FALSE(store.takeFailureReport());  // said once
+  }
+}
+
+}  // namespace
+}  // namespace rv
+
+namespace rv {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Holds the store's write lock as another program writing the same store would.
+class HeldLock {
+ public:
+  explicit HeldLock(const std::string& path) {
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    held_ = fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
+  }
+  ~HeldLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  bool held() const { return held_; }
+
+ private:
+  int fd_ = -1;
+  bool held_ = false;
+};
+
+std::vector<std::string> temporaryFilesBeside(const std::string& store) {
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(fs::path(store).parent_path())) {
+    const std::string name = e.path().filename().string();
+    if (name.find(".tmp") != std::string::npos) left.push_back(name);
+  }
+  return left;
+}
+
+TEST(QtSettingsStore, TwoProgramsWritingOneStoreKeepEachOthersValues) {
+  test::TempDir home;
+  const std::string path = home.file("railvane.ini");
+  QtSettingsStore first(path), second(path);
+  ASSERT_TRUE(saveOptions(first, Options{1, 0, 1, 0, 1}));
+  constexpr int kWrites = 60;
+  std::atomic<int> failed{0};
+  auto writer = [&](QtSettingsStore& store, const char* prefix) {
+    for (int i = 0; i < kWrites; ++i) {
+      const std::string n = std::to_string(i);
+      if (!store.write(kOptionsKey, {{prefix + n, std::string("slot ") + prefix + n},
+                                     {std::string(prefix) + "Last", i}})) {
+        ++failed;
+      }
+    }
+  };
+  std::thread a(writer, std::ref(first), "A");
+  std::thread b(writer, std::ref(second), "B");
+  a.join();
+  b.join();
+  EXPECT_EQ(failed, 0);
+  QtSettingsStore reader(path);
+  int missing = 0;
+  for (const char* prefix : {"A", "B"}) {
+    for (int i = 0; i < kWrites; ++i) {
+      const std::string n = std::to_string(i);
+      missing += reader.readText(kOptionsKey, prefix + n) != std::string("slot ") + prefix + n;
+    }
+    EXPECT_EQ(reader.readInt(kOptionsKey, std::string(prefix) + "Last"), kWrites - 1) << prefix;
+  }
+  EXPECT_EQ(missing, 0);
+  EXPECT_EQ(reader.readInt(kOptionsKey, "Kanko"), 1);  // written before, by neither
+  EXPECT_EQ(temporaryFilesBeside(path), std::vector<std::string>{});
+}
+
+TEST(QtSettingsStore, ALockThatCannotBeTakenFailsTheWriteWithinASecondOrTwo) {
+  test::TempDir home;
+  const std::string path = home.file("railvane.ini");
+  QtSettingsStore store(path);
+  ASSERT_TRUE(saveOptions(store, Options{1, 0, 0, 0, 1}));
+  const std::string before = readAll(path);
+  HeldLock other(path + ".lock");
+  ASSERT_TRUE(other.held());
+  const auto began = std::chrono::steady_clock::now();
+  EXPECT_FALSE(saveOptions(store, Options{0, 0, 0, 0, 1}));
+  const double waited =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+  EXPECT_GE(waited, 0.5);
+  EXPECT_LT(waited, 5.0);  // not the 30 s of a stale lock, nor for ever
+  EXPECT_NE(store.lastWriteError().find(path + ".lock"), std::string::npos)
+      << store.lastWriteError();
+  EXPECT_EQ(readAll(path), before);
+  EXPECT_TRUE(store.takeFailureReport());
+  EXPECT_FALSE(saveOptions(store, Options{0, 0, 0, 0, 1}));
+  EXPECT_FALSE(store.takeFailureReport());  // said once
+}
+
+TEST(QtSettingsStore, RubbishNamedLikeALockFileNeverHangsAWrite) {
+  struct Case {
+    const char* what;
+    const char* name;  // beside railvane.ini
+    void (*make)(const std::string& path);
+    bool writes;  // whether the write still lands
+  } cases[] = {
+      {"a folder", "railvane.ini.tmp.lock", [](const std::string& p) { fs::create_directory(p); },
+       true},
+      {"a dangling link", "railvane.ini.tmp.lock",
+       [](const std::string& p) { fs::create_symlink("nowhere/at/all", p); }, true},
+      {"a lock file of a crashed program", "railvane.ini.tmp.lock",
+       [](const std::string& p) { test::writeBytes(p, "12345\nrailvane\nhost\n"); }, true},
+      {"a lock file of a crashed program", "railvane.ini.lock",
+       [](const std::string& p) { test::writeBytes(p, "garbage"); }, true},
+      {"a folder", "railvane.ini.lock", [](const std::string& p) { fs::create_directory(p); },
+       false},
+      {"a dangling link", "railvane.ini.lock",
+       [](const std::string& p) { fs::create_symlink("nowhere/at/all", p); }, false},
+  };
+  for (const Case& c : cases) {
+    test::TempDir home;
+    const std::string path = home.file("railvane.ini");
+    {
+      QtSettingsStore store(path);
+      ASSERT_TRUE(saveOptions(store, Options{1, 0, 0, 0, 1}));
+    }
+    fs::remove(home.file(c.name));  // the lock file of the first write
+    c.make(home.file(c.name));
+    QtSettingsStore store(path);
+    const auto began = std::chrono::steady_clock::now();
+    EXPECT_EQ(saveOptions(store, Options{0, 0, 0, 0, 1}), c.writes) << c.what << " " << c.name;
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count(), 5.0)
+        << c.what << " " << c.name;
+    EXPECT_EQ(store.readInt(kOptionsKey, "Kanko"), c.writes ? 0 : 1) << c.what << " " << c.name;
+    if (!c.writes) {
+      EXPECT_NE(store.lastWriteError().find(home.file(c.name)), std::string::npos)
+          << store.lastWriteError();
+    }
+  }
+}
+
+TEST(QtSettingsStore, AStoreThatIsALinkIsWrittenThroughTheLink) {
+  for (const bool relative : {false, true}) {
+    test::TempDir home;
+    fs::create_directories(home.file("dotfiles"));
+    fs::create_directories(home.file("config/Railvane"));
+    const std::string target = home.file("dotfiles/railvane.ini");
+    const std::string link = home.file("config/Railvane/railvane.ini");
+    fs::create_symlink(relative ? "../../dotfiles/railvane.ini" : target, link);
+    QtSettingsStore store(link);
+    ASSERT_TRUE(saveOptions(store, Options{1, 0, 0, 0, 1})) << store.lastWriteError();
+    ASSERT_TRUE(store.write(kOptionsKey, {{"Save1", std::string("line_a.dat,1,0,5,6,7,8")}}));
+    EXPECT_TRUE(fs::is_symlink(link)) << "relative " << relative;
+    EXPECT_NE(readAll(target).find("Save1"), std::string::npos) << "relative " << relative;
+    EXPECT_NE(readAll(target).find("Kanko=1"), std::string::npos) << "relative " << relative;
+    EXPECT_EQ(QtSettingsStore(link).readInt(kOptionsKey, "Kanko"), 1);
+    EXPECT_EQ(temporaryFilesBeside(link), std::vector<std::string>{});
+    EXPECT_EQ(temporaryFilesBeside(target), std::vector<std::string>{});
   }
 }
 

@@ -49,7 +49,7 @@ echo "doors closed at ${closedMs} ms (clock ${closedClock}), moving at ${moved} 
 awk -v c="$closedMs" -v k="$closedClock" -v m="$moved" 'BEGIN { exit !(k > 36000 && c < m) }' ||
   fail "the doors closed too early or the train moved with the doors open"
 # Then: standing in the second station's window, where the conductor opens the doors. (The run
-# ends there; without a window to fade out, the headless run goes on to the timetable.)
+# ends there, when the driving window would close.)
 arrived="$(awk '$4 == 1 && $6 == 1 { print; exit }' "$work/rows")"
 [ -n "$arrived" ] || fail "the doors were not opened at the second station"
 echo "doors open at the second station: $arrived"

@@ -5,11 +5,45 @@
 
 #include <climits>
 
+#include "run/environment.h"
 #include "run/idle_step.h"
 #include "session_fixture.h"
 
 namespace rv::test {
 namespace {
+
+// The decoding bound of the route video (its frame count times the settings' [Disp] factor)
+// saturates at the ends of the range instead of overflowing.
+TEST(ExtremeValues, DecodingBoundOfAHugeLengthFactor) {
+  struct OpenVideo : NullVideoSource {
+    bool isOpen() const override { return true; }
+  };
+  struct Case {
+    int frames, factor;
+    int32_t bound;
+  } cases[] = {
+      {900, 2, 1800},
+      {10801, 1000000, INT32_MAX},
+      {10801, -1000000, INT32_MIN},
+      {INT32_MAX, INT32_MAX, INT32_MAX},
+      {10801, 0, 0},
+  };
+  for (const Case& c : cases) {
+    RecordingUi ui;
+    MemoryMixer mixer;
+    MemoryStore store;
+    MemoryPictureLoader pictures;
+    OpenVideo video;
+    video.lengthFrames = c.frames;
+    DefaultRandom random{1};
+    DrivingSession session{Ports{ui, mixer, store, pictures, video, random}};
+    session.st.settings.videoFps = 30;
+    session.st.settings.videoLengthFactor = c.factor;
+    session.st.veh.brakeNotchCount = 8;
+    ASSERT_FALSE(setUpEnvironment(session));
+    EXPECT_EQ(session.st.videoFrameCount, c.bound) << c.frames << " x " << c.factor;
+  }
+}
 
 // The cab's pitch of a train with a tiny mass and a huge force moves the panel up to the end of
 // the range and no further.

@@ -33,6 +33,7 @@ struct SaveFixture : test::SessionFixture {
     u.toFrame = 1200;
     u.fromSpeed = 30;
     u.toSpeed = 90;
+    u.endPosition = 360000;  // the end of the line
     r.speedUnits.add(u);
     st.veh.brakeNotchCount = 8;
   }
@@ -189,6 +190,24 @@ TEST(SavedState, RefusedRestoresChangeNothing) {
       {"negative frame", "line_fixture.dat,1,0,-5,39000,100000,0", nullptr},
       {"not a number", "line_fixture.dat,1,fast,400,39000,100000,0", nullptr},
       {"a number beyond 32 bits", "line_fixture.dat,1,0,400,99999999999,100000,0", nullptr},
+      // Values a run cannot have saved, as a hand edit gives them.
+      {"a speed of 2e9 km/h", "line_fixture.dat,1,2000000000,400,39000,100000,0",
+       "保存された運転状態はこの路線の範囲外です（速度 2000000000 km/h）"},
+      {"a speed of -2e9 km/h", "line_fixture.dat,1,-2000000000,400,39000,100000,0",
+       "保存された運転状態はこの路線の範囲外です（速度 -2000000000 km/h）"},
+      {"1001 km/h", "line_fixture.dat,1,1001,400,39000,100000,0", nullptr},
+      {"a position of -2e9 cm", "line_fixture.dat,1,0,400,39000,-2000000000,0",
+       "保存された運転状態はこの路線の範囲外です（位置 -2000000000 cm）"},
+      {"10 m and 1 cm before the line", "line_fixture.dat,1,0,400,39000,-1001,0", nullptr},
+      {"10 m and 1 cm beyond its end", "line_fixture.dat,1,0,400,39000,361001,0", nullptr},
+      {"the clock at its maximum", "line_fixture.dat,1,0,400,2147483647,100000,0",
+       "保存された運転状態はこの路線の範囲外です（時刻 2147483647）"},
+      {"the clock a day and a tick before midnight", "line_fixture.dat,1,0,400,-2592001,100000,0",
+       nullptr},
+      {"the clock beyond 30 days", "line_fixture.dat,1,0,400,77760001,100000,0", nullptr},
+      {"all of them", "line_fixture.dat,9,5000,-1,-2592001,-5000,0",
+       "保存された運転状態はこの路線の範囲外です（駅 9、フレーム -1、速度 5000 km/h、位置 -5000 "
+       "cm、時刻 -2592001）"},
   };
   for (const auto& c : cases) {
     SaveFixture f;
@@ -205,6 +224,36 @@ TEST(SavedState, RefusedRestoresChangeNothing) {
     EXPECT_EQ(f.st.speedKmh, 30) << c.what;
     EXPECT_EQ(f.st.powerHandle, 2) << c.what;
   }
+}
+
+TEST(SavedState, ValuesAtTheEndsOfTheirRangesAreRestored) {
+  struct Case {
+    const char* line;
+    double speed, position;
+    int32_t clock;
+  } cases[] = {
+      {"line_fixture.dat,1,1000,400,39000,100000,0", 1000, 100000, 39000},
+      {"line_fixture.dat,1,-1000,400,39000,100000,0", -1000, 100000, 39000},
+      {"line_fixture.dat,1,0,400,39000,-1000,0", 0, -1000, 39000},
+      {"line_fixture.dat,1,0,400,39000,361000,0", 0, 361000, 39000},
+      {"line_fixture.dat,1,0,400,-2592000,100000,0", 0, 100000, -2592000},
+      {"line_fixture.dat,1,0,400,77760000,100000,0", 0, 100000, 77760000},
+  };
+  for (const Case& c : cases) {
+    SaveFixture f;
+    f.store.set(kOptionsKey, "Save1", std::string(c.line));
+    L1Click(f.session, 1);
+    EXPECT_TRUE(f.ui.messages.empty()) << c.line << ": " << f.lastMessage();
+    EXPECT_EQ(f.st.speedKmh, c.speed) << c.line;
+    EXPECT_EQ(f.st.positionCm, c.position) << c.line;
+    EXPECT_EQ(f.st.clockTicks, c.clock) << c.line;
+  }
+  // A vehicle faster than any film: its own maximum is the bound.
+  SaveFixture f;
+  f.st.veh.maxSpeed = 1200;
+  f.store.set(kOptionsKey, "Save1", std::string("line_fixture.dat,1,1200,400,39000,100000,0"));
+  L1Click(f.session, 1);
+  EXPECT_EQ(f.st.speedKmh, 1200);
 }
 
 TEST(SavedState, TheLastStationStaysTheTargetAtTheEndOfTheLine) {

@@ -16,9 +16,18 @@ namespace fs = std::filesystem;
 
 TEST(WaveLength, ReadFromTheChunksAndBoundedByTheFile) {
   TempDir dir;
-  WavSpec lying;  // a header that claims 4 GB of data at one byte per second
-  lying.bytesPerSecond = 1;
+  WavSpec lying;  // a header that claims 4 GB of data at one byte per second (1 Hz, 8-bit mono)
+  lying.rate = 1;
+  lying.bits = 8;
   lying.dataSizeField = 0xFFFFFF00u;
+  WavSpec slowField;  // 44 100 bytes a second as it plays, 1 byte a second by its byte-rate field
+  slowField.bytesPerSecond = 1;
+  WavSpec fastField;  // and 1 000 000 bytes a second by it
+  fastField.bytesPerSecond = 1000000;
+  WavSpec stereo8;  // 8-bit stereo at 11 025 Hz: 22 050 bytes a second
+  stereo8.rate = 11025;
+  stereo8.channels = 2;
+  stereo8.bits = 8;
   WavSpec withList;
   withList.chunkBeforeData = "LIST" + le32(4) + "INFO";
   struct Case {
@@ -29,6 +38,10 @@ TEST(WaveLength, ReadFromTheChunksAndBoundedByTheFile) {
       {"canonical, 2.5 s", wavFile(WavSpec{}, std::string(110250, '\0')), 2},
       {"canonical, 0.9 s", wavFile(WavSpec{}, std::string(39690, '\0')), 0},
       {"header beyond the file", wavFile(lying, std::string(100, '\0')), 100},
+      {"a byte-rate field far too low", wavFile(slowField, std::string(4000, '\0')), 0},
+      {"a byte-rate field too low, 3 s", wavFile(slowField, std::string(132300, '\0')), 3},
+      {"a byte-rate field too high", wavFile(fastField, std::string(132300, '\0')), 3},
+      {"8-bit stereo, 2 s", wavFile(stereo8, std::string(44100, '\0')), 2},
       {"a chunk before the data", wavFile(withList, std::string(88200, '\0')), 2},
       {"no RIFF", std::string(100, 'x'), 0},
       {"cut in the header", wavFile(WavSpec{}, std::string(100, '\0')).substr(0, 30), 0},
@@ -44,14 +57,34 @@ TEST(WaveLength, ReadFromTheChunksAndBoundedByTheFile) {
 
 TEST(WaveLength, ALyingHeaderDoesNotMoveTheStartClockByYears) {
   PackFixture f;
-  WavSpec lying;
-  lying.bytesPerSecond = 1;
+  WavSpec lying;  // 1 Hz, 8-bit mono: one byte a second
+  lying.rate = 1;
+  lying.bits = 8;
   lying.dataSizeField = 0xFFFFFF00u;
   writeBytes(f.dir.file("sound/dep.wav"), wavFile(lying, std::string(100, '\0')));
   f.edit("line_fixture.dat", "[Station]", "[SoundData]\r\nsound\\dep.wav\r\n#\r\n[Station]");
   ASSERT_FALSE(f.create());
   // Departure at 36000 ticks, minus the 100 s the file really holds.
   EXPECT_EQ(f.st.clockTicks, 36000 - 100 * 30);
+}
+
+// A departure melody of 4000 bytes (0.09 s as it plays) whose byte-rate field says 1 byte a
+// second: the run starts 0 s before the departure, not 4000 s (which kept the doors open as long).
+TEST(WaveLength, TheByteRateFieldDoesNotMakeASoundLongerThanItPlays) {
+  PackFixture f;
+  WavSpec spec;
+  spec.bytesPerSecond = 1;
+  writeBytes(f.dir.file("sound/dep.wav"), wavFile(spec, std::string(4000, '\0')));
+  f.edit("line_fixture.dat", "[Station]", "[SoundData]\r\nsound\\dep.wav\r\n#\r\n[Station]");
+  ASSERT_FALSE(f.create());
+  EXPECT_EQ(f.st.clockTicks, 36000);
+  auto layout = readWaveLayout(f.dir.file("sound/dep.wav"));
+  ASSERT_TRUE(layout);
+  EXPECT_TRUE(statesAnotherByteRate(*layout));
+  EXPECT_NEAR(waveLengthMs(*layout), 90.7, 0.1);
+  auto canonical = readWaveLayout(f.dir.file("sound/a.wav"));
+  ASSERT_TRUE(canonical);
+  EXPECT_FALSE(statesAnotherByteRate(*canonical));
 }
 
 TEST(SoundLoading, AFileThatIsThereButCannotBePlayedStopsTheStartNamingIt) {

@@ -1,11 +1,15 @@
 #include "platform/qt/qt_settings_store.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <climits>
 #include <cstring>
+#include <thread>
 
 #include <QDir>
 #include <QFile>
@@ -32,6 +36,107 @@ bool fsyncPath(const QString& path) {
   if (fd < 0) return false;
   bool ok = ::fsync(fd) == 0;
   ::close(fd);
+  return ok;
+}
+
+std::string errnoText() {
+  return std::strerror(errno);
+}
+
+// The file a path names in the end: symbolic links are followed (a relative target counts from
+// the link's folder), up to 40 of them; a link to nothing names the file a write makes.
+std::string followLinks(std::string path) {
+  for (int i = 0; i < 40; ++i) {
+    struct stat sb;
+    if (::lstat(path.c_str(), &sb) != 0 || !S_ISLNK(sb.st_mode)) return path;
+    std::string target(PATH_MAX, '\0');
+    const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+    if (n <= 0 || static_cast<size_t>(n) >= target.size()) return path;
+    target.resize(static_cast<size_t>(n));
+    if (target[0] != '/') {
+      const size_t slash = path.rfind('/');
+      target = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + target;
+    }
+    path = target;
+  }
+  return path;
+}
+
+// The write lock of a store: an advisory lock (flock) on a file beside it, held while this object
+// lives. The lock goes with the process that holds it, so a program that crashed leaves nothing
+// that blocks the next write, whatever the lock file holds.
+class WriteLock {
+ public:
+  ~WriteLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  // Takes the lock, waiting at most `waitMs`; empty when taken, otherwise why not.
+  std::string take(const std::string& path, int waitMs) {
+    // Never through a link, and never blocking on a FIFO put in its place.
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd_ < 0) {
+      const int error = errno;
+      struct stat sb;
+      if (::lstat(path.c_str(), &sb) == 0 && S_ISLNK(sb.st_mode)) {
+        return "its lock file " + path + " is a symbolic link";
+      }
+      if (error == EISDIR) return "its lock file " + path + " is a folder";
+      return "its lock file " + path + " cannot be made: " + std::strerror(error);
+    }
+    struct stat sb;
+    if (::fstat(fd_, &sb) != 0 || !S_ISREG(sb.st_mode)) {
+      return "its lock file " + path + " is not a file";
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    for (;;) {
+      if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return {};
+      if (errno != EWOULDBLOCK && errno != EINTR) {
+        return "its lock file " + path + " cannot be locked: " + errnoText();
+      }
+      if (std::chrono::steady_clock::now() >= deadline) {
+        return "another program has held its lock file " + path + " for more than " +
+               std::to_string(waitMs) + " ms";
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+// Copies the whole of `from` (when it exists) into the open file `to`; false when it cannot be
+// read or the copy cannot be written.
+bool copyInto(const std::string& from, int to, bool& readFailed) {
+  readFailed = false;
+  const int in = ::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (in < 0) {
+    readFailed = errno != ENOENT;
+    return !readFailed;
+  }
+  char buffer[65536];
+  bool ok = true;
+  for (;;) {
+    const ssize_t n = ::read(in, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      readFailed = true;
+      ok = false;
+      break;
+    }
+    if (n == 0) break;
+    for (ssize_t done = 0; done < n;) {
+      const ssize_t w = ::write(to, buffer + done, static_cast<size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) {
+        ok = false;
+        break;
+      }
+      done += w;
+    }
+    if (!ok) break;
+  }
+  ::close(in);
   return ok;
 }
 
@@ -96,20 +201,40 @@ std::optional<std::string> QtSettingsStore::readText(const std::string& key,
 
 bool QtSettingsStore::write(const std::string& key,
                             const std::vector<std::pair<std::string, StoreValue>>& values) {
-  QString target = qs(path_);
+  // A store that is a link is written where the link points, and the link stays.
+  const std::string file = followLinks(QFile::encodeName(qs(path_)).toStdString());
+  const QString target = QFile::decodeName(QByteArray::fromStdString(file));
   QFileInfo info(target);
   if (!QDir().mkpath(info.absolutePath())) {
-    return fail("its folder cannot be made: " + std::string(std::strerror(errno)));
+    return fail("its folder cannot be made: " + errnoText());
   }
-  if (info.exists() && !info.isFile()) return fail("it is not a file");
-  QString temp = target + ".tmp";
-  QFile::remove(temp);
-  if (info.exists()) {
-    QFile source(target);
-    if (!source.open(QIODevice::ReadOnly)) return fail("it cannot be read");
-    source.close();
-    if (!QFile::copy(target, temp)) return fail("its folder cannot be written");
-  }
+  struct stat sb;
+  const bool exists = ::stat(file.c_str(), &sb) == 0;
+  if (exists && !S_ISREG(sb.st_mode)) return fail("it is not a file");
+
+  // Another program may be writing the same store: the copy below, the change and the rename
+  // happen under its lock, so that what the other one wrote is copied too and never lost.
+  WriteLock lock;
+  if (std::string why = lock.take(file + ".lock", kLockWaitMs); !why.empty()) return fail(why);
+
+  // A temporary file of this write alone.
+  std::string tempName = file + ".tmp.XXXXXX";
+  const int fd = ::mkostemp(tempName.data(), O_CLOEXEC);
+  if (fd < 0) return fail("its folder cannot be written: " + errnoText());
+  const QString temp = QFile::decodeName(QByteArray::fromStdString(tempName));
+  struct TempFile {
+    std::string name;
+    bool keep = false;
+    ~TempFile() {
+      if (!keep) ::unlink(name.c_str());
+    }
+  } cleanup{tempName};
+  bool readFailed = false;
+  const bool copied = copyInto(file, fd, readFailed);
+  if (copied && exists) ::fchmod(fd, sb.st_mode & 07777);
+  const bool closed = ::close(fd) == 0;
+  if (readFailed) return fail("it cannot be read");
+  if (!copied || !closed) return fail("its folder cannot be written");
   {
     QSettings s(temp, QSettings::IniFormat);
     for (const auto& [name, value] : values) {
@@ -124,19 +249,14 @@ bool QtSettingsStore::write(const std::string& key,
     if (s.status() != QSettings::NoError) {
       // A store that is no INI file is left as it is for the user to see, not overwritten.
       const bool damaged = s.status() == QSettings::FormatError;
-      QFile::remove(temp);
       return fail(damaged ? "it is damaged (not an INI file)" : "its folder cannot be written");
     }
   }
-  if (!fsyncPath(temp)) {
-    QFile::remove(temp);
-    return fail("its folder cannot be written");
+  if (!fsyncPath(temp)) return fail("its folder cannot be written");
+  if (::rename(tempName.c_str(), file.c_str()) != 0) {
+    return fail("it cannot be replaced: " + errnoText());
   }
-  if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0) {
-    const std::string why = std::strerror(errno);
-    QFile::remove(temp);
-    return fail("it cannot be replaced: " + why);
-  }
+  cleanup.keep = true;
   fsyncPath(info.absolutePath());
   lastWriteError_.clear();
   return true;

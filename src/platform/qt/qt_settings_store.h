@@ -19,8 +19,13 @@ class QtSettingsStore : public KeyValueStore {
 
   std::optional<int32_t> readInt(const std::string& key, const std::string& name) override;
   std::optional<std::string> readText(const std::string& key, const std::string& name) override;
-  // Copies the store to a temporary file beside it, writes the values there, flushes it to disk
-  // and renames it over the store: a crash at any point leaves either the old or the new store.
+  // Under the store's write lock (<store>.lock beside it; other programs writing the same store
+  // take it too), copies the store as it is now to a temporary file of this write beside it,
+  // writes the values there, flushes it to disk and renames it over the store: a crash at any
+  // point leaves either the old or the new store, and values another program wrote stay. A lock
+  // that cannot be taken within a second, or that is no file (a folder, a link), fails the write.
+  // A store that is a symbolic link is written through the link: the link stays and its target
+  // is replaced.
   bool write(const std::string& key,
              const std::vector<std::pair<std::string, StoreValue>>& values) override;
 
@@ -28,6 +33,8 @@ class QtSettingsStore : public KeyValueStore {
 
   const std::string& path() const { return path_; }
   static std::string defaultPath();
+  // How long a write waits for the write lock.
+  static constexpr int kLockWaitMs = 1000;
   // How often the store file was parsed (reads share one parse while the file is unchanged).
   int parseCount() const { return parseCount_; }
 
