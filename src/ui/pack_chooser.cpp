@@ -99,7 +99,7 @@ PackChooser::PackChooser(PackSources sources, KeyValueStore& store, QWidget* par
   list_->setMinimumSize(560, 360);
   layout->addWidget(list_);
   auto* buttons = new QHBoxLayout;
-  auto* openFolderButton = new QPushButton("Open folder…");
+  auto* openFolderButton = new QPushButton("フォルダを開く…");
   open_ = new QPushButton("開く");
   open_->setDefault(true);
   auto* quit = new QPushButton("終了");
