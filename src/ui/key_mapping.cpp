@@ -78,9 +78,13 @@ char typedChar(const QKeyEvent& e) {
     default:
       break;
   }
+  // Alt with a key is a menu's shortcut, no typed character (AltGr, reported as Control with Alt,
+  // still types).
+  const Qt::KeyboardModifiers mods = e.modifiers();
+  if ((mods & Qt::AltModifier) && !(mods & Qt::ControlModifier)) return 0;
   // Control with a letter types its control character (Ctrl+A 1 ... Ctrl+Z 26, Ctrl+[ 27),
   // whatever text the platform gives with it.
-  if ((e.modifiers() & Qt::ControlModifier) && e.key() > Qt::Key_At &&
+  if ((mods & Qt::ControlModifier) && !(mods & Qt::AltModifier) && e.key() > Qt::Key_At &&
       e.key() <= Qt::Key_Underscore) {
     return static_cast<char>(e.key() - Qt::Key_At);
   }

@@ -227,6 +227,7 @@ TEST(WindowKeys, EveryTypedCharacterCountsForTheVigilanceDevice) {
       {"Ctrl+A", Qt::Key_A, "\x01", Qt::ControlModifier, true},
       {"Ctrl+Z without text", Qt::Key_Z, "", Qt::ControlModifier, true},
       {"Enter", Qt::Key_Return, "\r", {}, false},
+      {"Alt+Z (a menu's shortcut)", Qt::Key_Z, "z", Qt::AltModifier, false},
       {"Shift alone", Qt::Key_Shift, "", Qt::ShiftModifier, false},
   };
   for (const Case& c : cases) {
