@@ -82,7 +82,7 @@ std::string PackChooser::refusalText(const std::string& folder, const LoadError&
     if (error.line > 0) text += " の " + std::to_string(error.line) + " 行目";
     if (!error.lineText.empty()) text += ": " + error.lineText;
   }
-  if (!error.detail.empty()) text += "\n(" + error.detail + ")";
+  // The error's detail is for tools, in their language: the messages say what is wrong.
   return text;
 }
 
