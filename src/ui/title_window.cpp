@@ -53,6 +53,11 @@ QPixmap wordPicture(int w, int h, const QString& text, bool transparent = false)
   f.setPixelSize(size);
   while (size > 8 && QFontMetrics(f).horizontalAdvance(text) > w - 4) f.setPixelSize(--size);
   p.setFont(f);
+  if (transparent) {
+    // Over any picture: a dark shadow keeps the white words readable on a light sky.
+    p.setPen(QColor(0, 0, 0, 200));
+    p.drawText(pm.rect().translated(2, 2), Qt::AlignCenter, text);
+  }
   p.setPen(transparent ? QColor(255, 255, 255) : QColor(230, 230, 240));
   p.drawText(pm.rect(), Qt::AlignCenter, text);
   return pm;
