@@ -288,10 +288,11 @@ TEST(WindowKeys, WhileAMessageBoxIsOpenTheClockStandsStill) {
   ASSERT_NE(beforeClose, 0);
   EXPECT_EQ(beforeClose, atOpen) << "the clock ran while the box was open";
   EXPECT_EQ(ticksBeforeClose, ticksAtOpen) << "ticks ran while the box was open";
-  // Afterwards the run goes on from where it stood: no pass counts the time the box was open.
-  waitFor([&] { return f.st().clockTicks > beforeClose + 3; }, 3000);
+  // Afterwards the run goes on from where it stood: the first pass does not count the 700 ms the
+  // box was open (21 clock ticks), only the moment since it closed.
+  waitFor([&] { return f.st().clockTicks != beforeClose; }, 3000);
   EXPECT_GT(f.st().clockTicks, beforeClose);
-  EXPECT_LT(f.st().clockTicks, beforeClose + 30 * 2) << "the clock jumped after the box";
+  EXPECT_LE(f.st().clockTicks, beforeClose + 10) << "the clock jumped after the box";
 }
 
 TEST(WindowKeys, AtTheEndOfTheLineTheDriverIsToldTheRunIsOver) {
