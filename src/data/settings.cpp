@@ -7,15 +7,27 @@
 namespace rv {
 
 namespace {
-constexpr const char* kSettingsError = "stringファイルに誤りがあります";
+
+// What the user is told about a settings file that gives no run: the file, the line (when one is
+// at fault) and what is wrong there.
+std::string settingsError(const std::string& path, int line, const std::string& what) {
+  std::string m = "設定ファイル " + boundedText(path);
+  if (line > 0) m += " の " + std::to_string(line) + " 行目";
+  return m + (line > 0 ? "" : " ") + "に誤りがあります: " + what;
 }
+
+}  // namespace
 
 std::optional<LoadError> loadSettings(const std::string& path, SettingsData& s) {
   TextReader r;
   if (!r.open(path)) {
-    return LoadError{{kSettingsError}, path, 0, "", "the file cannot be read"};
+    return LoadError{
+        {settingsError(path, 0, "ファイルを開けません")}, path, 0, "", "the file cannot be read"};
   }
-  if (r.eof()) return LoadError{{kSettingsError}, path, 0, "", "the file is empty"};
+  if (r.eof()) {
+    return LoadError{
+        {settingsError(path, 0, "ファイルが空です")}, path, 0, "", "the file is empty"};
+  }
   int dispLine = 0, widthLine = 0, heightLine = 0;
   std::string dispText, widthText, heightText;
   try {
@@ -78,12 +90,21 @@ std::optional<LoadError> loadSettings(const std::string& path, SettingsData& s) 
       if (r.headerMatches("[Save]")) s.menuSave = r.nextText();
     }
   } catch (const ConversionError& e) {
-    return LoadError{
-        {kSettingsError}, path, r.lineNumber(), r.currentLine, e.what + ": \"" + e.text + "\""};
+    const std::string value =
+        "'" + boundedText(e.text) + "' は" + (e.outOfRange ? "範囲外です" : "数値ではありません");
+    return LoadError{{settingsError(path, r.lineNumber(), value)},
+                     path,
+                     r.lineNumber(),
+                     r.currentLine,
+                     e.what + ": \"" + e.text + "\""};
   }
   // Every frame and position of a run is counted in video frames per second.
   if (s.videoFps <= 0) {
-    return LoadError{{kSettingsError},
+    const std::string what =
+        dispLine == 0 ? std::string("[Disp] がありません（映像のフレームレートが必要です）")
+                      : "映像のフレームレート '" + boundedText(csvField(dispText, 1)) +
+                            "' は 1 以上でなければなりません";
+    return LoadError{{settingsError(path, dispLine, what)},
                      path,
                      dispLine,
                      dispText,
@@ -91,7 +112,9 @@ std::optional<LoadError> loadSettings(const std::string& path, SettingsData& s) 
                                    : "the frame rate of the videos must be above 0"};
   }
   if (s.videoWidth > kMaxViewWidth) {
-    return LoadError{{kSettingsError},
+    return LoadError{{settingsError(path, widthLine,
+                                    "映像の幅 " + std::to_string(s.videoWidth) + " は " +
+                                        std::to_string(kMaxViewWidth) + " ピクセルまでです")},
                      path,
                      widthLine,
                      widthText,
@@ -99,7 +122,9 @@ std::optional<LoadError> loadSettings(const std::string& path, SettingsData& s) 
                          std::to_string(kMaxViewWidth) + " pixels"};
   }
   if (s.videoHeight > kMaxViewHeight) {
-    return LoadError{{kSettingsError},
+    return LoadError{{settingsError(path, heightLine,
+                                    "映像の高さ " + std::to_string(s.videoHeight) + " は " +
+                                        std::to_string(kMaxViewHeight) + " ピクセルまでです")},
                      path,
                      heightLine,
                      heightText,

@@ -11,7 +11,7 @@
 
 namespace rv {
 
-// Reads the settings file; the error carries "stringファイルに誤りがあります".
+// Reads the settings file; the error names the file, the line at fault and what is wrong there.
 std::optional<LoadError> loadSettings(const std::string& path, SettingsData& out);
 
 // Reads the help text; a missing file gives an empty help text.

@@ -45,11 +45,30 @@ int limitInForce(const DrivingState& st) {
   return limit;
 }
 
+// The station near which the train stands, else where it stands on the line.
+std::string placeName(const DrivingState& st) {
+  int best = -1;
+  double bestDistance = kStopZoneCm;
+  for (int i = 0; i < st.route.stations.count(); ++i) {
+    const double d = std::fabs(st.positionCm - st.route.stations[i].position);
+    if (d <= bestDistance) {
+      best = i;
+      bestDistance = d;
+    }
+  }
+  if (best >= 0) return st.route.stations[best].Name;
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%.3f km 地点", st.positionCm / 100000.0);
+  return buf;
+}
+
 void arrive(DrivingState& st, int station) {
   RunReport& r = st.report;
   const StationData& s = st.route.stations[station];
-  const int32_t error = Round(st.positionCm - s.position);
-  const bool inWindow = s.position_s <= st.positionCm && st.positionCm <= s.position_e;
+  // Where the train itself stopped, before a station video put it onto the stop position.
+  const double at = st.positionCm - (r.snapStation == station ? r.snapShiftCm : 0.0);
+  const int32_t error = Round(at - s.position);
+  const bool inWindow = s.position_s <= at && at <= s.position_e;
   if (r.openStop >= 0 && r.stops[r.openStop].station == station) {
     // Stopped again at the same station after moving up: the last stop is the one that counts.
     auto& stop = r.stops[r.openStop];
@@ -58,6 +77,8 @@ void arrive(DrivingState& st, int station) {
   } else {
     StationStopRecord stop;
     stop.station = station;
+    stop.leg = r.legs.empty() ? 0 : static_cast<int>(r.legs.size()) - 1;
+    stop.terminus = station == st.route.stations.count() - 1 || station == st.endStationIndex;
     stop.name = s.Name;
     stop.stopErrorCm = error;
     stop.inWindow = inWindow;
@@ -108,10 +129,48 @@ std::string number(double v) {
   return buf;
 }
 
+// The stops leg by leg, each leg's in route order.
+std::vector<const StationStopRecord*> orderedStops(const RunReport& r) {
+  std::vector<const StationStopRecord*> stops;
+  for (const auto& s : r.stops) stops.push_back(&s);
+  std::stable_sort(stops.begin(), stops.end(), [](const auto* a, const auto* b) {
+    return a->leg != b->leg ? a->leg < b->leg : a->station < b->station;
+  });
+  return stops;
+}
+
+const char* legKindJson(RunLeg::Kind kind) {
+  switch (kind) {
+    case RunLeg::Kind::Move:
+      return "move";
+    case RunLeg::Kind::Load:
+      return "load";
+    default:
+      return "start";
+  }
+}
+
+// The line that begins a leg in the summary.
+std::string legLine(const RunLeg& leg) {
+  const char* what = leg.kind == RunLeg::Kind::Move   ? "【駅へ移動】"
+                     : leg.kind == RunLeg::Kind::Load ? "【運転状態を復元】"
+                                                      : "【開始】";
+  return std::string(what) + leg.place + " " + clockText(leg.clockTicks) + "\n";
+}
+
 }  // namespace
 
 void updateRunReport(DrivingState& st) {
   RunReport& r = st.report;
+  if (r.legs.empty()) r.legs.push_back({RunLeg::Kind::Start, placeName(st), st.clockTicks});
+  // Away from the station the video put the train at, that shift no longer matters.
+  if (r.snapStation >= 0) {
+    const StationData* s = st.route.stations.at(r.snapStation);
+    if (!s || std::fabs(st.positionCm - s->position) > kStopZoneCm) {
+      r.snapStation = -1;
+      r.snapShiftCm = 0;
+    }
+  }
   const bool standing = std::fabs(st.speedKmh) < 0.1;
   if (standing && !r.standing) {
     const int station = stopStationAt(st);
@@ -146,7 +205,14 @@ void updateRunReport(DrivingState& st) {
   }
 }
 
-void runReportTrainPlaced(DrivingState& st) {
+void runReportTrainPlaced(DrivingState& st, RunLeg::Kind how) {
+  if (st.report.legs.empty()) {
+    // Placed before the first tick: the run's start comes first all the same.
+    st.report.legs.push_back({RunLeg::Kind::Start, std::string(), st.clockTicks});
+  }
+  st.report.legs.push_back({how, placeName(st), st.clockTicks});
+  st.report.snapStation = -1;
+  st.report.snapShiftCm = 0;
   st.report.openStop = -1;
   st.report.standing = true;
   st.overrunStation = -1;
@@ -155,22 +221,35 @@ void runReportTrainPlaced(DrivingState& st) {
 
 std::string runReportJson(const DrivingState& st) {
   const RunReport& r = st.report;
-  std::string j = "{\n  \"line\": " + jsonText(st.route.lineName) + ",\n  \"stops\": [";
-  for (size_t i = 0; i < r.stops.size(); ++i) {
-    const auto& s = r.stops[i];
+  std::string j = "{\n  \"line\": " + jsonText(st.route.lineName) + ",\n  \"legs\": [";
+  for (size_t i = 0; i < r.legs.size(); ++i) {
+    const RunLeg& leg = r.legs[i];
+    j += i ? ",\n" : "\n";
+    j += std::string("    {\"kind\": \"") + legKindJson(leg.kind) +
+         "\", \"place\": " + jsonText(leg.place) +
+         ", \"clock\": " + jsonText(clockText(leg.clockTicks)) + "}";
+  }
+  j += r.legs.empty() ? "],\n" : "\n  ],\n";
+  j += "  \"stops\": [";
+  const auto stops = orderedStops(r);
+  for (size_t i = 0; i < stops.size(); ++i) {
+    const auto& s = *stops[i];
+    // The end of the run has no departure, whatever the timetable's row holds.
+    const bool departed = s.departureTicks >= 0 && !s.terminus;
     j += i ? ",\n" : "\n";
     j += "    {\"station\": " + std::to_string(s.station) + ", \"name\": " + jsonText(s.name) +
+         ", \"leg\": " + std::to_string(s.leg) +
+         ", \"terminus\": " + (s.terminus ? "true" : "false") +
          ", \"stopErrorCm\": " + std::to_string(s.stopErrorCm) +
          ", \"inWindow\": " + (s.inWindow ? "true" : "false") +
-         ", \"arrival\": " + jsonText(clockText(s.arrivalTicks)) + ", \"departure\": " +
-         (s.departureTicks < 0 ? "null" : jsonText(clockText(s.departureTicks))) +
-         ", \"timetableDeparture\": " + jsonText(clockText(s.timetableDepartureTicks)) +
+         ", \"arrival\": " + jsonText(clockText(s.arrivalTicks)) +
+         ", \"departure\": " + (departed ? jsonText(clockText(s.departureTicks)) : "null") +
+         ", \"timetableDeparture\": " +
+         (s.terminus ? "null" : jsonText(clockText(s.timetableDepartureTicks))) +
          ", \"departureDelaySeconds\": " +
-         (s.departureTicks < 0 ? "null"
-                               : number((s.departureTicks - s.timetableDepartureTicks) / 30.0)) +
-         "}";
+         (departed ? number((s.departureTicks - s.timetableDepartureTicks) / 30.0) : "null") + "}";
   }
-  j += r.stops.empty() ? "],\n" : "\n  ],\n";
+  j += stops.empty() ? "],\n" : "\n  ],\n";
   j += "  \"protection\": {\"bells\": " + std::to_string(r.bells) +
        ", \"patternBrakes\": " + std::to_string(r.patternBrakes) +
        ", \"emergencies\": " + std::to_string(r.emergencies) + "},\n";
@@ -184,13 +263,31 @@ std::string runReportSummary(const DrivingState& st) {
   const RunReport& r = st.report;
   std::string t = "運転の記録\n";
   if (r.stops.empty()) t += "停車した駅はありません\n";
-  for (const auto& s : r.stops) {
+  // Each leg is announced when it has stops, or when it is a move or a restore (so that the
+  // driver sees where the run was taken up again).
+  int legShown = -1;
+  auto showLegs = [&](int upTo) {
+    for (int k = legShown + 1; k <= upTo && k < static_cast<int>(r.legs.size()); ++k) {
+      if (k > 0 || r.legs.size() > 1) t += legLine(r.legs[k]);
+    }
+    legShown = std::max(legShown, upTo);
+  };
+  for (const StationStopRecord* stop : orderedStops(r)) {
+    const auto& s = *stop;
+    showLegs(s.leg);
     char buf[64];
     std::snprintf(buf, sizeof buf, "%+.2f m", s.stopErrorCm / 100.0);
     t += s.name + ": 停止位置 " + buf + (s.inWindow ? "" : "（停止範囲外）") + ", 到着 " +
-         clockText(s.arrivalTicks) + ", 発車 " + clockText(s.departureTicks) + "（時刻表 " +
-         clockText(s.timetableDepartureTicks) + "）\n";
+         clockText(s.arrivalTicks);
+    if (s.terminus) {
+      t += "（終着）";
+    } else {
+      t += ", 発車 " + (s.departureTicks < 0 ? std::string("なし") : clockText(s.departureTicks)) +
+           "（時刻表 " + clockText(s.timetableDepartureTicks) + "）";
+    }
+    t += "\n";
   }
+  showLegs(static_cast<int>(r.legs.size()) - 1);
   t += "ATS警報 " + std::to_string(r.bells) + " 回, パターンブレーキ " +
        std::to_string(r.patternBrakes) + " 回, 非常ブレーキ " + std::to_string(r.emergencies) +
        " 回\n";

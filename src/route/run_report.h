@@ -12,11 +12,13 @@ namespace rv {
 // train that stopped beyond the window of a station where it had to stop (overrunStation).
 void updateRunReport(DrivingState& st);
 
-// The train was put somewhere (moved to a station, a saved state restored): it has not stopped
-// there, and an overrun there may be offered again.
-void runReportTrainPlaced(DrivingState& st);
+// The train was put somewhere (moved to a station, a saved state restored): a new leg of the run
+// begins there; the train has not stopped there, and an overrun there may be offered again.
+void runReportTrainPlaced(DrivingState& st, RunLeg::Kind how);
 
-// The report as JSON (times as HH:MM:SS of the run's clock) and as lines for the driver.
+// The report as JSON (times as HH:MM:SS of the run's clock) and as lines for the driver: one
+// line per stop, leg by leg in route order, each move or restore marked; the end of the run shows
+// no departure.
 std::string runReportJson(const DrivingState& st);
 std::string runReportSummary(const DrivingState& st);
 

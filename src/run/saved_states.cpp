@@ -278,7 +278,7 @@ void L1Click(DrivingSession& s, int slot) {
   st.stepDistanceCm = 0;
   st.speedUnitIndex = -1;
   moving::requeueCrossings(s);
-  runReportTrainPlaced(st);
+  runReportTrainPlaced(st, RunLeg::Kind::Load);
   st.movieMode = 0;
   st.movieDirection = 0;
   st.signTicks = 0;

@@ -231,7 +231,7 @@ void StationClick(DrivingSession& s, int station) {
 
   moving::requeueCrossings(s);
   s.callouts().clearQueue();
-  runReportTrainPlaced(st);
+  runReportTrainPlaced(st, RunLeg::Kind::Move);
   st.movieMode = 0;
   st.movieDirection = 0;
   st.signTicks = 0;

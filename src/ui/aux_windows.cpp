@@ -1,6 +1,8 @@
 #include "ui/aux_windows.h"
 
 #include <QFont>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -13,7 +15,9 @@
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <charconv>
+#include <vector>
 
 #include "data/settings.h"
 #include "dynamics/engine.h"
@@ -22,6 +26,8 @@
 #include "run/station_move.h"
 #include "run/train_settings.h"
 #include "ui/driving_window.h"
+#include "ui/key_forwarder.h"
+#include "ui/window_placement.h"
 #include "view/aux_windows.h"
 
 namespace rv {
@@ -38,36 +44,20 @@ void paint(QWidget* w, const char* colour) {
 
 }  // namespace
 
-ForwardingWindow::ForwardingWindow(const QString& caption, DrivingWindow** target)
-    : target_(target) {
+ForwardingWindow::ForwardingWindow(const QString& caption, DrivingWindow** target) {
   setWindowTitle(caption);
-}
-
-void ForwardingWindow::keyPressEvent(QKeyEvent* e) {
-  if (*target_) {
-    (*target_)->forwardKeyPress(e);
-  } else {
-    QDialog::keyPressEvent(e);
-  }
-}
-
-void ForwardingWindow::keyReleaseEvent(QKeyEvent* e) {
-  if (*target_ && forwardReleases_) {
-    (*target_)->forwardKeyRelease(e);
-  } else {
-    QDialog::keyReleaseEvent(e);
-  }
+  new KeyForwarder(target, this);
 }
 
 AuxWindows::AuxWindows(KeyValueStore* places) : places_(places) {
   // Created in this order at program start, after the title window.
-  help_ = new ForwardingWindow("Help", &driving);
+  help_ = new ForwardingWindow("操作説明", &driving);
   helpText_ = new QPlainTextEdit(help_);
   helpText_->setReadOnly(true);
   auto* helpLayout = new QVBoxLayout(help_);
   helpLayout->addWidget(helpText_);
   help_->resize(420, 480);
-  valueDisplay_ = new ForwardingWindow("Value Display", &driving);
+  valueDisplay_ = new ForwardingWindow("数値表示", &driving);
   buildValueDisplay();
   overrun_ = new ForwardingWindow("オーバーラン", &driving);
   auto* overrunLayout = new QVBoxLayout(overrun_);
@@ -83,7 +73,6 @@ AuxWindows::AuxWindows(KeyValueStore* places) : places_(places) {
     overrun_->hide();
   });
   trainSettings_ = new ForwardingWindow("列車設定", &driving);
-  trainSettings_->forwardReleases(false);
   buildTrainSettings();
   simpleCab_ = new ForwardingWindow("かんたん運転台", &driving);
   buildSimpleCab();
@@ -102,6 +91,8 @@ AuxWindows::~AuxWindows() {
 void AuxWindows::buildValueDisplay() {
   auto* w = valueDisplay_;
   auto* layout = new QGridLayout(w);
+  // Dense rows, so that the window fits beside or below the driving window on a common screen.
+  layout->setVerticalSpacing(2);
   // One caption and one value label per value the tick shows, in its order.
   const ValueDisplay captions = composeValueDisplay(DrivingState{});
   int row = 0;
@@ -154,7 +145,7 @@ void AuxWindows::buildValueDisplay() {
     if (driving) rereadSpeedProfile(driving->session());
   });
   jumpEdit_ = new QLineEdit(w);
-  jump_ = new QPushButton("jump", w);
+  jump_ = new QPushButton("ジャンプ", w);
   freeze_ = new QPushButton("抵抗解除", w);
   for (QWidget* b : {static_cast<QWidget*>(reload), static_cast<QWidget*>(jumpEdit_),
                      static_cast<QWidget*>(jump_), static_cast<QWidget*>(freeze_)}) {
@@ -189,28 +180,6 @@ void AuxWindows::stopChannel(int row, int column) {
 void AuxWindows::buildSimpleCab() {
   auto* w = simpleCab_;
   w->setFixedSize(241, 376);
-  // The notch column: KB8 (top, hidden) ... KB1, KN, KP1 ... KP5 (bottom).
-  QStringList names;
-  for (int n = 8; n >= 1; --n) names << QString("KB%1").arg(n);
-  names << "KN";
-  for (int n = 1; n <= 5; ++n) names << QString("KP%1").arg(n);
-  auto* top = new QLabel("ブレーキ", w);
-  top->setGeometry(20, 8, 80, 16);
-  int y = 28;
-  for (const QString& name : names) {
-    auto* box = new QWidget(w);
-    box->setObjectName(name);
-    box->setGeometry(30, y, 40, 14);
-    paint(box, "white");
-    notches_[name] = box;
-    if (name == "KN") {
-      (new QLabel("惰行", w))->setGeometry(76, y - 2, 40, 16);
-      (new QLabel("（ニュートラル）", w))->setGeometry(76, y + 12, 110, 16);
-    }
-    y += name == "KN" ? 32 : 18;
-  }
-  notches_["KB8"]->hide();
-  (new QLabel("加速", w))->setGeometry(20, y, 80, 16);
   struct ButtonDef {
     const char* caption;
     char c;
@@ -219,25 +188,71 @@ void AuxWindows::buildSimpleCab() {
   const ButtonDef defs[] = {{"加速", '8', true},         {"減速", '2', true},
                             {"ニュートラル", '5', true}, {"ドア開閉", '7', true},
                             {"案内放送", '1', false},    {"巻戻し", '-', false}};
-  int by = 28;
+  std::vector<QPushButton*> buttons;
   for (const auto& d : defs) {
     auto* b = new QPushButton(d.caption, w);
-    b->setGeometry(130, by, 100, 28);
     b->setEnabled(d.enabled);
     const char c = d.c;
     QObject::connect(b, &QPushButton::clicked, w, [this, c] {
       if (driving) driving->session().postChar(c);
     });
-    by += 34;
+    buttons.push_back(b);
   }
   auto* reverser = new QPushButton("逆転器", w);
-  reverser->setGeometry(130, by, 100, 28);
   QObject::connect(reverser, &QPushButton::clicked, w, [this] {
     if (!driving) return;
     auto& s = driving->session();
     if (s.st.reverser == 1) s.postChar('b');
     if (s.st.reverser == -1) s.postChar('f');
   });
+  buttons.push_back(reverser);
+
+  // Three columns that never meet: the notch rectangles, their labels, and the buttons, as wide
+  // as their longest caption needs.
+  constexpr int kMargin = 8, kSpacing = 6, kColumnX = kMargin, kColumnW = 28;
+  int buttonW = 0;
+  for (QPushButton* b : buttons) buttonW = std::max(buttonW, b->sizeHint().width());
+  buttonW = std::min(buttonW, 120);
+  const int buttonX = w->width() - kMargin - buttonW;
+  int by = 28;
+  for (QPushButton* b : buttons) {
+    b->setGeometry(buttonX, by, buttonW, 28);
+    by += 34;
+  }
+  const int labelX = kColumnX + kColumnW + kSpacing;
+  const int labelW = buttonX - kSpacing - labelX;
+  // A label whose words do not fit its column is written smaller.
+  auto label = [&](const char* text, int x, int y, int width) {
+    auto* l = new QLabel(text, w);
+    QFont f = w->font();
+    for (int px = QFontInfo(f).pixelSize();
+         px > 8 && QFontMetrics(f).horizontalAdvance(text) > width; --px) {
+      f.setPixelSize(px - 1);
+    }
+    l->setFont(f);
+    l->setGeometry(x, y, width, QFontMetrics(f).height());
+  };
+  // The notch column: KB8 (top, hidden) ... KB1, KN, KP1 ... KP5 (bottom).
+  QStringList names;
+  for (int n = 8; n >= 1; --n) names << QString("KB%1").arg(n);
+  names << "KN";
+  for (int n = 1; n <= 5; ++n) names << QString("KP%1").arg(n);
+  label("ブレーキ", kMargin, 8, buttonX - kSpacing - kMargin);
+  int y = 28;
+  for (const QString& name : names) {
+    auto* box = new QWidget(w);
+    box->setObjectName(name);
+    box->setGeometry(kColumnX, y, kColumnW, 14);
+    paint(box, "white");
+    notches_[name] = box;
+    if (name == "KN") {
+      label("惰行", labelX, y - 2, labelW);
+      label("（ニュートラル）", labelX, y + 12, labelW);
+    }
+    y += name == "KN" ? 32 : 18;
+  }
+  notches_["KB8"]->hide();
+  label("加速", kMargin, y, buttonX - kSpacing - kMargin);
   simpleCabStatus_ = new QLabel(w);
   simpleCabStatus_->setGeometry(0, 376 - 20, 241, 20);
   simpleCabStatus_->setFrameShape(QFrame::Panel);
@@ -296,20 +311,15 @@ void AuxWindows::attach(DrivingWindow* window) {
   window->uiPort().simpleCabStatus = [this](const std::string& t) {
     setSimpleCabStatus(QString::fromStdString(t));
   };
-  window->showHelp = [this] {
-    help_->show();
-    help_->raise();
-  };
-  window->showSimpleCab = [this] {
-    simpleCab_->show();
-    simpleCab_->raise();
-  };
+  window->showHelp = [this] { showBeside(help_); };
+  window->showSimpleCab = [this] { showBeside(simpleCab_); };
   window->showTrainSettings = [this](bool modal) {
     // Opening the dialog applies the protection choice of the run again.
     if (!driving) return;
     const int id = driving->session().st.atsOn == 1 ? 0 : 1;
     atsGroup_->button(id)->setChecked(true);
     chooseAts(driving->session(), id == 0);
+    moveBeside(trainSettings_, driving, {help_, valueDisplay_, overrun_, simpleCab_});
     if (modal) {
       trainSettings_->exec();
     } else {
@@ -323,8 +333,16 @@ void AuxWindows::toggleValueDisplay() {
   if (valueDisplay_->isVisible()) {
     valueDisplay_->hide();
   } else {
-    valueDisplay_->show();
+    showBeside(valueDisplay_);
   }
+}
+
+void AuxWindows::showBeside(QWidget* window) {
+  if (!window->isVisible()) {
+    moveBeside(window, driving, {help_, valueDisplay_, overrun_, trainSettings_, simpleCab_});
+  }
+  window->show();
+  window->raise();
 }
 
 void AuxWindows::showValues(const ValueDisplay& d) {
@@ -393,6 +411,13 @@ QPushButton* AuxWindows::simpleCabButton(const QString& caption) const {
   return nullptr;
 }
 
+QLabel* AuxWindows::simpleCabLabel(const QString& text) const {
+  for (auto* l : simpleCab_->findChildren<QLabel*>()) {
+    if (l->text() == text) return l;
+  }
+  return nullptr;
+}
+
 QWidget* AuxWindows::notchBox(const QString& name) const {
   auto it = notches_.find(name);
   return it == notches_.end() ? nullptr : it->second;
@@ -407,8 +432,7 @@ void AuxWindows::loadHelp() {
 }
 
 void AuxWindows::showOverrun() {
-  overrun_->show();
-  overrun_->raise();
+  showBeside(overrun_);
 }
 
 void AuxWindows::setSimpleCabStatus(const QString& text) {

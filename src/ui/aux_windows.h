@@ -1,8 +1,8 @@
 // The auxiliary windows created at program start: help, value display, overrun dialog, train
-// settings and the simplified control window. Their key presses reach the driving window, so
-// the keys work whichever window has the focus. Each tick fills the value display (while it is
-// shown) and the simplified control window's notch column; the windows keep their place on
-// screen between runs in the per-user store.
+// settings and the simplified control window. Their keys reach the driving window, so the keys
+// work whichever window has the focus. Each tick fills the value display (while it is shown) and
+// the simplified control window's notch column. They open beside the driving window, never over
+// it, and keep their place on screen between runs in the per-user store.
 #pragma once
 
 #include <QButtonGroup>
@@ -23,21 +23,11 @@ namespace rv {
 class DrivingWindow;
 class KeyValueStore;
 
-// A window that forwards its key presses and releases to the driving window of the current run
+// A window whose keys, and those of its controls, go to the driving window of the current run
 // (a key held there and released here is released in the run too).
 class ForwardingWindow : public QDialog {
  public:
   ForwardingWindow(const QString& caption, DrivingWindow** target);
-  // The train settings dialog passes key presses only.
-  void forwardReleases(bool on) { forwardReleases_ = on; }
-
- protected:
-  void keyPressEvent(QKeyEvent* e) override;
-  void keyReleaseEvent(QKeyEvent* e) override;
-
- private:
-  DrivingWindow** target_;
-  bool forwardReleases_ = true;
 };
 
 class AuxWindows {
@@ -64,6 +54,8 @@ class AuxWindows {
   void showOverrun();
   QPushButton* overrunRetry() { return overrunRetry_; }
   void toggleValueDisplay();
+  // Shows one of the windows beside the driving window (or where the user put it before).
+  void showBeside(QWidget* window);
 
   // What the tick shows.
   void showValues(const ValueDisplay& d);
@@ -83,6 +75,7 @@ class AuxWindows {
   QPushButton* freezeButton() { return freeze_; }
   QLineEdit* jumpEdit() { return jumpEdit_; }
   QPushButton* jumpButton() { return jump_; }
+  QLabel* simpleCabLabel(const QString& text) const;
 
   // The windows' places in the per-user store.
   void savePlaces();

@@ -124,6 +124,8 @@ DrivingWindow::DrivingWindow(std::function<void(const std::string&)> status, Sdl
   ui_.statusLine = [this](const std::string& t) {
     if (status_) status_(t);
   };
+  ui_.beforeModal = [this] { beginModal(); };
+  ui_.afterModal = [this] { endModal(); };
   buildMenus();
   video_ = std::make_unique<FfmpegVideoSource>();
   const bool audible = audio_ && audio_->isOpen();
@@ -159,7 +161,7 @@ DrivingWindow::DrivingWindow(std::function<void(const std::string&)> status, Sdl
   staff_ = new QLabel(central);
   staff_->hide();
   // The "back" picture: ends the run (the window fades out and closes).
-  back_ = new QPushButton("Back", central);
+  back_ = new QPushButton("戻る", central);
   back_->setFocusPolicy(Qt::NoFocus);
   connect(back_, &QPushButton::clicked, this, [this] { BackClick(*session_); });
   timer1_.setInterval(100);
@@ -167,6 +169,11 @@ DrivingWindow::DrivingWindow(std::function<void(const std::string&)> status, Sdl
   idle_.setInterval(0);
   connect(&idle_, &QTimer::timeout, this, [this] { idlePass(); });
   setFocusPolicy(Qt::StrongFocus);
+  // Another program took the keyboard: its key releases never come here.
+  connect(qApp, &QGuiApplication::applicationStateChanged, this,
+          [this](Qt::ApplicationState state) {
+            if (state != Qt::ApplicationActive) releaseHeldKeys();
+          });
 }
 
 DrivingWindow::~DrivingWindow() {
@@ -526,16 +533,43 @@ void DrivingWindow::saveWindowState() {
 }
 
 void DrivingWindow::tick() {
-  if (!session_->timer1Enabled) return;
+  if (!session_->timer1Enabled || modal_ > 0) return;
   session_->Timer1Timer();
   saveRecording(false);
   if (trace_) {
     std::fputs(traceRow(*session_, clock_.elapsed()).c_str(), trace_);
     std::fflush(trace_);
   }
+  sayEndOfRun();
+}
+
+void DrivingWindow::sayEndOfRun() {
+  const auto& st = session_->st;
+  if (st.runEnded != 1 || endOfRunSaid_) return;
+  endOfRunSaid_ = true;
+  // The window fades out and the run report follows once the driver has read this.
+  const StationData* here = st.route.stations.at(st.currentStation);
+  ui_.showMessage((here ? here->Name + "に到着しました。" : std::string()) +
+                  "これで運転は終わりです。おつかれさまでした。");
+}
+
+// While a message box is open neither the tick nor the idle pass runs: the simulated clock stands
+// still, and the time the box was open is not counted as one long pass afterwards.
+void DrivingWindow::beginModal() {
+  if (modal_++ > 0) return;
+  releaseHeldKeys();
+  idleWasActive_ = idle_.isActive();
+  idle_.stop();
+}
+
+void DrivingWindow::endModal() {
+  if (modal_ == 0 || --modal_ > 0) return;
+  session_->st.lastStepMs = clock_.nsecsElapsed() / 1e6;
+  if (idleWasActive_ && !closing_) idle_.start();
 }
 
 void DrivingWindow::idlePass() {
+  if (modal_ > 0) return;
   session_->deliverPostedChars();
   if (!session_->timer1Enabled) {
     // Paused: nothing runs; wait for the next event without spinning.
@@ -578,7 +612,27 @@ void DrivingWindow::FormActivate() {
 }
 
 bool DrivingWindow::event(QEvent* e) {
-  if (e->type() == QEvent::WindowActivate) FormActivate();
+  switch (e->type()) {
+    case QEvent::WindowActivate:
+      FormActivate();
+      break;
+    case QEvent::WindowDeactivate:
+    case QEvent::FocusOut:
+      // Another window (a dialog, a menu, another program) gets the key releases from now on.
+      releaseHeldKeys();
+      break;
+    case QEvent::KeyPress: {
+      // Tab is a typed character here, not a move of the focus.
+      const int key = static_cast<QKeyEvent*>(e)->key();
+      if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+        keyPressEvent(static_cast<QKeyEvent*>(e));
+        return true;
+      }
+      break;
+    }
+    default:
+      break;
+  }
   return QMainWindow::event(e);
 }
 
@@ -631,6 +685,16 @@ void DrivingWindow::keyReleaseEvent(QKeyEvent* e) {
   const Key key = keyOf(*e);
   if (key != Key::None) session_->heldKeys.set(key, false);
   keyups(*session_, key, onlyShift(e->modifiers()));
+}
+
+void DrivingWindow::releaseHeldKeys() {
+  if (!session_) return;
+  for (int k = 0; k < static_cast<int>(Key::Count); ++k) {
+    const Key key = static_cast<Key>(k);
+    if (!session_->heldKeys.held(key)) continue;
+    session_->heldKeys.set(key, false);
+    keyups(*session_, key, false);
+  }
 }
 
 void DrivingWindow::wheelEvent(QWheelEvent* e) {

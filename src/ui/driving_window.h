@@ -67,6 +67,8 @@ class DrivingWindow : public QMainWindow {
   // Key events of the auxiliary windows arrive here as well.
   void forwardKeyPress(QKeyEvent* e);
   void forwardKeyRelease(QKeyEvent* e);
+  // Lets go of every key the run holds, as their releases would (the keyboard went elsewhere).
+  void releaseHeldKeys();
 
   // The serial master controller's port and its settings (the Controller menu's RVマスコン
   // items: the settings dialog, and connecting or disconnecting).
@@ -147,6 +149,14 @@ class DrivingWindow : public QMainWindow {
   std::vector<float> recorded_;
   void saveRecording(bool last);
   bool closing_ = false;
+  // Message boxes open now: the run stands still until the last one closes.
+  int modal_ = 0;
+  bool idleWasActive_ = false;
+  bool endOfRunSaid_ = false;
+  void beginModal();
+  void endModal();
+  // At the end of the line the driver is told that the run is over.
+  void sayEndOfRun();
 };
 
 }  // namespace rv

@@ -62,13 +62,37 @@ bool onlyShift(Qt::KeyboardModifiers m) {
 }
 
 char typedChar(const QKeyEvent& e) {
-  if (e.key() == Qt::Key_Return || e.key() == Qt::Key_Enter) return 13;
-  if (e.key() == Qt::Key_Backspace) return 8;
+  switch (e.key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      return 13;
+    case Qt::Key_Backspace:
+      return 8;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+      return 9;
+    case Qt::Key_Escape:
+      return 27;
+    case Qt::Key_Delete:
+      return 0;  // a key, not a character
+    default:
+      break;
+  }
+  // Alt with a key is a menu's shortcut, no typed character (AltGr, reported as Control with Alt,
+  // still types).
+  const Qt::KeyboardModifiers mods = e.modifiers();
+  if ((mods & Qt::AltModifier) && !(mods & Qt::ControlModifier)) return 0;
+  // Control with a letter types its control character (Ctrl+A 1 ... Ctrl+Z 26, Ctrl+[ 27),
+  // whatever text the platform gives with it.
+  if ((mods & Qt::ControlModifier) && !(mods & Qt::AltModifier) && e.key() > Qt::Key_At &&
+      e.key() <= Qt::Key_Underscore) {
+    return static_cast<char>(e.key() - Qt::Key_At);
+  }
   const QString t = e.text();
   if (t.size() != 1) return 0;
-  const QChar c = t.at(0);
-  if (c.unicode() < 0x20 || c.unicode() >= 0x7F) return 0;
-  return static_cast<char>(c.unicode());
+  const char16_t c = t.at(0).unicode();
+  if (c == 0 || c > 0x7F) return 0;
+  return static_cast<char>(c);
 }
 
 }  // namespace rv

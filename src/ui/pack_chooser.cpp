@@ -82,7 +82,7 @@ std::string PackChooser::refusalText(const std::string& folder, const LoadError&
     if (error.line > 0) text += " の " + std::to_string(error.line) + " 行目";
     if (!error.lineText.empty()) text += ": " + error.lineText;
   }
-  if (!error.detail.empty()) text += "\n(" + error.detail + ")";
+  // The error's detail is for tools, in their language: the messages say what is wrong.
   return text;
 }
 
@@ -99,7 +99,7 @@ PackChooser::PackChooser(PackSources sources, KeyValueStore& store, QWidget* par
   list_->setMinimumSize(560, 360);
   layout->addWidget(list_);
   auto* buttons = new QHBoxLayout;
-  auto* openFolderButton = new QPushButton("Open folder…");
+  auto* openFolderButton = new QPushButton("フォルダを開く…");
   open_ = new QPushButton("開く");
   open_->setDefault(true);
   auto* quit = new QPushButton("終了");

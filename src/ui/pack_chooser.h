@@ -1,6 +1,6 @@
 // The pack chooser: started without --root outside a pack folder, the program lists the scenario
 // packs the user has (the demo that comes with it, the folders under the packs folder, the ones
-// opened recently) and opens the one chosen. "Open folder…" adds any folder that holds a
+// opened recently) and opens the one chosen. 「フォルダを開く…」 adds any folder that holds a
 // railvane.dat. The choice is remembered in the per-user store.
 #pragma once
 
@@ -46,7 +46,7 @@ class PackChooser : public QDialog {
   // Opens the pack of the selected row; a folder that is no valid pack shows the loader's message
   // and the chooser stays open. Returns whether a pack was opened.
   bool openSelected();
-  // Opens a folder (as "Open folder…" does after its dialog).
+  // Opens a folder (as 「フォルダを開く…」 does after its dialog).
   bool openFolder(const std::string& folder);
 
   // Replaceable for tests: the folder dialog (empty: cancelled) and the message box.

@@ -6,13 +6,20 @@
 namespace rv {
 
 void QtUiPort::showMessage(const std::string& text) {
+  if (beforeModal) beforeModal();
   if (onMessage) {
     onMessage(text);
-    return;
+  } else {
+    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(),
+                    QString::fromStdString(text), QMessageBox::Ok, window_);
+    box.exec();
   }
-  QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(),
-                  QString::fromStdString(text), QMessageBox::Ok, window_);
-  box.exec();
+  // The keys drive again at once, whichever window had them before.
+  if (window_->isVisible()) {
+    window_->activateWindow();
+    window_->setFocus(Qt::ActiveWindowFocusReason);
+  }
+  if (afterModal) afterModal();
 }
 
 void QtUiPort::setLabelText(Label which, const std::string& text) {

@@ -36,6 +36,8 @@ class QtUiPort : public UiPort {
   std::function<void(const std::string&)> statusLine;
   // When set, replaces the message box (tests).
   std::function<void(const std::string&)> onMessage;
+  // Called before a message box opens and after it closed (the run stands still meanwhile).
+  std::function<void()> beforeModal, afterModal;
   // Called after a menu caption changed.
   std::function<void()> onMenuCaption;
   std::function<void(const std::string&)> simpleCabStatus;

@@ -20,8 +20,8 @@ QStringList serialDevices() {
 }
 
 SerialSetupDialog::SerialSetupDialog(const SerialSettings& s, QWidget* parent) : QDialog(parent) {
-  setWindowTitle("Setup");
-  auto* group = new QGroupBox(" Settings ", this);
+  setWindowTitle("通信設定");
+  auto* group = new QGroupBox("設定", this);
   auto* form = new QFormLayout(group);
   auto combo = [&](const char* label, const QStringList& items, int current) {
     auto* c = new QComboBox(group);
@@ -34,7 +34,7 @@ SerialSetupDialog::SerialSetupDialog(const SerialSettings& s, QWidget* parent) :
   port_->setEditable(true);
   port_->addItems(serialDevices());
   port_->setCurrentText(QString::fromStdString(s.port));
-  form->addRow("Port", port_);
+  form->addRow("ポート", port_);
   baud_ = new QComboBox(group);
   baud_->setEditable(true);
   baud_->setValidator(new QIntValidator(50, 4000000, baud_));
@@ -42,11 +42,12 @@ SerialSetupDialog::SerialSetupDialog(const SerialSettings& s, QWidget* parent) :
     baud_->addItem(QString::number(b));
   }
   baud_->setCurrentText(QString::number(s.baudRate));
-  form->addRow("Baud rate", baud_);
-  dataBits_ = combo("Data bits", {"5", "6", "7", "8"}, s.dataBits - 5);
-  stopBits_ = combo("Stop bits", {"1", "2"}, s.stopBits == 2 ? 1 : 0);
-  parity_ = combo("Parity", {"None", "Odd", "Even", "Mark", "Space"}, static_cast<int>(s.parity));
-  flow_ = combo("Flow control", {"None", "Hardware", "Software"}, static_cast<int>(s.flow));
+  form->addRow("通信速度", baud_);
+  dataBits_ = combo("データビット", {"5", "6", "7", "8"}, s.dataBits - 5);
+  stopBits_ = combo("ストップビット", {"1", "2"}, s.stopBits == 2 ? 1 : 0);
+  parity_ =
+      combo("パリティ", {"なし", "奇数", "偶数", "マーク", "スペース"}, static_cast<int>(s.parity));
+  flow_ = combo("フロー制御", {"なし", "ハードウェア", "ソフトウェア"}, static_cast<int>(s.flow));
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

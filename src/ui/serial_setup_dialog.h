@@ -1,4 +1,4 @@
-// The serial master controller's settings dialog ("Setup"): port, baud rate, data bits, stop
+// The serial master controller's settings dialog (通信設定): port, baud rate, data bits, stop
 // bits, parity and flow control. The port list offers the serial devices found in /dev
 // (ttyS*, ttyUSB*, ttyACM*) and takes any path typed in.
 #pragma once

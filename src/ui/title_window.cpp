@@ -24,6 +24,7 @@
 #include "ui/aux_windows.h"
 #include "ui/driving_window.h"
 #include "ui/movie_file.h"
+#include "ui/run_report_window.h"
 #include "ui/timing.h"
 
 namespace rv {
@@ -52,9 +53,20 @@ QPixmap wordPicture(int w, int h, const QString& text, bool transparent = false)
   f.setPixelSize(size);
   while (size > 8 && QFontMetrics(f).horizontalAdvance(text) > w - 4) f.setPixelSize(--size);
   p.setFont(f);
+  if (transparent) {
+    // Over any picture: a dark shadow keeps the white words readable on a light sky.
+    p.setPen(QColor(0, 0, 0, 200));
+    p.drawText(pm.rect().translated(2, 2), Qt::AlignCenter, text);
+  }
   p.setPen(transparent ? QColor(255, 255, 255) : QColor(230, 230, 240));
   p.drawText(pm.rect(), Qt::AlignCenter, text);
   return pm;
+}
+
+// A built-in picture of a word; the word is also the picture's name for assistive tools.
+void showWord(QLabel* label, int w, int h, const QString& text, bool transparent = false) {
+  label->setPixmap(wordPicture(w, h, text, transparent));
+  label->setAccessibleName(text);
 }
 
 QPixmap cursorPicture() {
@@ -113,17 +125,17 @@ TitleWindow::TitleWindow(QWidget* parent) : QWidget(parent) {
     connect(t, &PictureButton::rightPressed, this, [this, t] { Menumousedown(t); });
   }
   help_ = makeButton(10, 571, 50, 19);
-  help_->setPixmap(wordPicture(50, 19, "Readme"));
+  showWord(help_, 50, 19, "説明書");
   connect(help_, &PictureButton::clicked, this, [this] { helpclick(); });
   back_ = makeButton(70, 571, 50, 19);
-  back_->setPixmap(wordPicture(50, 19, "Back"));
+  showWord(back_, 50, 19, "戻る");
   back_->hide();
   connect(back_, &PictureButton::clicked, this, [this] { backclick(); });
   quit_ = makeButton(11, 571, 50, 19);
-  quit_->setPixmap(wordPicture(50, 19, "Quit"));
+  showWord(quit_, 50, 19, "終了");
   connect(quit_, &PictureButton::clicked, this, [this] { quitClick(); });
   cts_ = makeButton(320, 540, 193, 47);
-  cts_->setPixmap(wordPicture(193, 47, "Click to Start...", true));
+  showWord(cts_, 193, 47, "クリックしてスタート", true);
   cts_->hide();
   connect(cts_, &PictureButton::clicked, this, [this] { Imageclick(); });
   cursor_ = new QLabel(this);
@@ -132,7 +144,7 @@ TitleWindow::TitleWindow(QWidget* parent) : QWidget(parent) {
   cursor_->hide();
   loading_ = new QLabel(this);
   loading_->setGeometry(345, 271, 100, 20);
-  loading_->setPixmap(wordPicture(100, 20, "Loading..."));
+  showWord(loading_, 100, 20, "読み込み中…");
   loading_->hide();
   label1_ = new QLabel(this);
   label1_->setGeometry(0, 600, 800, 18);
@@ -141,6 +153,12 @@ TitleWindow::TitleWindow(QWidget* parent) : QWidget(parent) {
   movie_->setGeometry(0, 0, 640, 360);
   movie_->setStyleSheet("background: black;");
   movie_->installEventFilter(this);
+  // Over the movie's last picture: what to do now. A click on it counts as one on the movie.
+  movieHint_ = new QLabel(movie_);
+  showWord(movieHint_, 193, 47, "クリックしてスタート", true);
+  movieHint_->setGeometry(640 - 193 - 24, 360 - 47 - 16, 193, 47);
+  movieHint_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  movieHint_->hide();
 
   timer1_.setInterval(100);
   connect(&timer1_, &QTimer::timeout, this, [this] { Timer1Timer(); });
@@ -233,7 +251,10 @@ void TitleWindow::movieFrame() {
   const int due = static_cast<int>(movieClock_.elapsed() * movieFps_ / 1000.0);
   if (due <= movieShown_) return;
   if (due >= video_->length() || !video_->decodeFrame(due, movieFrame_)) {
+    // The last picture stays: the hint says that a click goes on.
     movieTimer_.stop();
+    movieHint_->show();
+    movieHint_->raise();
     return;
   }
   movieShown_ = due;
@@ -421,7 +442,8 @@ void TitleWindow::Trainclick(QObject* sender) {
     movieFile_.clear();
   }
   playJingle("sound\\start.wav");
-  noSoundNotice_ = false;  // said once; the status line now reports the loading
+  if (report_) report_->hide();  // the last run's report gives way to the new run
+  noSoundNotice_ = false;        // said once; the status line now reports the loading
   setFixedSize(width(), 600 + kStatusLineHeight);
   loading_->hide();
   setStatus("Formを作成しています");
@@ -478,11 +500,8 @@ void TitleWindow::showRunReport(const DrivingState& st) {
     return;
   }
   // Beside the title window, without holding it: the next run can be chosen at once.
-  auto* box = new QMessageBox(QMessageBox::Information, "運転の記録", QString::fromStdString(text),
-                              QMessageBox::Ok, this);
-  box->setAttribute(Qt::WA_DeleteOnClose);
-  box->setModal(false);
-  box->show();
+  if (!report_) report_ = new RunReportWindow(this);
+  report_->showReport(QString::fromStdString(text), this);
 }
 
 void TitleWindow::backclick() {

@@ -19,6 +19,7 @@ namespace rv {
 
 class DrivingWindow;
 class AuxWindows;
+class RunReportWindow;
 
 // A picture that reports left clicks and right presses.
 class PictureButton : public QLabel {
@@ -78,7 +79,12 @@ class TitleWindow : public QWidget {
   bool trainShown(int k) const { return (k == 0 ? train1_ : train2_)->isVisibleTo(this); }
   bool startPromptShown() const { return cts_->isVisibleTo(this); }
   QWidget* lineButton(int k) const { return k >= 0 && k < 5 ? lines_[k] : nullptr; }
+  QWidget* trainButton(int k) const { return k == 0 ? train1_ : train2_; }
   QWidget* movieSurface() const { return movie_; }
+  // The hint to click, shown over the opening movie's last picture.
+  bool movieHintShown() const { return movieHint_->isVisibleTo(this); }
+  // The window of the last run report (none before the first report).
+  RunReportWindow* reportWindow() { return report_; }
   // The status line (Label1) and whether it is seen inside the window.
   std::string statusText() const;
   bool statusShown() const;
@@ -121,6 +127,8 @@ class TitleWindow : public QWidget {
   QLabel* loading_;
   QLabel* label1_;
   QLabel* movie_;
+  QLabel* movieHint_;
+  RunReportWindow* report_ = nullptr;
   PictureButton* lines_[5];
   PictureButton* train1_;
   PictureButton* train2_;

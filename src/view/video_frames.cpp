@@ -201,6 +201,7 @@ bool updateMovieSwitches(VideoPlayback s) {
         st.movieReady = 0;
         st.movieMode = 1;
         st.videoFrame = station->Start;
+        st.report.trainSnapped(row.next, st.positionCm, station->position);
         st.positionCm = station->position;
         st.subMovieFrame = 0;
         st.subMovieOffset = st.videoFrame;

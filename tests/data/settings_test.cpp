@@ -69,50 +69,71 @@ TEST(Settings, DispWithoutSecondFieldGivesZeroFactor) {
   EXPECT_EQ(s.videoLengthFactor, 0);
 }
 
-TEST(Settings, ConversionErrorsAndMissingFileGiveTheFileMessage) {
+TEST(Settings, ConversionErrorsAndMissingFileNameTheFileTheLineAndTheValue) {
   TempDir dir;
+  const std::string file = dir.file("s.dat");
   struct Case {
     std::vector<std::string> lines;
     int line;
+    std::string says;
   };
   const Case cases[] = {
-      {{"[Disp]", "30,", "0", "640", "360", "0"}, 2},  // empty second field
-      {{"", "[Disp]", "30,1", "0", "6.40", "360", "0"}, 5},
-      {{"[Disp]", "30,1", "0", "640", "360", "1.5"}, 6},
+      {{"[Disp]", "30,", "0", "640", "360", "0"},
+       2,
+       " の 2 行目に誤りがあります: '' は数値ではありません"},
+      {{"", "[Disp]", "30,1", "0", "6.40", "360", "0"},
+       5,
+       " の 5 行目に誤りがあります: '6.40' は数値ではありません"},
+      {{"[Disp]", "30,1", "0", "640", "360", "1.5"},
+       6,
+       " の 6 行目に誤りがあります: '1.5' は数値ではありません"},
   };
   for (const auto& c : cases) {
-    writeSjisLines(dir.file("s.dat"), c.lines);
+    writeSjisLines(file, c.lines);
     SettingsData s;
-    auto err = loadSettings(dir.file("s.dat"), s);
+    auto err = loadSettings(file, s);
     ASSERT_TRUE(err);
-    EXPECT_EQ(err->messages, std::vector<std::string>{"stringファイルに誤りがあります"});
+    EXPECT_EQ(err->messages, std::vector<std::string>{"設定ファイル " + file + c.says});
     EXPECT_EQ(err->line, c.line);
   }
   SettingsData s;
   auto err = loadSettings(dir.file("missing.dat"), s);
   ASSERT_TRUE(err);
-  EXPECT_EQ(err->messages[0], "stringファイルに誤りがあります");
+  EXPECT_EQ(err->messages[0],
+            "設定ファイル " + dir.file("missing.dat") + " に誤りがあります: ファイルを開けません");
 }
 
 TEST(Settings, AFileThatGivesNoRunIsAnError) {
   TempDir dir;
+  const std::string file = dir.file("s.dat");
   struct Case {
     std::vector<std::string> lines;
     int line;
     const char* why;
+    std::string says;
   } cases[] = {
-      {{}, 0, "empty"},
-      {{"[Path]", "movie\\"}, 0, "no [Disp]"},
-      {{"[Disp]", "0,1", "0", "640", "360", "0"}, 2, "zero frames per second"},
-      {{"[Path]", "m", "[Disp]", "-30,1", "0", "640", "360", "0"}, 4, "negative"},
+      {{}, 0, "empty", " に誤りがあります: ファイルが空です"},
+      {{"[Path]", "movie\\"},
+       0,
+       "no [Disp]",
+       " に誤りがあります: [Disp] がありません（映像のフレームレートが必要です）"},
+      {{"[Disp]", "0,1", "0", "640", "360", "0"},
+       2,
+       "zero frames per second",
+       " の 2 行目に誤りがあります: 映像のフレームレート '0' は 1 以上でなければなりません"},
+      {{"[Path]", "m", "[Disp]", "-30,1", "0", "640", "360", "0"},
+       4,
+       "negative",
+       " の 4 行目に誤りがあります: 映像のフレームレート '-30' は 1 以上でなければなりません"},
   };
   for (const Case& c : cases) {
-    writeSjisLines(dir.file("s.dat"), c.lines);
+    writeSjisLines(file, c.lines);
     SettingsData s;
-    auto err = loadSettings(dir.file("s.dat"), s);
+    auto err = loadSettings(file, s);
     ASSERT_TRUE(err) << c.why;
-    EXPECT_EQ(err->messages, std::vector<std::string>{"stringファイルに誤りがあります"}) << c.why;
-    EXPECT_EQ(err->file, dir.file("s.dat")) << c.why;
+    // The program's own words only: the file, the line and the value at fault.
+    EXPECT_EQ(err->messages, std::vector<std::string>{"設定ファイル " + file + c.says}) << c.why;
+    EXPECT_EQ(err->file, file) << c.why;
     EXPECT_EQ(err->line, c.line) << c.why;
   }
 }

@@ -3,8 +3,10 @@
 # pack, wait for the departure, drive with real key events, take screenshots, end the run with
 # the Back button and quit. On the way it moves to the third station from the Move menu, saves
 # in slot 1, drives on and restores slot 1 (position and clock come back), opens the value
-# display with F3 (a playing sound shows in its grid) and works the handles from the simplified
-# control window. Checks that the cab view shows the video and the panel and the
+# display with F3 (a playing sound shows in its grid), works the handles from the simplified
+# control window (opened beside the driving window) and types driving keys while that window has
+# the keyboard; the run report then opens beside the title window. Checks that the cab view shows
+# the video and the panel and the
 # window the timetable, that the speed rises after power is applied, and that ending the run
 # writes the options file. Then a second run is ended with SIGTERM: the options are written and
 # the program ends by the signal. Before all that, --help, --version and a wrong argument, which
@@ -133,6 +135,11 @@ at_hoshikawa || fail "restoring slot 1 did not bring the train back (at $(column
 python3 -c "import sys; c=int('$(column clockTicks)'); s=int('$saved_clock'); sys.exit(0 if s - 30 <= c <= s + 60 else 1)" ||
   fail "the clock was not restored ($(column clockTicks), saved about $saved_clock)"
 echo "moved, saved at clock $saved_clock, drove on to $driven cm, restored"
+# The restored run departs 星川 again: wait for the doors, so that the train can move off below.
+for i in $(seq 1 240); do
+  [ "$(column doorsNotClosed)" = "0" ] && [ "$(column doorsOpen)" = "0" ] && break
+  sleep 0.5
+done
 # F3 opens the value display; a sound playing at the station shows as an aqua cell.
 focus
 xdotool key F3; sleep 1.5
@@ -142,24 +149,43 @@ aqua="$(ffmpeg -loglevel error -i "$SHOTS/08-value-display.png" -f rawvideo -pix
 echo "aqua pixels in the value display: $aqua"
 [ "$aqua" -gt 100 ] || fail "the value display shows no playing sound"
 xdotool key F3; sleep 0.5
-# The simplified control window (menu ウィンドウ, item かんたん運転台): its buttons move the
-# handles.
+# The simplified control window (menu ウィンドウ, item かんたん運転台): it opens beside the
+# driving window, not over it; its buttons move the handles; the keys typed while it has the
+# keyboard drive (a button clicked before does not take them: Space and Return do not notch again).
 focus
+drive="$(xdotool getwindowfocus)"
+eval "$(xdotool getwindowgeometry --shell "$drive" | sed 's/^/D_/')"
 xdotool key alt+w; sleep 0.5; xdotool key e; sleep 1
 cab="$(xdotool search --name "かんたん運転台" | head -1)"
 [ -n "$cab" ] || fail "the simplified control window did not open"
 eval "$(xdotool getwindowgeometry --shell "$cab")"
+echo "driving window ${D_WIDTH}x${D_HEIGHT}+${D_X}+${D_Y}, simplified control window ${WIDTH}x${HEIGHT}+${X}+${Y}"
+if [ "$X" -lt $((D_X + D_WIDTH)) ] && [ $((X + WIDTH)) -gt "$D_X" ] &&
+   [ "$Y" -lt $((D_Y + D_HEIGHT)) ] && [ $((Y + HEIGHT)) -gt "$D_Y" ]; then
+  fail "the simplified control window opened over the driving window"
+fi
 shot "$SHOTS/09-simple-cab.png"
 xdotool mousemove $((X + 180)) $((Y + 110)) click 1; sleep 0.5   # ニュートラル
 xdotool mousemove $((X + 180)) $((Y + 42)) click 1; sleep 0.3    # 加速
 xdotool mousemove $((X + 180)) $((Y + 42)) click 1; sleep 1      # 加速
 [ "$(column powerHandle)" = "2" ] || fail "the simplified control window's 加速 did not notch up (power $(column powerHandle))"
+xdotool key space; sleep 0.3; xdotool key Return; sleep 1
+[ "$(column powerHandle)" = "2" ] || fail "Space or Return clicked the 加速 button again (power $(column powerHandle))"
+xdotool key z; sleep 1
+[ "$(column powerHandle)" = "3" ] || fail "z typed in the simplified control window did not notch up (power $(column powerHandle))"
+xdotool key a; sleep 0.5
 xdotool mousemove $((X + 180)) $((Y + 76)) click 1; sleep 0.3    # 減速
 xdotool mousemove $((X + 180)) $((Y + 76)) click 1; sleep 0.3    # 減速
 xdotool mousemove $((X + 180)) $((Y + 76)) click 1; sleep 1      # 減速
 [ "$(column brakeHandle)" = "-1" ] || fail "the simplified control window's 減速 did not brake (brake $(column brakeHandle))"
-echo "the simplified control window moved the handles"
-xdotool windowmove "$cab" 0 720; sleep 0.5   # out of the way of the Back button
+echo "the simplified control window moved the handles and passed the keys on"
+# q typed there: the emergency brake; the train comes to rest near 星川 (a stop for the report).
+xdotool key q; sleep 0.5
+[ "$(column brakeHandle)" = "-8" ] || fail "q typed in the simplified control window did not apply the emergency brake (brake $(column brakeHandle))"
+for i in $(seq 1 40); do
+  [ "$(column speedKmh)" = "0.000000" ] && break
+  sleep 0.25
+done
 
 # The driving window grew to hold the timetable picture beside the 640-pixel view.
 read -r staff_mean staff_spread < <(region_stats "$SHOTS/03-station.png" "200:300:660:40")
@@ -193,6 +219,18 @@ PY
 fi
 sleep 1
 shot "$SHOTS/05-after-run.png"
+# The run report: a window of its own, beside the title window and not over it.
+report="$(xdotool search --onlyvisible --name "運転の記録" | head -1)"
+[ -n "$report" ] || fail "no run report after the run"
+title="$(xdotool search --onlyvisible --name "^鉄道運転シミュレータ$" | head -1)"
+[ -n "$title" ] || fail "the title window is not back"
+eval "$(xdotool getwindowgeometry --shell "$report" | sed 's/^/R_/')"
+eval "$(xdotool getwindowgeometry --shell "$title" | sed 's/^/T_/')"
+echo "title window ${T_WIDTH}x${T_HEIGHT}+${T_X}+${T_Y}, run report ${R_WIDTH}x${R_HEIGHT}+${R_X}+${R_Y}"
+if [ "$R_X" -lt $((T_X + T_WIDTH)) ] && [ $((R_X + R_WIDTH)) -gt "$T_X" ] &&
+   [ "$R_Y" -lt $((T_Y + T_HEIGHT)) ] && [ $((R_Y + R_HEIGHT)) -gt "$T_Y" ]; then
+  fail "the run report covers the title window"
+fi
 # Back to the title picture, Quit, and confirm.
 xdotool mousemove 285 793 click 1; sleep 0.5
 xdotool mousemove 226 793 click 1; sleep 1

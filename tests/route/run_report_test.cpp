@@ -65,6 +65,86 @@ TEST(RunReport, TheLastStandstillAtAStationCountsWithItsSign) {
   EXPECT_NE(runReportSummary(r.st).find("+3.50 m（停止範囲外）"), std::string::npos);
 }
 
+// The summary's lines that name a stop or begin a leg, in the order shown.
+std::vector<std::string> summaryLines(const DrivingState& st) {
+  std::vector<std::string> lines;
+  std::string t = runReportSummary(st);
+  for (size_t at = 0; at < t.size();) {
+    const size_t end = t.find('\n', at);
+    const std::string line = t.substr(at, end - at);
+    if (line.find("停止位置") != std::string::npos || line.rfind("【", 0) == 0) {
+      lines.push_back(line);
+    }
+    at = end == std::string::npos ? t.size() : end + 1;
+  }
+  return lines;
+}
+
+TEST(RunReport, StopsAreShownLegByLegInRouteOrderWithEachMoveAndRestoreMarked) {
+  ReportRun r;
+  r.st.clockTicks = 100;
+  updateRunReport(r.st);    // the run begins at 東
+  r.driveTo(200000, 8000);  // at 西 first (a train let through 中)
+  r.moveOff(8100);
+  // Backing up to 中 within the same leg: shown before 西, as the line runs.
+  r.driveTo(100050, 8500);
+  r.moveOff(8600);
+  // A restored state near 中, then a stop at 西.
+  r.st.positionCm = 99000;
+  r.st.clockTicks = 5000;
+  runReportTrainPlaced(r.st, RunLeg::Kind::Load);
+  r.moveOff(5100);
+  r.driveTo(200020, 9100);
+  r.moveOff(9200);
+  // A move to 中, left without a stop.
+  r.st.positionCm = 100000;
+  r.st.clockTicks = 5400;
+  runReportTrainPlaced(r.st, RunLeg::Kind::Move);
+  EXPECT_EQ(summaryLines(r.st),
+            (std::vector<std::string>{
+                "【開始】東 00:00:03",
+                "中: 停止位置 +0.50 m, 到着 00:04:43, 発車 00:04:46（時刻表 00:03:00）",
+                "西: 停止位置 +0.00 m, 到着 00:04:26（終着）",
+                "【運転状態を復元】中 00:02:46",
+                "西: 停止位置 +0.20 m, 到着 00:05:03（終着）",
+                "【駅へ移動】中 00:03:00",
+            }));
+  const std::string json = runReportJson(r.st);
+  EXPECT_NE(json.find("{\"kind\": \"load\", \"place\": \"中\", \"clock\": \"00:02:46\"}"),
+            std::string::npos)
+      << json;
+  EXPECT_NE(json.find("\"name\": \"西\", \"leg\": 1, \"terminus\": true"), std::string::npos)
+      << json;
+}
+
+TEST(RunReport, TheEndOfTheRunHasNoDepartureEvenWhereTheTimetableRowHoldsOne) {
+  struct Case {
+    const char* what;
+    int endStation;
+    double stopAt;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"the last station", 999, 200000, "西"},
+      {"the end station chosen for the run", 1, 100000, "中"},
+  };
+  for (const Case& c : cases) {
+    ReportRun r;
+    r.st.endStationIndex = c.endStation;
+    r.driveTo(c.stopAt, 8000);
+    r.moveOff(8300);  // the window closes while the train creeps on
+    ASSERT_EQ(r.st.report.stops.size(), 1u) << c.what;
+    EXPECT_TRUE(r.st.report.stops[0].terminus) << c.what;
+    const std::string line = summaryLines(r.st).at(0);
+    EXPECT_EQ(line, std::string(c.name) + ": 停止位置 +0.00 m, 到着 00:04:26（終着）") << c.what;
+    const std::string json = runReportJson(r.st);
+    EXPECT_NE(json.find("\"departure\": null, \"timetableDeparture\": null, "
+                        "\"departureDelaySeconds\": null"),
+              std::string::npos)
+        << c.what << json;
+  }
+}
+
 TEST(RunReport, StopsAwayFromStationsAndAtPassStationsDoNotCount) {
   ReportRun r;
   r.st.route.stations[1].trntype = StationKind::Pass;

@@ -47,7 +47,7 @@ TEST(FormCreate, EveryStageReportsItsFileErrorsAndNoRunStarts) {
       {"key map", [](PackFixture& f) { fs::remove(f.dir.file("mascon.dat")); },
        ".*mascon\\.datが見つかりません"},
       {"settings", [](PackFixture& f) { f.edit("railvane.dat", "30,1", "30,x"); },
-       "stringファイルに誤りがあります"},
+       "設定ファイル .*railvane\\.dat の [0-9]+ 行目に誤りがあります: 'x' は数値ではありません"},
       {"vehicle",
        [](PackFixture& f) { f.edit("train_fixture.dat", "[Cars]\r\n10", "[Cars]\r\nx"); },
        "車両ファイルに誤りがあります- 列車の基本設定"},

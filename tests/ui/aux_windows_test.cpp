@@ -4,12 +4,14 @@
 
 #include <QKeyEvent>
 #include <QRadioButton>
+#include <QScreen>
 #include <cstdlib>
 #include <filesystem>
 
 #include "fixture_window.h"
 #include "platform/qt/qt_settings_store.h"
 #include "test_util.h"
+#include "ui/window_placement.h"
 
 namespace rv {
 namespace {
@@ -184,6 +186,101 @@ TEST(TrainSettings, TheAtsChoiceSwitchesProtectionOffAndOn) {
   EXPECT_EQ(f.st().options.optAts, 0);
   EXPECT_TRUE(f.aux.engineGroup()->button(1)->isChecked());
   f.aux.trainSettings()->accept();
+}
+
+TEST(SimpleCab, NoLabelRunsIntoAButtonAndEveryWordFits) {
+  AuxWindows aux;
+  QWidget* cab = aux.simpleCab();
+  EXPECT_EQ(cab->size(), QSize(241, 376));
+  const auto buttons = cab->findChildren<QPushButton*>();
+  ASSERT_EQ(buttons.size(), 7);
+  for (const QString text : {"ブレーキ", "惰行", "（ニュートラル）", "加速"}) {
+    QLabel* label = aux.simpleCabLabel(text);
+    ASSERT_NE(label, nullptr) << text.toStdString();
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(text), label->width()) << text.toStdString();
+    EXPECT_TRUE(cab->rect().contains(label->geometry())) << text.toStdString();
+    for (QPushButton* b : buttons) {
+      EXPECT_FALSE(label->geometry().intersects(b->geometry()))
+          << text.toStdString() << " runs into " << b->text().toStdString();
+    }
+  }
+  for (QPushButton* b : buttons) {
+    EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();
+    EXPECT_TRUE(cab->rect().contains(b->geometry())) << b->text().toStdString();
+    for (const auto& [name, box] :
+         std::map<QString, QWidget*>{{"KN", aux.notchBox("KN")}, {"KB1", aux.notchBox("KB1")}}) {
+      EXPECT_FALSE(box->geometry().intersects(b->geometry())) << name.toStdString();
+    }
+  }
+}
+
+TEST(WindowPlacement, ASmallWindowGoesBesideTheMainWindowNeverOverIt) {
+  const QRect screen(0, 0, 1600, 1000);
+  const QSize cab(241, 376);
+  struct Case {
+    const char* what;
+    QRect main;
+    QList<QRect> taken;
+    QPoint at;
+  };
+  const Case cases[] = {
+      {"to the right", QRect(0, 0, 840, 620), {}, QPoint(848, 0)},
+      {"below another window on the right",
+       QRect(0, 0, 840, 620),
+       {QRect(848, 0, 500, 300)},
+       QPoint(848, 308)},
+      {"to the left when the right is full", QRect(1000, 100, 600, 600), {}, QPoint(751, 100)},
+      {"below when neither side has room", QRect(100, 0, 1400, 500), {}, QPoint(100, 508)},
+      {"over it only when it fills the screen", QRect(0, 0, 1600, 1000), {}, QPoint(1359, 624)},
+  };
+  for (const Case& c : cases) {
+    const QPoint at = placeBeside(cab, c.main, c.taken, screen);
+    EXPECT_EQ(at, c.at) << c.what;
+    EXPECT_TRUE(screen.contains(QRect(at, cab))) << c.what;
+  }
+}
+
+TEST(WindowPlacement, TheReportTakesTheSideThatShowsMostOfIt) {
+  const QRect screen(0, 0, 1600, 1000);
+  struct Case {
+    const char* what;
+    QRect main;
+    QSize wanted;
+    QRect place;
+  };
+  const Case cases[] = {
+      {"whole on the right", QRect(0, 0, 900, 600), QSize(600, 300), QRect(908, 0, 600, 300)},
+      {"the title window centred: below, as wide as its lines", QRect(350, 200, 900, 600),
+       QSize(600, 300), QRect(350, 808, 600, 192)},
+      {"no side with room: the bottom right corner", QRect(0, 0, 1600, 1000), QSize(600, 300),
+       QRect(1000, 700, 600, 300)},
+  };
+  for (const Case& c : cases) {
+    const QRect place = fitBeside(c.wanted, c.main, screen);
+    EXPECT_EQ(place, c.place) << c.what;
+    if (c.main != screen) {
+      EXPECT_FALSE(place.intersects(c.main)) << c.what;
+    }
+  }
+}
+
+TEST(WindowPlacement, AWindowOpensBesideItsMainWindowUnlessTheUserPutItElsewhere) {
+  QWidget main;
+  main.setGeometry(0, 0, 200, 150);
+  main.show();
+  QWidget aux(nullptr, Qt::Window);
+  aux.resize(100, 80);
+  moveBeside(&aux, &main, {});
+  EXPECT_FALSE(aux.frameGeometry().intersects(main.frameGeometry()));
+  EXPECT_TRUE(main.screen()->availableGeometry().contains(aux.frameGeometry()));
+  // A place of its own beside the main window is kept; one over the main window is not.
+  aux.move(main.frameGeometry().right() + 40, 10);
+  const QPoint own = aux.pos();
+  moveBeside(&aux, &main, {});
+  EXPECT_EQ(aux.pos(), own);
+  aux.move(20, 20);
+  moveBeside(&aux, &main, {});
+  EXPECT_FALSE(aux.frameGeometry().intersects(main.frameGeometry()));
 }
 
 TEST(AuxWindows, TheirPlacesAreKeptBetweenRuns) {

@@ -139,7 +139,7 @@ TEST(ControllerMenu, TheSetupDialogShowsAndReturnsEverySetting) {
   s.parity = SerialSettings::Parity::Odd;
   s.flow = SerialSettings::Flow::Software;
   SerialSetupDialog dialog(s);
-  EXPECT_EQ(dialog.windowTitle().toStdString(), "Setup");
+  EXPECT_EQ(dialog.windowTitle().toStdString(), "通信設定");
   const SerialSettings back = dialog.settings();
   EXPECT_EQ(back.port, "/dev/ttyACM3");
   EXPECT_EQ(back.baudRate, 38400);

@@ -85,6 +85,7 @@ TEST(PackChooser, RefusesAFolderThatIsNoPackAndStaysOpen) {
     const char* what;
     std::function<std::string(ChooserFixture&)> make;
     std::vector<std::string> said;  // parts the message must hold
+    std::vector<std::string> notSaid;
   };
   const std::vector<Case> cases = {
       {"no railvane.dat",
@@ -92,14 +93,16 @@ TEST(PackChooser, RefusesAFolderThatIsNoPackAndStaysOpen) {
          fs::create_directories(f.dir.path() + "/empty");
          return f.dir.path() + "/empty";
        },
-       {"railvane.dat", "はシナリオパックとして開けません"}},
+       {"railvane.dat", "はシナリオパックとして開けません"},
+       {"not a scenario pack"}},
       {"a frame rate of 0",
        [](ChooserFixture& f) {
          const std::string p = ChooserFixture::pack(f.dir.path() + "/broken", "Broken");
          EXPECT_TRUE(test::replaceInFile(p + "railvane.dat", "30,1", "0,1"));
          return p;
        },
-       {"railvane.dat の 3 行目", "0,1"}},
+       {"railvane.dat の 3 行目", "0,1", "映像のフレームレート '0' は 1 以上でなければなりません"},
+       {"frame rate"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -112,6 +115,9 @@ TEST(PackChooser, RefusesAFolderThatIsNoPackAndStaysOpen) {
     ASSERT_EQ(f.messages.size(), 1u);
     for (const auto& part : c.said) {
       EXPECT_NE(f.messages[0].find(part), std::string::npos) << f.messages[0];
+    }
+    for (const auto& part : c.notSaid) {
+      EXPECT_EQ(f.messages[0].find(part), std::string::npos) << f.messages[0];
     }
     EXPECT_TRUE(storedLastPack(f.store).empty()) << "a refused folder is not remembered";
   }

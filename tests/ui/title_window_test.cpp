@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QTimer>
@@ -11,7 +12,10 @@
 #include <filesystem>
 
 #include "platform/mixer.h"
+#include "state/scenario_choice.h"
 #include "test_util.h"
+#include "ui/driving_window.h"
+#include "ui/run_report_window.h"
 
 namespace rv {
 namespace {
@@ -164,6 +168,79 @@ TEST(TitleWindow, OneClickOnTheMovieShowsTheTitlePicture) {
   }
   EXPECT_EQ(f.title.titleState(), 2);  // not on to the route menu as well
   EXPECT_TRUE(f.title.startPromptShown());
+}
+
+TEST(TitleWindow, TheMoviesLastPictureSaysToClick) {
+  TitleFixture f;
+  ASSERT_TRUE(writeMovie(f.dir.file("move/opening.avi"), 0.5, 0));
+  ASSERT_TRUE(f.title.FormCreate());
+  f.title.show();
+  EXPECT_FALSE(f.title.movieHintShown()) << "not while the movie plays";
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < 3000 && !f.title.movieHintShown()) {
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  EXPECT_TRUE(f.title.movieHintShown());
+  EXPECT_EQ(f.title.titleState(), 0) << "the last picture stays until the click";
+  f.title.Imageclick();
+  EXPECT_FALSE(f.title.movieHintShown());
+}
+
+TEST(TitleWindow, AfterARunItsReportOpensInAWindowOfItsOwn) {
+  test::TempDir dir;
+  const auto before = std::filesystem::current_path();
+  std::filesystem::copy(RV_FIXTURES_DIR "/scenario", dir.path(),
+                        std::filesystem::copy_options::recursive);
+  std::filesystem::copy_file(dir.file("line_fixture.dat"), dir.file(kTitleRouteFiles[0]));
+  std::filesystem::copy_file(dir.file("train_fixture.dat"), dir.file("train_E233.dat"));
+  setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
+  std::filesystem::current_path(dir.path());
+  {
+    TitleWindow title;
+    title.showMessage = [](const std::string&) {};
+    ASSERT_TRUE(title.FormCreate());
+    title.show();
+    title.Timer1Timer();
+    title.Imageclick();
+    title.lineclick(0);
+    // The run: its messages are answered; once it runs, it has stopped at 西駅 and ends.
+    QTimer driver;
+    bool boxSeen = false;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+          box->accept();
+          return;
+        }
+      }
+      DrivingWindow* run = title.drivingWindow();
+      if (!run || !run->isVisible()) return;
+      StationStopRecord stop;
+      stop.station = 1;
+      stop.name = "西駅";
+      stop.terminus = true;
+      run->session().st.report.stops.push_back(stop);
+      run->close();
+      driver.stop();
+      boxSeen = true;
+    });
+    driver.start(20);
+    title.Trainclick(title.trainButton(1));
+    ASSERT_TRUE(boxSeen) << "the run did not start";
+    RunReportWindow* report = title.reportWindow();
+    ASSERT_NE(report, nullptr);
+    EXPECT_TRUE(report->isVisible());
+    EXPECT_TRUE(report->isWindow());
+    EXPECT_FALSE(report->isModal()) << "the next run can be chosen while it is open";
+    EXPECT_EQ(report->windowTitle(), "運転の記録");
+    EXPECT_EQ(report->textView()->lineWrapMode(), QPlainTextEdit::NoWrap);
+    EXPECT_TRUE(report->textView()->toPlainText().contains("西駅: 停止位置 +0.00 m"));
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      EXPECT_FALSE(qobject_cast<QMessageBox*>(w) && w->isVisible()) << "a message box is open";
+    }
+  }
+  std::filesystem::current_path(before);
 }
 
 TEST(TitleWindow, AMovieThatCannotBeOpenedIsSkippedAtOnce) {

@@ -6,6 +6,7 @@
 #include "platform/memory/memory_pictures.h"
 #include "platform/memory/memory_store.h"
 #include "platform/memory/recording_ui.h"
+#include "route/run_report.h"
 #include "run/session.h"
 #include "view/video_frames.h"
 
@@ -327,6 +328,29 @@ TEST(VideoFrames, StationMoviePlaysWhileStandingAndResumesAtTheStation) {
   EXPECT_TRUE(f.ui.menuEnabled[MenuItem::Move]);
   EXPECT_TRUE(updateMovieSwitches(f.session.playback()));
   EXPECT_EQ(f.st.movieMode, 0);
+}
+
+TEST(VideoFrames, AStopTheStationMoviePutsOnTheMarkIsReportedWhereTheTrainStopped) {
+  VideoFixture f;
+  addStationMovie(f);
+  f.st.clockTicks = 3001;
+  // Creeping the last centimetres, 1.8 m short of the stop position: the movie takes over and
+  // puts the train on the mark.
+  f.st.positionCm = 10820;
+  f.st.speedKmh = 0.4;
+  updateRunReport(f.st);
+  ASSERT_TRUE(updateMovieSwitches(f.session.playback()));
+  ASSERT_DOUBLE_EQ(f.st.positionCm, 11000);
+  f.st.speedKmh = 0;
+  updateRunReport(f.st);
+  ASSERT_EQ(f.st.report.stops.size(), 1u);
+  EXPECT_EQ(f.st.report.stops[0].stopErrorCm, -180);
+  EXPECT_TRUE(f.st.report.stops[0].inWindow);
+  // Departing from the mark and stopping at the next station counts as usual there.
+  f.st.speedKmh = 30;
+  f.st.positionCm = 30000;
+  updateRunReport(f.st);
+  EXPECT_EQ(f.st.report.snapShiftCm, 0);
 }
 
 TEST(VideoFrames, SwitchDueWhileTheVideoIsNotReadyEndsTheTick) {

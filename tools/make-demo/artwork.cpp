@@ -661,7 +661,7 @@ void writeTitleArt(const Pack& pack, const Line& line, const std::vector<RouteIn
                Qt::white);
     p.setFont(font(18, false));
     shadowText(p, QRectF(40, 100, 820, 30), Qt::AlignLeft | Qt::AlignVCenter,
-               "Choose a route, then a train.  右クリックで任意の車両ファイルを選べます",
+               "路線を選んでから列車を選びます。右クリックで任意の車両ファイルを選べます",
                QColor(220, 230, 255));
     p.end();
     pack.writeImage("image/title/title2.jpg", img, 88);
