@@ -164,7 +164,10 @@ TEST(Settings, AViewBeyondAnEightKScreenIsRefusedNamingItsLine) {
       continue;
     }
     ASSERT_TRUE(err) << c.width << " x " << c.height;
-    EXPECT_EQ(err->messages, std::vector<std::string>{"stringファイルに誤りがあります"});
+    ASSERT_EQ(err->messages.size(), 1u);
+    const std::string& m = err->messages[0];
+    EXPECT_NE(m.find(std::to_string(c.line) + " 行目"), std::string::npos) << m;
+    EXPECT_NE(m.find(c.line == 5 ? c.width : c.height), std::string::npos) << m;
     EXPECT_EQ(err->line, c.line) << c.width << " x " << c.height;
     EXPECT_EQ(err->lineText, c.line == 5 ? c.width : c.height);
     EXPECT_NE(err->detail.find(c.why), std::string::npos) << err->detail;
