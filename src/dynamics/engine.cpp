@@ -191,7 +191,10 @@ void engineStartStop(Cab s) {
 
 void dialogEngineStart(Cab s) {
   if (s.st.engineState == 0) startSound(s, s.st.veh.engineStartSound);
-  s.st.engineState = 1;
+}
+
+void dialogEngineStarted(DrivingState& st) {
+  st.engineState = 1;  // whatever it was before
 }
 
 void dialogEngineStop(Cab s) {

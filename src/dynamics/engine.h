@@ -18,9 +18,12 @@ bool engineLockedToRoad(const DrivingState& st);
 void updateGearbox(Cab s);     // automatic selection, engagement, completion
 void engineStallCheck(Cab s);  // an engine asked to start the train in top gear
 void engineStartStop(Cab s);   // the engine key sequence
-// The engine selector of the train settings dialog. The caller waits 700 ms before the start
-// takes effect; the session does not block.
+// The engine selector of the train settings dialog. 始動 turns the starter (its sound when the
+// engine stands); the engine runs after the starter's 700 ms, during which the run stands still:
+// the caller holds the run for that long, then calls dialogEngineStarted.
+constexpr int kDialogStarterMs = 700;
 void dialogEngineStart(Cab s);
+void dialogEngineStarted(DrivingState& st);
 void dialogEngineStop(Cab s);
 
 }  // namespace rv

@@ -276,6 +276,7 @@ void L1Click(DrivingSession& s, int slot) {
   st.text(kTrafficWaitText).clear();
   st.manualAnnounceIndex = 2 * stopsBefore + 1;
   st.stepDistanceCm = 0;
+  st.frameAccum = st.frameAccumRest = 0;  // no part of a frame run elsewhere
   st.speedUnitIndex = -1;
   moving::requeueCrossings(s);
   runReportTrainPlaced(st, RunLeg::Kind::Load);

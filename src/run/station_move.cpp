@@ -226,6 +226,7 @@ void StationClick(DrivingSession& s, int station) {
   // Point speed checks behind the train count as passed.
   for (auto& c : r.speedChecks1) c.done = st.positionCm > c.checkCm;
   st.stepDistanceCm = 0;
+  st.frameAccum = st.frameAccumRest = 0;  // no part of a frame run elsewhere
   st.speedUnitIndex = -1;
   if (r.oneMan >= 1) st.text(kBoardingText).clear();
 

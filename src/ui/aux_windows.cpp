@@ -289,8 +289,12 @@ void AuxWindows::chooseEngine(int id) {
   if (!driving) return;
   if (id == 0) {
     dialogEngineStart(driving->session().cab());
-    // The selector goes back to 運転 after the starter's 700 ms.
-    QTimer::singleShot(700, trainSettings_, [this] { engineGroup_->button(1)->setChecked(true); });
+    // The run stands still while the starter turns; then the engine runs and the selector
+    // goes back to 運転.
+    driving->holdRun(kDialogStarterMs, [this] {
+      if (driving) dialogEngineStarted(driving->session().st);
+      engineGroup_->button(1)->setChecked(true);
+    });
   } else if (id == 2) {
     dialogEngineStop(driving->session().cab());
   }

@@ -290,6 +290,8 @@ void DrivingWindow::buildMenus() {
 
 void DrivingWindow::StationClick(int station) {
   rv::StationClick(*session_, station);
+  // The train starts at its new place: the time the menu was open is no pass of the run.
+  session_->st.lastStepMs = clock_.nsecsElapsed() / 1e6;
 }
 
 void DrivingWindow::Saveloadclick() {
@@ -309,6 +311,7 @@ void DrivingWindow::S2Click(int slot) {
 
 void DrivingWindow::L1Click(int slot) {
   rv::L1Click(*session_, slot);
+  session_->st.lastStepMs = clock_.nsecsElapsed() / 1e6;
 }
 
 void DrivingWindow::toggleOption(MenuItem item, int& option) {
@@ -560,6 +563,14 @@ void DrivingWindow::beginModal() {
   releaseHeldKeys();
   idleWasActive_ = idle_.isActive();
   idle_.stop();
+}
+
+void DrivingWindow::holdRun(int ms, std::function<void()> then) {
+  beginModal();
+  QTimer::singleShot(ms, this, [this, then = std::move(then)] {
+    if (then) then();
+    endModal();
+  });
 }
 
 void DrivingWindow::endModal() {

@@ -69,6 +69,9 @@ class DrivingWindow : public QMainWindow {
   void forwardKeyRelease(QKeyEvent* e);
   // Lets go of every key the run holds, as their releases would (the keyboard went elsewhere).
   void releaseHeldKeys();
+  // Holds the run for `ms` (no tick, no idle pass, as under a message box), then calls `then`
+  // and lets the run go on, the time held not counted as a pass.
+  void holdRun(int ms, std::function<void()> then);
 
   // The serial master controller's port and its settings (the Controller menu's RVマスコン
   // items: the settings dialog, and connecting or disconnecting).

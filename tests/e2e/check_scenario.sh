@@ -106,9 +106,9 @@ echo "byte-rate: $out"
 
 # A view beyond an 8K screen is a settings error naming its line.
 expect_error huge-view railvane.dat '/^\[Disp\]/{n;n;n;s/.*/100000/}' \
-  "stringファイルに誤りがあります" "railvane.dat:5: 100000"
+  "5 行目に誤りがあります: 映像の幅 100000 は 7680 ピクセルまでです" "railvane.dat:5: 100000"
 expect_error tall-view railvane.dat '/^\[Disp\]/{n;n;n;n;s/.*/1000000/}' \
-  "stringファイルに誤りがあります" "railvane.dat:6: 1000000"
+  "6 行目に誤りがあります: 映像の高さ 1000000 は 4320 ピクセルまでです" "railvane.dat:6: 1000000"
 
 rm -f "$work/none"
 set +e

@@ -70,6 +70,13 @@ TEST(StationClick, ResetsEveryFlagSetOfTheRouteOperation) {
   const std::vector<ResetCase> cases = {
       {"speed", [](MoveFixture& f) { f.st.speedKmh = 72; },
        [](MoveFixture& f) { return f.st.speedKmh == 0; }},
+      // A part of a frame run before the move would advance the video at the first creep.
+      {"part of a frame",
+       [](MoveFixture& f) {
+         f.st.frameAccum = 59.5;
+         f.st.frameAccumRest = 0.5;
+       },
+       [](MoveFixture& f) { return f.st.frameAccum == 0 && f.st.frameAccumRest == 0; }},
       {"station departed flags", [](MoveFixture& f) { f.st.stationDeparted.assign(5, 1); },
        [](MoveFixture& f) { return f.st.stationDeparted == std::vector<flag>(5, 0); }},
       {"doors closed flags", [](MoveFixture& f) { f.st.stationDoorsClosed.assign(5, 1); },

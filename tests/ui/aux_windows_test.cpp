@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QRadioButton>
 #include <QScreen>
@@ -185,6 +187,33 @@ TEST(TrainSettings, TheAtsChoiceSwitchesProtectionOffAndOn) {
   EXPECT_EQ(f.st().atsOn, 1);
   EXPECT_EQ(f.st().options.optAts, 0);
   EXPECT_TRUE(f.aux.engineGroup()->button(1)->isChecked());
+  f.aux.trainSettings()->accept();
+}
+
+// 始動 turns the starter: the engine runs after 700 ms, during which the run stands still, and
+// the selector goes back to 運転.
+TEST(TrainSettings, TheStarterHoldsTheRunFor700Ms) {
+  RunFixture f;
+  ASSERT_TRUE(f.create());
+  f.window.showTrainSettings(false);
+  f.st().engineState = 0;
+  auto wait = [](int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  };
+  wait(300);  // the run goes
+  const int32_t ticks = f.st().tickCount;
+  EXPECT_GT(ticks, 0);
+  f.aux.engineGroup()->button(0)->click();
+  wait(200);
+  EXPECT_EQ(f.st().engineState, 0);
+  EXPECT_EQ(f.st().tickCount, ticks);  // no tick while the starter turns
+  wait(1300);
+  EXPECT_EQ(f.st().engineState, 1);
+  EXPECT_TRUE(f.aux.engineGroup()->button(1)->isChecked());
+  wait(400);
+  EXPECT_GT(f.st().tickCount, ticks);  // and the run goes on
   f.aux.trainSettings()->accept();
 }
 
