@@ -5,6 +5,7 @@
 #include "data/vehicle_reader.h"
 #include "run/session.h"
 #include "view/cab_panel.h"
+#include "view/cab_presenter.h"
 #include "view/panel_images.h"
 #include "view/route_scene.h"
 
@@ -82,6 +83,8 @@ std::optional<LoadError> loadFiles(DrivingSession& s, const ScenarioChoice& c) {
 
   s.ui().setStatusText("運転台を描画しています");
   if (auto e = buildCabPanel(st, s.scene, s.pictures())) return e;
+  // From here on the rules write what the cab shows; the view presenter draws it.
+  readDisplayFromScene(st.display, st, s.scene);
   return std::nullopt;
 }
 

@@ -19,7 +19,7 @@ TEST(FormCreate, AGoodPackStandsAtItsStartStation) {
   PackFixture f;
   ASSERT_FALSE(f.create());
   EXPECT_EQ(f.st.doorsOpen, 1);  // the first station has doors: the run starts with them open
-  EXPECT_FALSE(f.session.scene.visible(f.st.sprites.lampDoor));  // and the pilot lamp dark
+  EXPECT_FALSE(f.shown().visible(f.st.sprites.lampDoor));  // and the pilot lamp dark
   EXPECT_EQ(f.st.brakeHandle, -f.st.veh.brakeNotchCount);
   EXPECT_EQ(f.st.reverser, 1);
   EXPECT_EQ(f.st.positionCm, f.st.route.stations[0].position);
@@ -202,7 +202,7 @@ TEST(FormCreate, LampsStartDarkUnlessARuleLightsThem) {
   };
   for (const Case& c : cases) {
     ASSERT_NE(f.session.scene.sprite(c.sprite), nullptr) << c.name;
-    EXPECT_EQ(f.session.scene.visible(c.sprite), c.lit) << c.name;
+    EXPECT_EQ(f.shown().visible(c.sprite), c.lit) << c.name;
   }
 }
 
