@@ -17,6 +17,16 @@ void shiftSaturated(int32_t& value, int delta) {
   value = saturateToInt32(int64_t{value} + delta);
 }
 
+// The debug jumps move the video through the session's placement of the train.
+void jumpVideo(SessionData& s, int64_t frame) {
+  const int32_t to = saturateToInt32(frame);
+  if (s.jumpToFrame) {
+    s.jumpToFrame(to);
+  } else {
+    s.st.videoFrame = to;
+  }
+}
+
 // "Start" a vehicle sound: stop, then play once.
 void start(SessionData& s, int sound) {
   startSound(s.mixer(), vehicleChannel(s.st, sound));
@@ -283,14 +293,14 @@ void keydowns(SessionData& s, Key key, bool shift) {
     case Key::F7:
       if (shift) {
         shiftSaturated(st.clockTicks, key == Key::F8 ? 900 : -900);
-        shiftSaturated(st.videoFrame, key == Key::F8 ? 1000 : -1000);
+        jumpVideo(s, int64_t{st.videoFrame} + (key == Key::F8 ? 1000 : -1000));
       }
       break;
     case Key::F6:
     case Key::F5:
       if (shift) {
         shiftSaturated(st.clockTicks, key == Key::F6 ? 90 : -90);
-        shiftSaturated(st.videoFrame, key == Key::F6 ? 100 : -100);
+        jumpVideo(s, int64_t{st.videoFrame} + (key == Key::F6 ? 100 : -100));
       }
       break;
     case Key::F2:
@@ -303,7 +313,7 @@ void keydowns(SessionData& s, Key key, bool shift) {
           if (sig[i].showFrom <= st.videoFrame && st.videoFrame < sig[i + 1].showFrom) {
             st.signalShown.clear();
             st.signalImagePrev = st.signalCalloutNow = 999;
-            st.videoFrame = sig[i + 1].showFrom - 10;
+            jumpVideo(s, int64_t{sig[i + 1].showFrom} - 10);
             break;
           }
         }

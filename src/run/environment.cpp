@@ -6,6 +6,7 @@
 #include "dynamics/handles.h"
 #include "dynamics/motion.h"
 #include "route/route_tick.h"
+#include "run/place_train.h"
 #include "run/session.h"
 
 namespace rv {
@@ -16,22 +17,6 @@ constexpr const char* kTooFewBrakePositions = "ブレーキの段数を3段以�
 void setCheck(UiPort& ui, MenuItem item, int option) {
   if (option == 1) ui.setMenuChecked(item, true);
   if (option == 0) ui.setMenuChecked(item, false);
-}
-
-void clearRunFlags(DrivingState& st) {
-  auto& r = st.route;
-  for (auto& e : r.environmentSounds) e.started = false;
-  for (auto& a : r.announcements) {
-    a.played = false;
-    a.calloutQueued = false;
-  }
-  for (auto& w : r.switches) w.played = false;
-  const size_t stations = r.stations.count();
-  for (auto* flags : {&st.stationDeparted, &st.stationDoorsClosed, &st.stationStopped,
-                      &st.stationOneManEvent, &st.stationArrivedFlag, &st.signalStopAnnounced}) {
-    flags->assign(stations, 0);
-  }
-  for (auto& m : r.movieSwitches) m.done = false;
 }
 
 }  // namespace
@@ -45,26 +30,8 @@ std::optional<LoadError> setUpEnvironment(DrivingSession& s) {
   // The brake maxima must be known before the trailer cylinder is charged to emergency pressure.
   applyLoadCompensation(st);
 
-  // The video starts at the route's start frame, or at the chosen station's frame.
-  const StationData start = r.stations.get(st.startStationIndex);
-  st.videoFrame = st.startStationIndex >= 1 ? start.Start : r.startPosition;
-  st.movieMode = 0;
-
-  if (r.stations.valid(st.startStationIndex) && start.trntype == StationKind::Stop) {
-    st.doorsNotClosed = 1;  // the run starts at the platform with the doors open
-    st.doorsOpen = 1;
-    st.display.setLamp(PanelLamp::Door, false);  // so the door pilot lamp is dark
-  }
-  st.manualAnnounceIndex = st.startStationIndex + 1;
-  st.frameAccum = 0;
-  st.frameAccumRest = 0;
   if (v.brakeType == BrakeType::AutomaticAir) v.brakeNotchCount = 4;
   const int n = v.brakeNotchCount;
-  st.powerHandle = 0;
-  st.brakeHandle = -n;
-  st.brakeNotch = -n;
-  st.sapNotch = -n;
-  st.speedKmh = 0;
   st.atsEmergency = st.ebDeviceEmergency = st.atsServiceMax = 0;
   st.atsAlarm = st.atsChime = 0;
   st.reverser = 1;
@@ -72,43 +39,47 @@ std::optional<LoadError> setUpEnvironment(DrivingSession& s) {
   st.mrPressure = v.compressorStop;
   st.compressorOn = 0;
   st.predictedSpeed = 0.0;
-  st.signImageShown = st.signalImagePrev = st.signalCalloutNow = 999;
-  st.signalShown.clear();
 
   st.text(kAdviceText).clear();
   st.text(kModeText) = v.engineType == EngineType::DieselRailcar ? set.textGears[1] : std::string();
-  st.runEnded = 0;
   st.text(kDoorSideText) = r.oneMan >= 1 && r.oneMan2 == 1 ? set.textDoors[0] : std::string();
 
-  st.signalSpeed = 999;
   st.tickCount = 0;
   st.tractionForce = 0.0;
   st.lineVoltageShown = 0.0;
   st.lineVoltage = 1500.0;
-  st.remainingCm = 0;
   st.engineRow = 0;
   st.gearLever = 1;
   st.videoFrameCount =
       s.video().isOpen()
           ? saturateToInt32(static_cast<int64_t>(s.video().length()) * set.videoLengthFactor)
           : 0;
-  st.speedUnitIndex = -1;
-  st.movieMode = 0;
-  st.movieDirection = 0;
   st.engineState = 1;
   st.atsOn = st.options.optAts == 1 ? 0 : 1;
   st.engineSwitchTicks = 0;
   st.powerMode = 0;
   st.display.setLamp(PanelLamp::Ele, false);
-
-  st.text(kStationText) = "ただいま " + start.Name;
   st.text(kReverserText) = set.textForward;
-  st.stationsPassed = st.startStationIndex;
-  st.precedingTrainFrame = r.preTrainStartFrame;
   st.text(kBoardingText) =
       r.oneMan != 0 ? std::string() : std::to_string(v.carCount) + set.textCars;
   st.bodyPitch = 0.5;
-  masconupdate(s.cab());
+  st.doorSideSelect = 0;
+
+  // The train at its start: the route's start frame or the chosen station's, standing with the
+  // brake at emergency, the doors open at a platform.
+  const StationData start = r.stations.get(st.startStationIndex);
+  Placement p;
+  p.kind = Placement::Kind::Start;
+  p.frame = st.startStationIndex >= 1 ? start.Start : r.startPosition;
+  p.positionCm = start.position;
+  p.brakeHandle = -n;
+  p.doorsOpen = r.stations.valid(st.startStationIndex) && start.trntype == StationKind::Stop;
+  p.stopTargetCm = start.position;
+  p.precedingTrainFrame = r.preTrainStartFrame;
+  p.manualAnnounceIndex = st.startStationIndex + 1;
+  p.stationsPassed = st.startStationIndex;
+  p.stationText = std::string("ただいま ").append(start.Name);
+  placeTrain(s, p);
 
   if (v.brakeType != BrakeType::AutomaticAir && n < 3) {
     return LoadError{{kTooFewBrakePositions},
@@ -119,14 +90,6 @@ std::optional<LoadError> setUpEnvironment(DrivingSession& s) {
                          " positions; an electric or straight-air brake needs at least 3"};
   }
 
-  st.decodedFrame = 1;
-  st.crossingShown = -1;
-  st.doorSideSelect = 0;
-  st.subMovieFrame = 0;
-  st.positionCm = start.position;
-  fillGradientHistory(st);
-  st.stopTargetCm = start.position;
-
   for (int i = 0; i < r.stations.count(); ++i) {
     if (r.stations[i].position <= st.positionCm && r.stations.get(i + 1).position > st.positionCm &&
         r.stations.valid(i + 1)) {
@@ -135,12 +98,6 @@ std::optional<LoadError> setUpEnvironment(DrivingSession& s) {
     }
   }
   st.patternSpeed = saturateToInt32(int64_t{st.sectionMaxSpeed} + 10);  // no pattern
-
-  for (auto& c : r.speedChecks1) {
-    if (c.checkCm < st.positionCm) c.done = true;
-  }
-  st.crossingQueue.fill(-1);
-  clearRunFlags(st);
 
   using T = TrafficSignalRow;
   for (auto& t : r.trafficSignals) {

@@ -1,6 +1,7 @@
 // Starting, pausing and ending a run.
 #include "controls/keyboard.h"
 #include "data/settings.h"
+#include "run/place_train.h"
 #include "run/session.h"
 #include "state/channels.h"
 
@@ -9,6 +10,12 @@ namespace rv {
 DrivingSession::DrivingSession(Ports ports)
     : SessionData(ports), calloutQueue_(st, scene, mixer()) {
   setCallouts(&calloutQueue_);
+  jumpToFrame = [this](int32_t frame) {
+    Placement p;
+    p.kind = Placement::Kind::Jump;
+    p.frame = frame;
+    placeTrain(*this, p);
+  };
 }
 
 void DrivingSession::deliverPostedChars() {

@@ -13,6 +13,7 @@
 #include "platform/text_file.h"
 #include "route/route_tick.h"
 #include "route/run_report.h"
+#include "run/place_train.h"
 #include "run/session.h"
 #include "run/station_move.h"
 
@@ -222,39 +223,17 @@ void L1Click(DrivingSession& s, int slot) {
   for (int i = 0; i < saved->station; ++i) {
     if (r.stations[i].trntype == StationKind::Stop) ++stopsBefore;
   }
-  moving::backToRouteVideo(s);
-  s.ui().setCaption(boundedText(r.lineName, 100));
-  st.speedKmh = saved->speed;
-  moving::clearStationFlags(st);
-  moving::silenceChannels(s);
-  for (auto& w : r.switches) w.played = false;
-
-  st.doorsNotClosed = 0;
-  st.doorsOpen = 0;
-  st.display.setLamp(PanelLamp::Door, true);
-  st.videoFrame = saved->frame;
-  st.decodedFrame = st.videoFrame - 1;
-  st.clockTicks = saved->clock;
-  st.precedingTrainFrame = saved->precedingFrame;
-  st.currentStation = saved->station;
-
-  st.signalImagePrev = st.trafficLightShown = st.trafficRepeaterShown = 1000;
-  st.headGradient = 0.0;
-  st.stoppedAtStation = 0;
-  st.display.slopePost.pattern = 0;
-  st.statusTexts[17] = "L";
-  st.signImageShown = 999;
-  st.limitSignBlink = 0;
-
+  Placement p;
+  p.kind = Placement::Kind::Restore;
+  p.frame = saved->frame;
+  p.positionCm = saved->position;
+  p.speedKmh = saved->speed;
   // Running on with the brakes released, or standing at the last service position.
-  st.powerHandle = 0;
-  st.powerNotch = 0;
-  const int brake = st.speedKmh > 0 ? 0 : 1 - st.veh.brakeNotchCount;
-  st.brakeHandle = st.brakeNotch = st.sapNotch = brake;
-
-  st.positionCm = saved->position;
-  fillGradientHistory(st);
-  st.display.stopBoard.pattern = 0;
+  p.brakeHandle = saved->speed > 0 ? 0 : 1 - st.veh.brakeNotchCount;
+  p.clockTicks = saved->clock;
+  p.precedingTrainFrame = saved->precedingFrame;
+  p.currentStation = saved->station;
+  p.manualAnnounceIndex = 2 * stopsBefore + 1;
   // The next stop: the first station after the saved one that is not passed; the last station
   // when none follows.
   int next = r.stations.count() - 1;
@@ -264,40 +243,10 @@ void L1Click(DrivingSession& s, int slot) {
       break;
     }
   }
-  st.nextStation = next;
-  st.stopTargetCm = r.stations[next].position;
-  st.remainingCm = st.stopTargetCm - st.positionCm;
-
-  st.runEnded = 0;
-  st.lineEndReached = st.lineEndReported = 0;
-  st.cabIndicatorShown = -1;
-  st.signalSpeed = 999;
-  st.text(kTrafficSignalText).clear();
-  st.text(kTrafficWaitText).clear();
-  st.manualAnnounceIndex = 2 * stopsBefore + 1;
-  st.stepDistanceCm = 0;
-  st.frameAccum = st.frameAccumRest = 0;  // no part of a frame run elsewhere
-  st.speedUnitIndex = -1;
-  moving::requeueCrossings(s);
-  runReportTrainPlaced(st, RunLeg::Kind::Load);
-  st.movieMode = 0;
-  st.movieDirection = 0;
-  st.signTicks = 0;
-  if (!moving::signalAround(st) && !moving::trafficSignalAround(st)) {
-    moving::blankSignals(s);
-    moving::blankTrafficSignal(s);
-  }
-
-  // The film speed of the speed profile row the frame is in (the last matching row counts).
-  for (int i = 0; i < r.speedUnits.count(); ++i) {
-    const SpeedUnit& u = r.speedUnits[i];
-    if (u.fromFrame <= st.videoFrame && st.videoFrame < u.toFrame) {
-      st.filmSpeedKmh = Round(u.fromSpeed + (u.toSpeed - u.fromSpeed) / (u.toFrame - u.fromFrame) *
-                                                (st.videoFrame - u.fromFrame));
-      st.speedUnitIndex = i;
-    }
-  }
-  masconupdate(s.cab());
+  p.nextStation = next;
+  p.stopTargetCm = r.stations[next].position;
+  p.remainingCm = p.stopTargetCm - p.positionCm;
+  placeTrain(s, p);
 }
 
 }  // namespace rv

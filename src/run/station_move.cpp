@@ -6,6 +6,7 @@
 #include "platform/text_file.h"
 #include "route/route_tick.h"
 #include "route/run_report.h"
+#include "run/place_train.h"
 #include "run/session.h"
 #include "view/video_frames.h"
 
@@ -153,97 +154,41 @@ void StationClick(DrivingSession& s, int station) {
   if (!target) return;
   const StationData sd = *target;
 
+  Placement p;
+  p.kind = Placement::Kind::Move;
+  p.frame = sd.Start;
+  p.positionCm = sd.position;
+  // Standing at the last service position, one step before emergency.
+  p.brakeHandle = 1 - st.veh.brakeNotchCount;
+  p.nextStation = station;
+  p.stopTargetCm = sd.position;
+  p.stationsPassed = station;
+  p.stationText = std::string("ただいま ").append(sd.Name);
   // The one-man announcement index: the first announcement of this station or later on the
   // announcement side 0.
+  p.manualAnnounceIndex = st.manualAnnounceIndex;
   for (int k = 1; k <= r.announcementCount(); ++k) {
     const AnnounceRow& a = r.announcements[k - 1];
     if (a.station >= station && a.side == 0) {
-      st.manualAnnounceIndex = k;
+      p.manualAnnounceIndex = k;
       break;
     }
   }
-  moving::backToRouteVideo(s);
-  s.ui().setCaption(boundedText(r.lineName, 100));
-  st.speedKmh = 0;
-
-  moving::clearStationFlags(st);
-  moving::silenceChannels(s);
-  for (auto& w : r.switches) w.played = false;
-  for (auto& e : r.environmentSounds) e.started = false;
-  for (auto& a : r.announcements) {
-    a.played = false;
-    a.calloutQueued = false;
-  }
-
-  st.doorsNotClosed = 0;
-  st.doorsOpen = 0;
-  st.display.setLamp(PanelLamp::Door, true);
-  st.videoFrame = sd.Start;
-  st.decodedFrame = st.videoFrame - 1;
-  st.text(kStationText) = "ただいま " + sd.Name;
-
-  st.clockTicks = stationClock(st, station, st.clockTicks);
+  // The clock of the station's departure, and the preceding train where its timetable has it
+  // at that clock.
+  int32_t clock = stationClock(st, station, st.clockTicks);
   if (const PrecedingTrain* pt = r.precedingTrains.at(station)) {
-    st.clockTicks = saturateToInt32(int64_t{st.clockTicks} + pt->ptDelay);
+    clock = saturateToInt32(int64_t{clock} + pt->ptDelay);
   }
-  if (r.oneMan == 0) st.stationStopped[station] = 1;
-
-  // The preceding train stands where its timetable has it at this clock.
-  st.precedingTrainFrame = 0;
+  p.clockTicks = clock;
   for (int i = 0; i < r.precedingTrains.count(); ++i) {
     const PrecedingTrain next = r.precedingTrains.get(i + 1);
-    if (r.precedingTrains[i].ptDeparture <= st.clockTicks && st.clockTicks < next.ptDeparture) {
-      st.precedingTrainFrame = r.stations.get(next.ptStation).tail;
+    if (r.precedingTrains[i].ptDeparture <= clock && clock < next.ptDeparture) {
+      p.precedingTrainFrame = r.stations.get(next.ptStation).tail;
     }
   }
-  st.stationsPassed = station;
-
-  // Display trackers: drawn afresh by the next tick.
-  st.signalImagePrev = st.trafficLightShown = st.trafficRepeaterShown = 1000;
-  st.headGradient = 0.0;
-  st.signImageShown = 999;
-  st.limitSignBlink = 0;
-  st.gradientPermil = 0.0;
-
-  // Standing at the last service position, one step before emergency.
-  const int service = 1 - st.veh.brakeNotchCount;
-  st.powerHandle = 0;
-  st.powerNotch = 0;
-  st.brakeHandle = st.brakeNotch = st.sapNotch = service;
-
-  st.positionCm = sd.position;
-  fillGradientHistory(st);
-  st.remainingCm = 0;
-  st.stopTargetCm = sd.position;
-  st.nextStation = station;
-  st.runEnded = 0;
-  st.lineEndReached = st.lineEndReported = 0;
-  st.cabIndicatorShown = -1;
-  st.signalSpeed = 999;
-  st.text(kTrafficSignalText).clear();
-  st.text(kTrafficWaitText).clear();
-
-  // Point speed checks behind the train count as passed.
-  for (auto& c : r.speedChecks1) c.done = st.positionCm > c.checkCm;
-  st.stepDistanceCm = 0;
-  st.frameAccum = st.frameAccumRest = 0;  // no part of a frame run elsewhere
-  st.speedUnitIndex = -1;
-  if (r.oneMan >= 1) st.text(kBoardingText).clear();
-
-  moving::requeueCrossings(s);
-  s.callouts().clearQueue();
-  runReportTrainPlaced(st, RunLeg::Kind::Move);
-  st.movieMode = 0;
-  st.movieDirection = 0;
-  st.signTicks = 0;
-
-  if (!moving::signalAround(st)) moving::blankSignals(s);
-  if (!moving::trafficSignalAround(st)) {
-    moving::blankTrafficSignal(s);
-    st.trafficPhaseShown = 999;
-  }
-
-  masconupdate(s.cab());
+  placeTrain(s, p);
+  if (r.oneMan == 0) st.stationStopped[station] = 1;
 }
 
 }  // namespace rv

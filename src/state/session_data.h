@@ -74,6 +74,9 @@ class SessionData {
   int viewTop = 0;
   // Shows or hides the value display window (F3).
   std::function<void()> toggleValueDisplay;
+  // Moves the video to a frame (the debug jumps and the value display's jump): the session
+  // places the train there.
+  std::function<void(int32_t frame)> jumpToFrame;
   // The auxiliary windows as the tick fills them: whether the value display is shown, its
   // labels and its grids, and the simplified control window's notch column.
   std::function<bool()> valueDisplayShown;

@@ -161,7 +161,7 @@ void AuxWindows::buildValueDisplay() {
       driving->session().ui().showMessage("'" + text + "' は整数ではありません");
       return;
     }
-    driving->session().st.videoFrame = frame;
+    driving->session().jumpToFrame(frame);
   });
   QObject::connect(freeze_, &QPushButton::clicked, w, [this] {
     if (!driving) return;
