@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -30,11 +31,11 @@ bool oneHandle(const DrivingSession& s) {
 // Number of arguments each command takes; -1 for the rest of the line as one argument.
 int argumentCount(const std::string& c) {
   if (c == "power+" || c == "power-" || c == "brake+" || c == "brake-" || c == "eb" ||
-      c == "neutral" || c == "reload-speed-profile") {
+      c == "neutral" || c == "reload-speed-profile" || c == "freeze-speed") {
     return 0;
   }
   if (c == "reverser" || c == "key" || c == "keyup" || c == "char" || c == "move" || c == "save" ||
-      c == "load") {
+      c == "load" || c == "option") {
     return 1;
   }
   if (c == "window") return -1;
@@ -65,6 +66,17 @@ bool parseRanged(const std::string& text, long long min, long long max, long lon
   if (errno != 0 || *end != '\0' || v < min || v > max) return false;
   out = v;
   return true;
+}
+
+// The menu's display options by their script names.
+std::optional<DrivingSession::DisplayOption> displayOption(const std::string& name) {
+  using O = DrivingSession::DisplayOption;
+  if (name == "callouts") return O::Callouts;
+  if (name == "advice") return O::Advice;
+  if (name == "stoplines") return O::StopLines;
+  if (name == "effects") return O::VisualEffects;
+  if (name == "labels") return O::TextLabels;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -190,6 +202,11 @@ bool parseScript(const std::string& text, std::vector<ScriptEvent>& out, std::st
       }
       e.args = parts;
     }
+    if (e.command == "option" && !displayOption(e.args[0])) {
+      error = "script line " + std::to_string(lineNo) + ": unknown option \"" +
+              excerpt(e.args[0], 40) + "\" (callouts, advice, stoplines, effects, labels)";
+      return false;
+    }
     if (e.command == "controller") {
       int32_t x = 0, y = 0;
       uint32_t buttons = 0;
@@ -261,6 +278,10 @@ bool applyScriptEvent(DrivingSession& s, const ScriptEvent& e, std::string& erro
     StationClick(s, station);
   } else if (c == "reload-speed-profile") {
     rereadSpeedProfile(s);  // the value display's "SU再読込"
+  } else if (c == "option") {
+    s.toggleDisplayOption(*displayOption(e.args[0]));  // the Display menu's item
+  } else if (c == "freeze-speed") {
+    s.toggleFreezeSpeed();  // the value display's button
   } else if (c == "save") {
     S2Click(s, std::stoi(e.args[0]));
   } else if (c == "load") {

@@ -33,6 +33,7 @@ std::optional<LoadError> loadStaffPictures(DrivingSession& s) {
 }  // namespace
 
 std::optional<LoadError> FormCreate(DrivingSession& s, const ScenarioChoice& choice) {
+  s.st.visualEffectsOff = 0;
   if (auto e = loadRunData(s, choice)) return e;
   if (auto e = loadStaffPictures(s)) return e;
   openRouteVideo(s.playback());
@@ -45,6 +46,7 @@ std::optional<LoadError> FormCreate(DrivingSession& s, const ScenarioChoice& cho
   // toggle's "one less" would otherwise match frame 0 and leave the view black until the train
   // moves).
   s.st.decodedFrame = -1;
+  s.st.visualEffectsOff = s.st.options.optTunnel == 1;
   return std::nullopt;
 }
 

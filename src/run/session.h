@@ -51,6 +51,20 @@ class DrivingSession : public SessionData {
   // Writes the display texts into the window's labels (when texts are shown in labels).
   void updateLabels();
 
+  // What the windows ask of the run. The windows forward a menu choice or a button and the
+  // session changes the state; the headless runner's script uses the same commands.
+  enum class DisplayOption { Callouts, Advice, StopLines, VisualEffects, TextLabels };
+  // Switches a display option of the menu on or off and ticks its menu item.
+  void toggleDisplayOption(DisplayOption which);
+  // Holds the speed where it is, or lets it go again (the value display's button); true while
+  // it is held.
+  bool toggleFreezeSpeed();
+  // The run goes on from this instant of the pass clock: the time a menu, a dialog or a move
+  // took is no pass of the run.
+  void resumeAt(double nowMs) { st.lastStepMs = nowMs; }
+  // The frame on show is decoded again (the view is shown at a new size).
+  void redecodeFrame() { st.decodedFrame = -1; }
+
   // The steps of the tick in their fixed order; after them the labels are written.
   static const std::vector<TickStep>& tickSteps();
   // Called before each tick step with its number (1 ... tickSteps().size(), then one more for the

@@ -116,6 +116,7 @@ struct CabDisplay {
   // Over the view: the stop lines S, M and E, the bar of the remaining distance, the tunnel's
   // shade over the view.
   std::array<StopLineShown, 3> stopLines{};
+  bool stopLinesHidden = false;  // the menu's "停止位置ラインを表示しない"
   ShownPattern remainBar;
   double remainBarY = 0;
   bool tunnelShade = false;

@@ -165,10 +165,9 @@ void AuxWindows::buildValueDisplay() {
   });
   QObject::connect(freeze_, &QPushButton::clicked, w, [this] {
     if (!driving) return;
-    auto& st = driving->session().st;
-    st.freezeSpeed = st.freezeSpeed ? 0 : 1;
+    const bool held = driving->session().toggleFreezeSpeed();
     QFont f = freeze_->font();
-    f.setBold(st.freezeSpeed == 1);
+    f.setBold(held);
     freeze_->setFont(f);
   });
 }

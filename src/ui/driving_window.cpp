@@ -208,29 +208,20 @@ void DrivingWindow::buildMenus() {
   ui_.actions[MenuItem::Move] = move_->menuAction();
   QMenu* display = bar->addMenu("Display");
   ui_.actions[MenuItem::Display] = display->menuAction();
-  connect(add(display, MenuItem::OFF1, "喚呼なし(&K)", true), &QAction::triggered, this,
-          [this] { toggleOption(MenuItem::OFF1, session_->st.options.optKanko); });
-  connect(add(display, MenuItem::D1, "解説なし(&D)", true), &QAction::triggered, this,
-          [this] { toggleOption(MenuItem::D1, session_->st.options.optInformation); });
-  connect(add(display, MenuItem::OFF2, "停止位置ラインを表示しない(&S)", true), &QAction::triggered,
-          this, [this](bool checked) {
-            auto& sp = session_->st.sprites;
-            for (int id : {sp.teimokuS, sp.teimokuM, sp.teimokuE}) {
-              session_->scene.setVisible(id, !checked);
-            }
-          });
-  connect(add(display, MenuItem::OFFV1, "視覚効果OFF(&V)", true), &QAction::triggered, this,
-          [this] {
-            toggleOption(MenuItem::OFFV1, session_->st.options.optTunnel);
-            session_->st.visualEffectsOff = session_->st.options.optTunnel == 1;
-          });
-  connect(add(display, MenuItem::OFFC1, "文字表示モード切り替え(&C)", true), &QAction::triggered,
-          this, [this] {
-            toggleOption(MenuItem::OFFC1, session_->st.options.optMoji);
-            for (Label label : kTextLabels) {
-              ui_.setLabelVisible(label, session_->st.options.optMoji == 1);
-            }
-          });
+  using Option = DrivingSession::DisplayOption;
+  const std::pair<MenuItem, const char*> options[] = {
+      {MenuItem::OFF1, "喚呼なし(&K)"},
+      {MenuItem::D1, "解説なし(&D)"},
+      {MenuItem::OFF2, "停止位置ラインを表示しない(&S)"},
+      {MenuItem::OFFV1, "視覚効果OFF(&V)"},
+      {MenuItem::OFFC1, "文字表示モード切り替え(&C)"}};
+  const Option optionOf[] = {Option::Callouts, Option::Advice, Option::StopLines,
+                             Option::VisualEffects, Option::TextLabels};
+  for (size_t i = 0; i < std::size(options); ++i) {
+    const Option which = optionOf[i];
+    connect(add(display, options[i].first, options[i].second, true), &QAction::triggered, this,
+            [this, which] { session_->toggleDisplayOption(which); });
+  }
   // Full screen: F11 (Shift+F11 stays the driving key it is); Escape is a driving key too, so it
   // does not leave full screen.
   fullScreen_ = display->addAction(QString::fromUtf8("全画面表示(&F)"));
@@ -291,7 +282,7 @@ void DrivingWindow::buildMenus() {
 void DrivingWindow::StationClick(int station) {
   rv::StationClick(*session_, station);
   // The train starts at its new place: the time the menu was open is no pass of the run.
-  session_->st.lastStepMs = clock_.nsecsElapsed() / 1e6;
+  session_->resumeAt(clock_.nsecsElapsed() / 1e6);
 }
 
 void DrivingWindow::Saveloadclick() {
@@ -311,13 +302,7 @@ void DrivingWindow::S2Click(int slot) {
 
 void DrivingWindow::L1Click(int slot) {
   rv::L1Click(*session_, slot);
-  session_->st.lastStepMs = clock_.nsecsElapsed() / 1e6;
-}
-
-void DrivingWindow::toggleOption(MenuItem item, int& option) {
-  option = option == 1 ? 0 : 1;
-  ui_.setMenuChecked(item, option == 1);
-  session_->st.decodedFrame -= 1;
+  session_->resumeAt(clock_.nsecsElapsed() / 1e6);
 }
 
 void DrivingWindow::buildLabels() {
@@ -330,7 +315,6 @@ void DrivingWindow::buildLabels() {
 }
 
 bool DrivingWindow::create(const ScenarioChoice& choice) {
-  session_->st.visualEffectsOff = 0;
   std::optional<LoadError> err;
   try {
     err = FormCreate(*session_, choice);
@@ -369,7 +353,6 @@ bool DrivingWindow::create(const ScenarioChoice& choice) {
   view_->onWindowAlpha = [this](int alpha) { setWindowOpacity(alpha / 255.0); };
   view_->onClose = [this] { QTimer::singleShot(0, this, [this] { close(); }); };
   session_->setCabView(view_.get());
-  session_->st.visualEffectsOff = session_->st.options.optTunnel == 1;
   layOut(w, h);
   move(0, 0);
   restoreWindowState();
@@ -440,7 +423,7 @@ void DrivingWindow::applyScale() {
     // The video delivers its frames at the size they are shown at; the frame on show now is
     // decoded again at that size.
     video_->setOutputSize(out.width(), out.height());
-    session_->st.decodedFrame = -1;
+    session_->redecodeFrame();
   }
   cab_->setGeometry(origin_.x(), origin_.y() + px(session_->viewTop), out.width(), out.height());
   labelArea_->setGeometry(origin_.x(), origin_.y() + px(viewH_), px(baseSize_.width()),
@@ -575,7 +558,7 @@ void DrivingWindow::holdRun(int ms, std::function<void()> then) {
 
 void DrivingWindow::endModal() {
   if (modal_ == 0 || --modal_ > 0) return;
-  session_->st.lastStepMs = clock_.nsecsElapsed() / 1e6;
+  session_->resumeAt(clock_.nsecsElapsed() / 1e6);
   if (idleWasActive_ && !closing_) idle_.start();
 }
 

@@ -106,7 +106,6 @@ class DrivingWindow : public QMainWindow {
   void tick();
   void idlePass();
   void FormActivate();
-  void toggleOption(MenuItem item, int& option);
 
   QMenu* move_ = nullptr;
   QMenu* load_ = nullptr;

@@ -104,7 +104,10 @@ void readDisplayFromScene(CabDisplay& d, const DrivingState& st, const SpriteSce
   read(d.monitor, scene, sp.monitor);
   const int lines[] = {sp.teimokuS, sp.teimokuM, sp.teimokuE};
   for (int k = 0; k < 3; ++k) {
-    if (const Sprite* s = scene.sprite(lines[k])) d.stopLines[k].y = s->y;
+    if (const Sprite* s = scene.sprite(lines[k])) {
+      d.stopLines[k].y = s->y;
+      d.stopLinesHidden = !s->visible;
+    }
   }
   read(d.remainBar, scene, sp.remain);
   if (const Sprite* s = scene.sprite(sp.remain)) d.remainBarY = s->y;
@@ -165,6 +168,7 @@ void presentCab(const DrivingState& st, SpriteScene& scene) {
     const StopLineShown& line = d.stopLines[k];
     if (line.set) scene.setHeight(lines[k], line.height);
     scene.setY(lines[k], line.y);
+    scene.setVisible(lines[k], !d.stopLinesHidden);
   }
   present(scene, sp.remain, d.remainBar);
   scene.setY(sp.remain, d.remainBarY);

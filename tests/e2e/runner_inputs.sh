@@ -55,6 +55,13 @@ for args in "32768 0 0" "0 -32769 0" "0 0 65536" "0 0 -1" "0 0" "a 0 0" "0 0 0x"
   run 64 "controller $args" "${base[@]}" --controller-kind 1 --script "$work/script.txt"
   [[ "$out" == *"script line 1"* ]] || fail "controller $args: the line is not named"
 done
+# The Display menu's options and the speed hold, as the windows give them.
+printf '100 option tunnel\n' > "$work/script.txt"
+run 64 "unknown option" "${base[@]}" --script "$work/script.txt"
+[[ "$out" == *"script line 1"*"tunnel"* ]] || fail "unknown option: the line and name are not said"
+printf '100 option callouts\n100 option advice\n100 option stoplines\n100 option effects\n100 option labels\n200 freeze-speed\n' \
+  > "$work/script.txt"
+run 0 "display options" "${base[@]}" --script "$work/script.txt" --seconds 1
 printf '100 controller -32768 32767 0xFFFF\n200 serial P1001 with blanks\n' > "$work/script.txt"
 run 0 "controller and serial events" "${base[@]}" --controller-kind 3 --script "$work/script.txt" \
   --seconds 1
