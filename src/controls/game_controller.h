@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/game_controller.h"
+#include "platform/controller_port.h"
 
 namespace rv {
 

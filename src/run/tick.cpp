@@ -15,7 +15,7 @@
 #include "run/session.h"
 #include "sound/sound_tick.h"
 #include "state/channels.h"
-#include "view/aux_windows.h"
+#include "view/aux_window_contents.h"
 #include "view/video_frames.h"
 
 namespace rv {

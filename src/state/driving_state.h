@@ -11,7 +11,7 @@
 #include "state/cab_display.h"
 #include "state/numeric.h"
 #include "state/route_data.h"
-#include "state/run_report.h"
+#include "state/run_report_data.h"
 #include "state/scenario_choice.h"
 #include "state/settings_data.h"
 #include "state/signal_indication.h"

@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "platform/cab_view.h"
-#include "platform/game_controller.h"
+#include "platform/controller_port.h"
 #include "platform/mixer.h"
 #include "platform/random.h"
 #include "platform/sprite_scene.h"

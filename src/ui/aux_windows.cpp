@@ -28,7 +28,7 @@
 #include "ui/driving_window.h"
 #include "ui/key_forwarder.h"
 #include "ui/window_placement.h"
-#include "view/aux_windows.h"
+#include "view/aux_window_contents.h"
 
 namespace rv {
 

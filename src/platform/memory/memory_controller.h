@@ -2,7 +2,7 @@
 // what the next poll reads.
 #pragma once
 
-#include "platform/game_controller.h"
+#include "platform/controller_port.h"
 
 namespace rv {
 

@@ -2,7 +2,7 @@
 // are allowed in the background and the state is pumped by each poll.
 #pragma once
 
-#include "platform/game_controller.h"
+#include "platform/controller_port.h"
 
 struct _SDL_Joystick;
 

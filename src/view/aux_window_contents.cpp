@@ -1,4 +1,4 @@
-#include "view/aux_windows.h"
+#include "view/aux_window_contents.h"
 
 #include <cmath>
 #include <cstdio>
