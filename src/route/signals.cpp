@@ -55,7 +55,7 @@ void showSignal(Cab s, const SignalRow& r) {
       if (right != 0) s.scene.setPattern(sp.signalR, right);
     }
   } else {
-    startSound(s.mixer, vehicleChannel(st, st.veh.soundAtc));
+    startSound(s.st.sound, vehicleChannel(st, st.veh.soundAtc));
     if (r.headKind == 9) s.scene.setPattern(sp.signal, now);
     s.scene.setPattern(sp.signalS, r.subImage);
     const int cab = st.veh.cabSignalImage.sprite;

@@ -45,6 +45,7 @@ std::optional<LoadError> FormCreate(DrivingSession& s, const ScenarioChoice& cho
   // toggle's "one less" would otherwise match frame 0 and leave the view black until the train
   // moves).
   s.st.decodedFrame = -1;
+  s.presentSounds();  // what setting up the environment asked for
   return std::nullopt;
 }
 

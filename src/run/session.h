@@ -32,9 +32,22 @@ class DrivingSession : public SessionData {
 
   // Delivers the posted characters in order; the host calls it from its event loop.
   void deliverPostedChars();
+  // Applies the sounds the rules asked for to the mixer and brings the sound desk up to date
+  // (sound/sound_presenter.h). A failure on the call-out channel is the call-out's: its two
+  // message boxes, and the clip is tried again next tick; any other is thrown as the mixer threw
+  // it.
+  void presentSounds();
+  // Runs an input handler (keyboard, wheel, controller, serial, menus) as a host delivers it: the
+  // handler reads the channels as they are now, and what it asks for sounds at once.
+  template <typename Handler>
+  void handleInput(Handler&& handler) {
+    presentSounds();
+    handler();
+    presentSounds();
+  }
   // The video frame source's view of the session.
   VideoPlayback playback() {
-    return VideoPlayback{st, video(), frameBitmap, frameBitmap2, ui(), mixer(), cabView()};
+    return VideoPlayback{st, video(), frameBitmap, frameBitmap2, ui(), cabView()};
   }
 
   // The 100 ms tick.

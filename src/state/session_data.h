@@ -9,7 +9,6 @@
 
 #include "platform/cab_view.h"
 #include "platform/game_controller.h"
-#include "platform/mixer.h"
 #include "platform/random.h"
 #include "platform/sprite_scene.h"
 #include "platform/store.h"
@@ -22,6 +21,8 @@
 #include "state/keys.h"
 
 namespace rv {
+
+class Mixer;  // reached by the session's orchestration only
 
 struct Ports {
   UiPort& ui;
@@ -45,6 +46,8 @@ class SessionData {
   FrameBuffer frameBitmap2;  // a side video's frame
 
   UiPort& ui() { return ports_.ui; }
+  // The mixer, for the session's orchestration only (the sound presenter, loading, pause and
+  // shutdown): rules ask for sounds through st.sound.
   Mixer& mixer() { return ports_.mixer; }
   KeyValueStore& store() { return ports_.store; }
   PictureLoader& pictures() { return ports_.pictures; }
@@ -52,7 +55,7 @@ class SessionData {
   RandomSource& random() { return ports_.random; }
   CalloutRequests& callouts() { return *callouts_; }
   // What the rules of the rooms reach. Input handlers and tests hand the session to a rule as it.
-  Cab cab() { return Cab{st, scene, mixer(), callouts()}; }
+  Cab cab() { return Cab{st, scene, callouts()}; }
   operator Cab() { return cab(); }  // NOLINT: implicit by design
 
   // The cab view the idle loop draws into; null draws nothing (and never sleeps).
