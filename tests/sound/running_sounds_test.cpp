@@ -291,6 +291,37 @@ TEST(BrakeSqueal, ElectricBrakeCurrentLeavesOnlyTheFades) {
   EXPECT_FALSE(t.playing(20));
 }
 
+TEST(BrakeSqueal, FadesFromTheLevelItWasGivenNotFromWhatTheMixerReads) {
+  Train t;
+  t.st.veh.soundSqueak = 20;
+  t.st.veh.elecBrakeMinSpeed = 20;
+  t.st.bcTrailer = 300;
+  t.st.speedKmh = 6;
+  t.run(updateBrakeSqueal);
+  EXPECT_EQ(t.volume(20), -250);
+  EXPECT_EQ(t.st.brakeSquealVolume, -250);
+  // The channel's level changes behind the squeal's back (another sound on its channel, say);
+  // the rule reads only what it remembers.
+  t.m.setVolume(20, -4000);
+  t.st.bcTrailer = 0;
+  t.run(updateBrakeSqueal);
+  EXPECT_EQ(t.volume(20), -350);
+  EXPECT_EQ(t.st.brakeSquealVolume, -350);
+  EXPECT_TRUE(t.playing(20));
+  // Without a mixer at all the rule fades the same way: it asks, and remembers what it asked.
+  DrivingState st;
+  for (int i = 0; i < 21; ++i) st.veh.driveSoundFiles.add("s.wav");
+  st.sound.noteWave(0);
+  st.sound.bindWave(20, 0);
+  st.veh.soundSqueak = 20;
+  st.speedKmh = 30;  // released while running: 1 dB per tick
+  st.brakeSquealVolume = -4900;
+  updateBrakeSqueal(st);
+  updateBrakeSqueal(st);
+  EXPECT_EQ(st.brakeSquealVolume, -5100);
+  EXPECT_EQ(st.sound.commands().back(), (SoundCommand{SoundCommand::Stop, 20, 0, 0, ""}));
+}
+
 TEST(BrakeSqueal, EdgesOfTheFormula) {
   struct Case {
     int minSpeed;
