@@ -17,7 +17,7 @@ RunResult runSimulated(DrivingSession& s, const std::vector<ScriptEvent>& script
   AutoDriver driver(o.drive);
   hooks.deliverInputs = [&](double now) {
     if (o.beforeInstant) o.beforeInstant(now);
-    s.handleInput([&] { driver.act(s, now); });
+    if (driver.due(now)) s.handleInput([&] { driver.act(s, now); });
     while (nextEvent < script.size() && script[nextEvent].timeMs <= now + 1e-6) {
       std::string error;
       const ScriptEvent& e = script[nextEvent];

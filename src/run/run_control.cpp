@@ -28,7 +28,15 @@ void DrivingSession::deliverPostedChars() {
       AsciiDown(*this, in.c);
     }
   }
-  presentSounds();
+  presentAskedSounds();
+}
+
+void DrivingSession::refreshSounds() {
+  if (st.sound.commands().empty()) {
+    refreshEndedSounds(st.sound, mixer());
+  } else {
+    presentSounds();
+  }
 }
 
 void DrivingSession::presentSounds() {

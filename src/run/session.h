@@ -43,7 +43,7 @@ class DrivingSession : public SessionData {
   void handleInput(Handler&& handler) {
     presentSounds();
     handler();
-    presentSounds();
+    presentAskedSounds();
   }
   // The video frame source's view of the session.
   VideoPlayback playback() {
@@ -72,6 +72,16 @@ class DrivingSession : public SessionData {
 
  private:
   bool runTickSteps();
+  // Before a tick or an idle pass: a sound played once that has ended since the last look reads
+  // as ended (the only change a channel makes by itself); anything still asked for is applied
+  // first.
+  void refreshSounds();
+  // After a batch (a tick, an idle pass, an input handler): what it asked for goes to the mixer.
+  // A batch that asked for nothing has nothing to apply, and the next batch reads the channels
+  // afresh before its rules run.
+  void presentAskedSounds() {
+    if (!st.sound.commands().empty()) presentSounds();
+  }
   void step(int n) {
     if (tickProbe) tickProbe(n);
   }

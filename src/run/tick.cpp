@@ -53,12 +53,12 @@ void DrivingSession::Timer1Timer() {
   };
   bool endedEarly = false;
   bool completed = guarded([&] {
-    presentSounds();  // the steps read the channels as they are now
+    refreshSounds();  // the steps read the channels as they are now
     endedEarly = !runTickSteps();
   });
   // What the steps asked for sounds before the tick's trace row and sound log are written (also
   // what the steps before a failing one asked for).
-  completed = guarded([&] { presentSounds(); }) && completed;
+  completed = guarded([&] { presentAskedSounds(); }) && completed;
   if (endedEarly) return;  // an early end skips the label update
   if (completed) lastTickError_.clear();
   step(static_cast<int>(tickSteps().size()) + 1);

@@ -1,5 +1,6 @@
 #include "sound/sound_presenter.h"
 
+#include <array>
 #include <exception>
 #include <utility>
 
@@ -73,10 +74,16 @@ std::vector<SoundFailure> presentSounds(SoundDesk& desk, Mixer& mixer) {
 }
 
 void refreshSoundDesk(SoundDesk& desk, Mixer& mixer) {
+  std::array<Mixer::ChannelState, Mixer::kChannelCount> seen;
+  mixer.readChannels(seen.data());
   for (int ch = 0; ch < Mixer::kChannelCount; ++ch) {
-    const Mixer::Settings set = mixer.settings(ch);
-    desk.setChannel(ch, {mixer.hasWave(ch), mixer.status(ch), set.volume, set.pan, set.ratio});
+    const Mixer::ChannelState& c = seen[ch];
+    desk.setChannel(ch, {c.wave, c.status, c.set.volume, c.set.pan, c.set.ratio});
   }
+}
+
+void refreshEndedSounds(SoundDesk& desk, Mixer& mixer) {
+  desk.rereadPlayingOnce([&mixer](int ch) { return mixer.status(ch); });
 }
 
 }  // namespace rv

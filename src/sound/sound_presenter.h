@@ -27,4 +27,10 @@ std::vector<SoundFailure> presentSounds(SoundDesk& desk, Mixer& mixer);
 // once that has ended reads as stopped from then on).
 void refreshSoundDesk(SoundDesk& desk, Mixer& mixer);
 
+// Reads again only the channels the desk knows as playing once. Between two batches a channel
+// changes by itself only when a sound played once ends (platform/mixer.h), so after a full
+// refresh and the commands since, this brings the desk up to date at a fraction of the cost;
+// whatever calls the mixer directly (loading, pause, shutdown) refreshes every channel after it.
+void refreshEndedSounds(SoundDesk& desk, Mixer& mixer);
+
 }  // namespace rv

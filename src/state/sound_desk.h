@@ -104,6 +104,14 @@ class SoundDesk {
   void setChannel(int ch, const Channel& seen) {
     if (valid(ch)) ch_[ch] = seen;
   }
+  // Reads again the status of every channel the desk knows as playing once: status(ch) gives
+  // what the mixer reports now.
+  template <typename Status>
+  void rereadPlayingOnce(Status&& status) {
+    for (int ch = 0; ch < kChannelCount; ++ch) {
+      if (ch_[ch].status == kPlaying) ch_[ch].status = status(ch);
+    }
+  }
 
  private:
   static bool valid(int ch) { return ch >= 0 && ch < kChannelCount; }

@@ -56,6 +56,32 @@ TEST(SoundBatches, ATicksSoundsReachTheMixerAlsoWhenALaterStepFails) {
   EXPECT_TRUE(f.st.sound.commands().empty());
 }
 
+// Pause, resume and closing reach the mixer directly; between batches only a sound played once
+// ending is read again, so each of them must leave the desk as the mixer has the channels.
+TEST(SoundBatches, WhatPauseResumeAndClosingDoToTheMixerTheRulesReadAtOnce) {
+  SoundFixture f;
+  // The tick loops the ATS warning sound when it is idle: protection off, and power.
+  f.st.veh.soundAtsWarn = 3;
+  f.st.atsOn = 0;
+  f.st.powerHandle = 2;
+  f.session.Timer1Timer();
+  ASSERT_EQ(f.mixer.status(3), Mixer::kPlaying | Mixer::kLooping);
+  ASSERT_EQ(f.mixer.channel(3).plays, 1);
+  f.session.start1Click();  // pause: every channel stops
+  EXPECT_EQ(f.st.sound.status(3), 0);
+  f.session.start1Click();  // resume: the warning loops again
+  EXPECT_EQ(f.st.sound.status(3), Mixer::kPlaying | Mixer::kLooping);
+  ASSERT_EQ(f.mixer.channel(3).plays, 2);
+  // The next tick finds it sounding and leaves it alone.
+  f.session.Timer1Timer();
+  EXPECT_EQ(f.mixer.channel(3).plays, 2);
+  f.session.FormCloseQuery();  // every wave freed
+  for (int ch = 0; ch < 10; ++ch) {
+    EXPECT_FALSE(f.st.sound.hasWave(ch)) << ch;
+    EXPECT_EQ(f.st.sound.status(ch), 0) << ch;
+  }
+}
+
 TEST(SoundBatches, AnInputHandlerReadsTheChannelsAsTheyAreAndItsSoundsGoOutAtOnce) {
   SoundFixture f;
   f.st.veh.soundHorn3 = 4;  // '9' toggles this horn: loops it when idle, stops it otherwise

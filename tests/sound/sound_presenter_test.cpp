@@ -77,6 +77,30 @@ TEST(SoundPresenter, TheDeskThenReadsTheChannelsAsTheMixerHasThem) {
   EXPECT_EQ(d.volume(5), -2000);
 }
 
+TEST(SoundPresenter, BetweenBatchesOnlyTheSoundsPlayedOnceAreReadAgain) {
+  MemoryMixer m;
+  for (int ch : {1, 2, 3}) {
+    m.load(ch, "a.wav");
+    m.channel(ch).lengthMs = 100;
+  }
+  SoundDesk d;
+  refreshSoundDesk(d, m);
+  d.play(1);
+  d.loopPlay(2);
+  EXPECT_TRUE(presentSounds(d, m).empty());
+  m.advance(150);
+  refreshEndedSounds(d, m);
+  EXPECT_EQ(d.status(1), 0);  // ended
+  EXPECT_EQ(d.status(2), SoundDesk::kPlaying | SoundDesk::kLooping);
+  // A channel changes by itself in no other way; what is done to the mixer directly needs the
+  // full refresh.
+  m.loopPlay(3);
+  refreshEndedSounds(d, m);
+  EXPECT_EQ(d.status(3), 0);
+  refreshSoundDesk(d, m);
+  EXPECT_EQ(d.status(3), SoundDesk::kPlaying | SoundDesk::kLooping);
+}
+
 // Fails on one channel, as a lost sound device would.
 class FailingMixer : public MemoryMixer {
  public:
