@@ -8,6 +8,7 @@
 #include "platform/memory/memory_store.h"
 #include "platform/memory/recording_ui.h"
 #include "run/session.h"
+#include "view/cab_presenter.h"
 
 namespace rv::test {
 
@@ -27,6 +28,13 @@ struct SessionFixture {
   void run(Rules&& rules) {
     session.handleInput(std::forward<Rules>(rules));
   }
+  // The sprites as the view shows what the rules decided (the display state, presented).
+  SpriteScene& shown() {
+    presentCab(st, session.scene);
+    return session.scene;
+  }
+  // After a test has built its sprites: the display starts as they are, as a run's does.
+  void displayFromScene() { readDisplayFromScene(st.display, st, session.scene); }
 };
 
 }  // namespace rv::test

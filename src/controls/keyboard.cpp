@@ -105,7 +105,7 @@ void AsciiDown(SessionData& s, char key) {
   if (st.ebDeviceEmergency == 0 && key != 13) {
     st.ebDeviceTicks = 0;
     s.st.sound.stop(vehicleChannel(st, v.soundEBring));
-    s.scene.setVisible(st.sprites.lampEB, false);
+    st.display.setLamp(PanelLamp::EB, false);
   }
   if (st.swapKeys28) {
     if (key == '2') {
@@ -251,7 +251,7 @@ void keydowns(SessionData& s, Key key, bool shift) {
       break;
     case Key::Escape: {
       st.signalSuppress = !st.signalSuppress;
-      s.scene.setVisible(st.sprites.lampSuppress, st.signalSuppress);
+      st.display.setLamp(PanelLamp::Suppress, st.signalSuppress != 0);
       s.st.sound.stop(vehicleChannel(st, v.signalSuppressSounds.get(0)));
       s.st.sound.stop(vehicleChannel(st, v.signalSuppressSounds.get(1)));
       start(s, v.signalSuppressSounds.get(st.signalSuppress ? 0 : 1));
@@ -319,7 +319,7 @@ void keydowns(SessionData& s, Key key, bool shift) {
         const int side = key == Key::PageUp ? 0 : 1;
         st.doorSideSelect = side;
         if (st.route.oneMan2 == 1) st.text(kDoorSideText) = st.settings.textDoors[side];
-        s.scene.setVisible(st.sprites.other(2), side == 1);
+        st.display.setOther(2, side == 1);
       }
       break;
     default:

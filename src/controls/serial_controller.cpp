@@ -59,7 +59,7 @@ void parseMasconMessage(SessionData& s, const std::string& message) {
   if (st.ebDeviceEmergency == 0) {
     st.ebDeviceTicks = 0;
     s.st.sound.stop(vehicleChannel(st, st.veh.soundEBring));
-    s.scene.setVisible(st.sprites.lampEB, false);
+    st.display.setLamp(PanelLamp::EB, false);
   }
   s.ui().setValueDisplayCaption(shownMessage(text));
   for (int i = 0; i <= 5; ++i) {

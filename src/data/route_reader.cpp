@@ -2,16 +2,27 @@
 
 #include "data/text_reader.h"
 #include "platform/random.h"
-#include "platform/sprite_scene.h"
 #include "platform/text_file.h"
-#include "state/driving_state.h"
 #include "state/route_data.h"
 
 namespace rv {
 namespace {
 
 constexpr const char* kRouteError = "路線ファイルに誤りがあります。";
-constexpr int kStopLineZ = -1;  // under the cab panel (Z 0) and everything else
+
+// The lines of the sign and signal image lists have messages of their own, for a size that is not
+// a number as for a picture that cannot be loaded.
+constexpr const char* kSignLineMessages[kSignImageLines] = {
+    "停目の生成エラー",         "停止線Sの生成エラー",    "停止線Mの生成エラー",
+    "停止線Eの生成エラー",      "勾配標の生成エラー",     "制限標の生成エラー",
+    "残り距離表示の生成エラー", "踏切表示灯の生成エラー", "その他標識の生成エラー",
+};
+constexpr const char* kSignalLineMessages[kSignalImageLines] = {
+    "信号機の生成エラー",
+    "サブ信号機0の生成エラー",
+    "サブ信号機1の生成エラー",
+    "サブ信号機2の生成エラー",
+};
 
 // An image line of the sign or signal image lists that failed: its own message ends the reading.
 struct ImageLineError {
@@ -236,12 +247,10 @@ class RouteReader {
     if (labelled("[OtherKanko]")) readNames(d_.otherCalloutFiles);
     if (labelled("[LimitKanko]")) readNames(d_.limitCalloutFiles);
     if (labelled("[AnimImageList]")) {
-      readImageNames(d_.animImageFiles, kAnimImagePrefix);
-      addAnimationSprite();
+      readImageNames(d_.animImageFiles, RoutePictureList::Animation);
     }
     if (labelled("[TrafficSignalImageList]")) {
-      readImageNames(d_.trafficSignalImageFiles, "img_traffic");
-      addTrafficSignalSprites();
+      readImageNames(d_.trafficSignalImageFiles, RoutePictureList::TrafficSignals);
     }
     if (labelled("[SpeedUnit]")) readSpeedUnits(r_, d_);
     if (labelled("[Cross]")) {
@@ -330,136 +339,63 @@ class RouteReader {
     });
   }
 
+  // A reading of a picture section begins: its pictures follow in file order.
+  RoutePictureSection& beginPictures(RoutePictureList list) {
+    RoutePictureSection& section = d_.pictureSections.emplace_back();
+    section.list = list;
+    section.part = r_.errorLabel;
+    return section;
+  }
+  // The picture the current line names, with the line.
+  RoutePicture pictureOfLine(const std::string& file) const {
+    RoutePicture p;
+    p.file = file;
+    p.line = r_.lineNumber();
+    p.lineText = r_.currentLine;
+    return p;
+  }
+
+  // Five lines: the monitor picture's place, pattern size and file (empty: no monitor).
   void readMonitor() {
+    RoutePictureSection& section = beginPictures(RoutePictureList::Monitor);
     ImageBlock& b = d_.monitorImage;
     b.x = nextInt();
     b.y = nextInt();
     b.patternWidth = nextInt();
     b.patternHeight = nextInt();
     b.name = r_.nextText();
+    b.line = r_.lineNumber();
     b.sprite = -1;
     if (b.name.empty()) return;
-    int img = t_.scene.addImage(t_.pictures, "img_mon", t_.programFolder + b.name, b.patternWidth,
-                                b.patternHeight, true);
-    if (img < 0) throw ConversionError{b.name, "the picture cannot be loaded"};
-    const ImageItem* item = t_.scene.image(img);
-    b.sprite = t_.scene.addSprite(img, b.x, b.y, 51, item->cellWidth(), item->cellHeight());
-    t_.scene.setVisible(b.sprite, true);
-    t_.sprites.monitor = b.sprite;
+    RoutePicture p = pictureOfLine(b.name);
+    p.patternWidth = b.patternWidth;
+    p.patternHeight = b.patternHeight;
+    p.x = b.x;
+    p.y = b.y;
+    section.pictures.push_back(p);
   }
 
-  // One line of an image list: loads the picture; failures end the reading with the message.
-  int loadImageLine(const char* name, const std::string& file, int pw, int ph, bool transparent,
-                    std::optional<Argb> key, const char* message) {
-    int img =
-        t_.scene.addImage(t_.pictures, name, t_.programFolder + file, pw, ph, transparent, key);
-    if (img < 0) throw ImageLineError{message, "cannot load \"" + file + "\""};
-    return img;
-  }
-
+  // Nine lines of a file and a size in pixels.
   void readSignImages() {
-    struct Line {
-      const char* name;
-      const char* message;
-    };
-    static const Line lines[] = {
-        {"img_unten_teimoku", "停目の生成エラー"},
-        {"img_unten_teimokuS", "停止線Sの生成エラー"},
-        {"img_unten_teimokuM", "停止線Mの生成エラー"},
-        {"img_unten_teimokuE", "停止線Eの生成エラー"},
-        {"img_unten_slope", "勾配標の生成エラー"},
-        {"img_unten_limit", "制限標の生成エラー"},
-        {"img_unten_remain", "残り距離表示の生成エラー"},
-        {"img_unten_cross", "踏切表示灯の生成エラー"},
-        {"img_unten_other", "その他標識の生成エラー"},
-    };
-    const int W = t_.videoWidth, H = t_.videoHeight;
-    auto& sp = t_.sprites;
-    for (int i = 0; i < 9; ++i) {
-      const Line& l = lines[i];
+    RoutePictureSection& section = beginPictures(RoutePictureList::Signs);
+    for (int i = 0; i < kSignImageLines; ++i) {
       r_.readLine();
-      std::string file = r_.field(1);
-      int size;
+      RoutePicture p = pictureOfLine(r_.field(1));
       try {
-        size = f(2);
+        p.size = f(2);
       } catch (const ConversionError& e) {
-        throw ImageLineError{l.message, "not a number: \"" + e.text + "\""};
+        throw ImageLineError{kSignLineMessages[i], "not a number: \"" + e.text + "\""};
       }
-      auto square = [&](double x, double y) {
-        int img = loadImageLine(l.name, file, size, size, true, std::nullopt, l.message);
-        const ImageItem* it = t_.scene.image(img);
-        return t_.scene.addSprite(img, x, y, 100, it->cellWidth(), it->cellHeight());
-      };
-      // A stop line marks the track in the video: it lies beneath the cab panel, which hides it
-      // where the panel covers the track just ahead of the train.
-      auto line = [&]() {
-        int img = loadImageLine(l.name, file, 0, 0, false, std::nullopt, l.message);
-        int id = t_.scene.addSprite(img, 0, 0, kStopLineZ, W,
-                                    size > 0 ? size : t_.scene.image(img)->height);
-        t_.scene.setAlpha(id, 64);
-        return id;
-      };
-      switch (i) {
-        case 0:
-          sp.teimoku = square(static_cast<double>(W) - size, 0);
-          break;
-        case 1:
-          sp.teimokuS = line();
-          break;
-        case 2:
-          sp.teimokuM = line();
-          break;
-        case 3:
-          sp.teimokuE = line();
-          break;
-        case 4:
-          sp.slope = square(Round(W * 0.825), Round(H * 0.55));
-          break;
-        case 5:
-          sp.limit = square(Round(W * 0.825), Round(H * 0.35));
-          break;
-        case 6: {
-          int img = loadImageLine(l.name, file, size, 900, true, Argb{0xFF000000u}, l.message);
-          const ImageItem* it = t_.scene.image(img);
-          sp.remain = t_.scene.addSprite(img, static_cast<double>(W) - size, 0, 100,
-                                         it->cellWidth(), it->cellHeight());
-          break;
-        }
-        case 7: {
-          int img = loadImageLine(l.name, file, size, size, true, std::nullopt, l.message);
-          const ImageItem* it = t_.scene.image(img);
-          sp.cross1 =
-              t_.scene.addSprite(img, 0, Round(H * 0.4), 100, it->cellWidth(), it->cellHeight());
-          sp.cross2 =
-              t_.scene.addSprite(img, 0, Round(H * 0.4), 100, it->cellWidth(), it->cellHeight());
-          break;
-        }
-        case 8:
-          sp.otherSign = square(0, Round(H * 0.45));
-          break;
-      }
+      section.pictures.push_back(p);
     }
   }
 
+  // Four lines of a pattern size and a file; the first begins with the offset of every signal.
   void readSignalImages() {
-    struct Line {
-      const char* name;
-      const char* message;
-      int z;
-      int* sprite;
-    };
-    auto& sp = t_.sprites;
-    const Line lines[] = {
-        {"img_unten_signal", "信号機の生成エラー", 100, &sp.signal},
-        {"img_unten_signal_S", "サブ信号機0の生成エラー", 101, &sp.signalS},
-        {"img_unten_signal_L", "サブ信号機1の生成エラー", 100, &sp.signalL},
-        {"img_unten_signal_R", "サブ信号機2の生成エラー", 100, &sp.signalR},
-    };
-    for (int i = 0; i < 4; ++i) {
-      const Line& l = lines[i];
+    RoutePictureSection& section = beginPictures(RoutePictureList::Signals);
+    for (int i = 0; i < kSignalImageLines; ++i) {
       r_.readLine();
-      int pw, ph;
-      std::string file;
+      RoutePicture p;
       try {
         int k = 1;
         if (i == 0) {
@@ -467,58 +403,25 @@ class RouteReader {
           d_.signalOffsetY = f(2);
           k = 3;
         }
-        pw = f(k);
-        ph = f(k + 1);
-        file = r_.field(k + 2);
+        p.patternWidth = f(k);
+        p.patternHeight = f(k + 1);
+        p.file = r_.field(k + 2);
       } catch (const ConversionError& e) {
-        throw ImageLineError{l.message, "not a number: \"" + e.text + "\""};
+        throw ImageLineError{kSignalLineMessages[i], "not a number: \"" + e.text + "\""};
       }
-      int img = loadImageLine(l.name, file, pw, ph, true, std::nullopt, l.message);
-      const ImageItem* it = t_.scene.image(img);
-      *l.sprite = t_.scene.addSprite(img, 0, 0, l.z, it->cellWidth(), it->cellHeight());
+      p.line = r_.lineNumber();
+      p.lineText = r_.currentLine;
+      section.pictures.push_back(p);
     }
   }
 
-  // The road traffic signal and its repeater show one picture of the list each (the traffic
-  // signal rule swaps the picture). They lie over the video with the lineside signals: the light
-  // at Z 102 and the repeater at Z 103, both above the signal heads (Z 100 and 101); the light
-  // in the upper middle of the view, the repeater under it. Both are hidden until a traffic
-  // signal comes into view.
-  void addTrafficSignalSprites() {
-    auto& sp = t_.sprites;
-    const int first = t_.scene.findImage("img_traffic0");
-    if (first < 0 || sp.trafficLight >= 0) return;
-    const double x = Round(t_.videoWidth * 0.55), y = Round(t_.videoHeight * 0.08);
-    sp.trafficLight = t_.scene.addSprite(first, x, y, 102, 100, 75);
-    sp.trafficRepeater = t_.scene.addSprite(first, x, y + 80, 103, 100, 75);
-    t_.scene.setVisible(sp.trafficLight, false);
-    t_.scene.setVisible(sp.trafficRepeater, false);
-  }
-
   // A list of pictures of 100 x 75 pixels; lines beyond the list's capacity are read and dropped.
-  // The animation sprite shows one picture of the animation list at a time: 100 x 75 at the
-  // upper left of the view (5 % in from the left, 8 % down), over the video and under the signs
-  // and signals (Z 99). Hidden until an "[Anim]" stretch shows a picture.
-  void addAnimationSprite() {
-    if (t_.sprites.animation >= 0 || d_.animImageFiles.empty()) return;
-    const int img = t_.scene.findImage(std::string(kAnimImagePrefix) + "0");
-    const ImageItem* it = t_.scene.image(img);
-    if (!it) return;
-    t_.sprites.animation =
-        t_.scene.addSprite(img, Round(t_.videoWidth * 0.05), Round(t_.videoHeight * 0.08),
-                           kAnimationZ, it->cellWidth(), it->cellHeight());
-    t_.scene.setVisible(t_.sprites.animation, false);
-  }
-
-  void readImageNames(Table<std::string, 100>& files, const std::string& prefix) {
+  void readImageNames(Table<std::string, 100>& files, RoutePictureList list) {
+    RoutePictureSection& section = beginPictures(list);
     files.clear();
     while (r_.nextListLine()) {
       if (!files.add(r_.currentLine)) continue;
-      std::string name = prefix + std::to_string(files.count() - 1);
-      if (t_.scene.addImage(t_.pictures, name, t_.programFolder + r_.currentLine, 100, 75, true) <
-          0) {
-        throw ConversionError{r_.currentLine, "the picture cannot be loaded"};
-      }
+      section.pictures.push_back(pictureOfLine(r_.currentLine));
     }
   }
 
@@ -535,7 +438,6 @@ namespace {
 LoadError conversionError(const TextReader& r, const ConversionError& e, const std::string& path) {
   std::string line = boundedText(r.currentLine);
   std::string own = "'" + boundedText(e.text) + "' は数値ではありません";
-  if (e.what == "the picture cannot be loaded") own = boundedText(e.text) + "が見つかりません";
   if (e.outOfRange) own = "'" + boundedText(e.text) + "' は範囲外です";
   return LoadError{{std::string(kRouteError) + r.errorLabel + ":" + line, own},
                    path,
@@ -566,6 +468,32 @@ std::optional<LoadError> loadRoute(const std::string& path, RouteLoadTarget targ
     return LoadError{{e.message}, path, r.lineNumber(), r.currentLine, e.detail};
   }
   return std::nullopt;
+}
+
+LoadError routePictureError(const RoutePictureSection& section, int index,
+                            const std::string& path) {
+  const RoutePicture* p = index >= 0 && index < static_cast<int>(section.pictures.size())
+                              ? &section.pictures[index]
+                              : nullptr;
+  const RoutePicture none;
+  const RoutePicture& picture = p ? *p : none;
+  const char* own = nullptr;
+  if (section.list == RoutePictureList::Signs && index >= 0 && index < kSignImageLines) {
+    own = kSignLineMessages[index];
+  }
+  if (section.list == RoutePictureList::Signals && index >= 0 && index < kSignalImageLines) {
+    own = kSignalLineMessages[index];
+  }
+  if (own) {
+    return LoadError{
+        {own}, path, picture.line, picture.lineText, "cannot load \"" + picture.file + "\""};
+  }
+  return LoadError{{std::string(kRouteError) + section.part + ":" + boundedText(picture.lineText),
+                    boundedText(picture.file) + "が見つかりません"},
+                   path,
+                   picture.line,
+                   picture.lineText,
+                   "the picture cannot be loaded: \"" + picture.file + "\""};
 }
 
 std::optional<LoadError> reloadSpeedProfile(const std::string& path, RouteData& route) {

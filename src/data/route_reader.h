@@ -11,26 +11,26 @@
 namespace rv {
 
 struct RouteData;
-struct PanelSprites;
-class SpriteScene;
-class PictureLoader;
+struct RoutePictureSection;
 class RandomSource;
 
 struct RouteLoadTarget {
   RouteData& route;
-  SpriteScene& scene;
-  PictureLoader& pictures;
-  PanelSprites& sprites;
-  RandomSource& random;
-  std::string programFolder;    // prefix of every image the file names
+  RandomSource& random;         // the delays of the preceding trains
   std::string vehicleFileName;  // matched against "[Monitor]" sections
-  int videoWidth = 0;
-  int videoHeight = 0;
 };
 
 // Reads the route file at `path`. Errors carry "路線ファイルに誤りがあります。" + the label of the
 // part being read + ":" + the line, then the error's own text; or the message of an image line.
+// The pictures the file names are recorded in `pictureSections`, not loaded; on an error the
+// route holds what was read before it.
 std::optional<LoadError> loadRoute(const std::string& path, RouteLoadTarget target);
+
+// The error for picture `index` of a picture section that cannot be loaded, worded as the faults
+// of the line that named it: a line of "[SignImageList]" or "[SignalImageList]" has its own
+// message; any other picture has the route file message of its part and line followed by
+// "<file>が見つかりません".
+LoadError routePictureError(const RoutePictureSection& section, int index, const std::string& path);
 
 // Reads the route file's "[SpeedUnit]" section again into `speedUnits` (its derived end positions
 // are left at 0). A file that cannot be read, a route without the section or a row that is not

@@ -3,8 +3,6 @@
 #include <algorithm>
 
 #include "data/text_reader.h"
-#include "platform/sprite_scene.h"
-#include "state/driving_state.h"
 #include "state/vehicle_data.h"
 
 namespace rv {
@@ -13,9 +11,25 @@ namespace {
 constexpr const char* kVehicleError = "車両ファイルに誤りがあります";
 constexpr const char* kBasicLabel = "- 列車の基本設定";
 
-// Ends the reading with a message of its own (consistency checks, image loading).
+// Ends the reading with a message of its own (consistency checks).
 struct VehicleStop {
   std::string message;
+};
+
+// The multi-pattern image sections and their headers, in the order their headers are tested.
+struct ImageBlockSection {
+  const char* header;
+  PanelImageSection section;
+};
+constexpr ImageBlockSection kImageBlockSections[] = {
+    {"[Lamp_signal]", PanelImageSection::CabSignal},
+    {"[NotchImageP]", PanelImageSection::NotchP},
+    {"[NotchImageB]", PanelImageSection::NotchB},
+    {"[NotchImageP2]", PanelImageSection::NotchP2},
+    {"[NotchImageB2]", PanelImageSection::NotchB2},
+    {"[GearImageList]", PanelImageSection::Gear},
+    {"[GearImageList2]", PanelImageSection::GearLever},
+    {"[Digi_Speed]", PanelImageSection::DigitalSpeed},
 };
 
 class VehicleReader {
@@ -381,20 +395,18 @@ class VehicleReader {
     if (fields == kAmmeter) m.sign = nextInt();
   }
 
-  // Five lines; when the name is given, loads the picture and creates its sprite at once.
-  void readImageBlock(ImageBlock& b, const char* imageName, int z, const std::string& folder) {
+  // Five lines: place, pattern size and file (empty: the element is absent). The reading is
+  // recorded in file order for the scene building.
+  void readImageBlock(PanelImageSection section) {
+    ImageBlock& b = v_.imageBlock(section);
     b.x = nextInt();
     b.y = nextInt();
     b.patternWidth = nextInt();
     b.patternHeight = nextInt();
     b.name = r_.nextText();
+    b.line = r_.lineNumber();
     b.sprite = -1;
-    if (b.name.empty()) return;
-    int img = t_.scene.addImage(t_.pictures, imageName, folder + b.name, b.patternWidth,
-                                b.patternHeight, true);
-    if (img < 0) throw VehicleStop{std::string(kVehicleError) + r_.errorLabel};
-    const ImageItem* item = t_.scene.image(img);
-    b.sprite = t_.scene.addSprite(img, b.x, b.y, z, item->cellWidth(), item->cellHeight());
+    v_.imageBlockReadings.push_back(ImageBlockReading{section, b});
   }
 
   void panelSections() {
@@ -459,34 +471,19 @@ class VehicleReader {
       label(m.label);
       if (is(m.header)) readMeter(v_.*m.meter, m.fields);
     }
-    const std::string& folder = t_.vehicleFolder;
     label("[Lamp_signal]");
     if (is("[Lamp_signal]")) {
-      readImageBlock(v_.cabSignalImage, "img_cabsignal", 30, folder);
+      readImageBlock(PanelImageSection::CabSignal);
       v_.cabSignalCount = 0;
       while (r_.nextListLine()) {
         if (!r_.currentLine.empty()) v_.cabSignalTable.set(v_.cabSignalCount, r_.lineInt());
         ++v_.cabSignalCount;
       }
     }
-    struct BlockSection {
-      const char* header;
-      ImageBlock VehicleData::*block;
-      const char* image;
-      int z;
-    };
-    static const BlockSection blocks[] = {
-        {"[NotchImageP]", &VehicleData::notchImageP, "img_lamp_p", 41},
-        {"[NotchImageB]", &VehicleData::notchImageB, "img_lamp_b", 33},
-        {"[NotchImageP2]", &VehicleData::notchImageP2, "img_lamp_p2", 41},
-        {"[NotchImageB2]", &VehicleData::notchImageB2, "img_lamp_b2", 33},
-        {"[GearImageList]", &VehicleData::gearImage, "img_lamp_gear", 40},
-        {"[GearImageList2]", &VehicleData::gearLeverImage, "img_gearlever", 40},
-        {"[Digi_Speed]", &VehicleData::digitalSpeedImage, "img_digi_speed", 37},
-    };
-    for (const auto& b : blocks) {
+    for (const auto& b : kImageBlockSections) {
+      if (b.section == PanelImageSection::CabSignal) continue;  // read above with its list
       label(b.header);
-      if (is(b.header)) readImageBlock(v_.*b.block, b.image, b.z, folder);
+      if (is(b.header)) readImageBlock(b.section);
     }
     label("[Others]");
     if (is("[Others]")) {
@@ -527,6 +524,15 @@ std::optional<LoadError> loadVehicle(const std::string& path, VehicleLoadTarget 
     return LoadError{{s.message}, path, r.lineNumber(), r.currentLine, ""};
   }
   return std::nullopt;
+}
+
+LoadError imageBlockError(const ImageBlockReading& reading, const std::string& path) {
+  const char* header = "";
+  for (const auto& b : kImageBlockSections) {
+    if (b.section == reading.section) header = b.header;
+  }
+  return LoadError{
+      {std::string(kVehicleError) + header}, path, reading.block.line, reading.block.name, ""};
 }
 
 std::optional<LoadError> checkVehicleSections(const VehicleSectionLines& lines,

@@ -10,9 +10,7 @@
 namespace rv {
 
 struct VehicleData;
-struct PanelSprites;
-class SpriteScene;
-class PictureLoader;
+struct ImageBlockReading;
 
 // Where the sections that make a train runnable were read: the line of the section's header,
 // 0 when the file does not have it (the last one counts when a section is repeated).
@@ -26,17 +24,18 @@ struct VehicleSectionLines {
 
 struct VehicleLoadTarget {
   VehicleData& veh;
-  SpriteScene& scene;
-  PictureLoader& pictures;
-  PanelSprites& sprites;
-  std::string vehicleFolder;                // prefix of every image the file names
   VehicleSectionLines* sections = nullptr;  // filled when given
 };
 
 // Reads the vehicle file at `path`. Errors carry "車両ファイルに誤りがあります" followed by the
 // label of the part being read, or the message of a consistency check. "[Cars]" outside
-// 1 ... kMaxCars is an error of its line.
+// 1 ... kMaxCars is an error of its line. The pictures of the image sections are recorded in
+// `imageBlockReadings`, not loaded; on an error the vehicle holds what was read before it.
 std::optional<LoadError> loadVehicle(const std::string& path, VehicleLoadTarget target);
+
+// The error for the picture of an image section reading that cannot be loaded:
+// "車両ファイルに誤りがあります" followed by the section's header, naming the file name's line.
+LoadError imageBlockError(const ImageBlockReading& reading, const std::string& path);
 
 // A file without the sections no run can do without ("[Brake]", "[Tons]", "[Cars]") is not a
 // vehicle file (another data file chosen by mistake): an error naming the file.

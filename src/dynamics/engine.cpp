@@ -137,7 +137,7 @@ void updateGearbox(Cab s) {
         st.engineRow = st.gearLever;
       }
       if (st.clutchOut == 2) st.engineRow = 0;
-      s.scene.setPattern(v.gearImage.sprite, st.engineRow);
+      st.display.gear.pattern = st.engineRow;
       st.clutchOut = 0;
       masconupdate(s);
     }

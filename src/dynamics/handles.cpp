@@ -16,14 +16,6 @@ bool rowInGroup(const VehicleData& v, int row, int group) {
          v.notches.get(row).mode == group;
 }
 
-// Number of patterns of the image a sprite shows; 0 when the sprite or image is absent.
-int patternCount(const SpriteScene& scene, int spriteId) {
-  const Sprite* sp = scene.sprite(spriteId);
-  if (!sp) return 0;
-  const ImageItem* img = scene.image(sp->image);
-  return img ? img->patternCount() : 0;
-}
-
 // Step 1 of the power-side step: the next row of the selected group, or the group's first row
 // from power off.
 void stepPowerUp(DrivingState& st) {
@@ -272,16 +264,15 @@ void gearText(DrivingState& st) {
 
 void masconupdate(Cab s) {
   auto& st = s.st;
-  auto& scene = s.scene;
+  auto& d = st.display;
   const auto& v = st.veh;
   const auto& set = st.settings;
   const int n = v.brakeNotchCount;
-  auto& sp = st.sprites;
   const bool demand = st.atsEmergency || st.ebDeviceEmergency || st.atsServiceMax;
 
-  scene.setVisible(sp.lampFwd, st.reverser == 1);
-  scene.setVisible(sp.lampNeut, st.reverser == 0);
-  scene.setVisible(sp.lampBack, st.reverser == -1);
+  d.setLamp(PanelLamp::Forward, st.reverser == 1);
+  d.setLamp(PanelLamp::Neutral, st.reverser == 0);
+  d.setLamp(PanelLamp::Back, st.reverser == -1);
 
   if (st.constSpeedActive == 1 &&
       (st.brakeHandle != st.brakeNotch || st.powerHandle != st.powerNotch)) {
@@ -332,30 +323,25 @@ void masconupdate(Cab s) {
 
   // Notch images.
   const bool oneHandle = v.handleType == HandleType::OneHandle;
-  scene.setPattern(v.gearLeverImage.sprite, st.gearLever);
-  scene.setPattern(v.notchImageP.sprite, st.powerHandle);
-  const int bCount = patternCount(scene, v.notchImageB.sprite);
-  if (-st.brakeHandle - 1 <= bCount) scene.setPattern(v.notchImageB.sprite, brakeImagePattern(st));
-  if (oneHandle) scene.setVisible(v.notchImageP.sprite, st.brakeHandle >= 0);
+  d.gearLever.pattern = st.gearLever;
+  d.notchP.pattern = st.powerHandle;
+  if (-st.brakeHandle - 1 <= d.notchB.patterns) d.notchB.pattern = brakeImagePattern(st);
+  if (oneHandle) d.notchP.shown = st.brakeHandle >= 0;
 
   // The second handle display shows the protection demand.
-  const int b2Count = patternCount(scene, v.notchImageB2.sprite);
+  const int b2Count = d.notchB2.patterns;
   if (!demand) {
-    scene.setPattern(v.notchImageP2.sprite, st.powerHandle);
-    scene.setPattern(v.notchImageB2.sprite, brakeImagePattern(st));
-    if (oneHandle) {
-      scene.setVisible(v.notchImageP2.sprite, st.brakeHandle >= 0 && st.holdPosition == 0);
-    } else {
-      scene.setVisible(v.notchImageP2.sprite, true);
-    }
+    d.notchP2.pattern = st.powerHandle;
+    d.notchB2.pattern = brakeImagePattern(st);
+    d.notchP2.shown = oneHandle ? st.brakeHandle >= 0 && st.holdPosition == 0 : true;
   } else {
     if (st.atsEmergency || st.ebDeviceEmergency) {
-      scene.setPattern(v.notchImageB2.sprite, std::max(b2Count - 1, 0));
+      d.notchB2.pattern = std::max(b2Count - 1, 0);
     } else {
-      scene.setPattern(v.notchImageB2.sprite, std::max(b2Count - 2, 0));
+      d.notchB2.pattern = std::max(b2Count - 2, 0);
     }
-    scene.setPattern(v.notchImageP2.sprite, 0);
-    scene.setVisible(v.notchImageP2.sprite, false);
+    d.notchP2.pattern = 0;
+    d.notchP2.shown = false;
   }
 
   updateModeText(st);

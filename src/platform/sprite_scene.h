@@ -1,7 +1,8 @@
 // The sprite scene of the cab view as plain data: an image list of named pictures cut into
-// patterns, and sprites that show one pattern of one image at a position, in Z order. The data
-// files create it while they are read; the simulation only sets pattern, visibility and position;
-// the view draws it. Pixels live behind the PictureLoader, so the core never touches them.
+// patterns, and sprites that show one pattern of one image at a position, in Z order. Start-up
+// builds it from what the data files name; the simulation only sets pattern, visibility and
+// position; the view draws it. Pixels live behind the PictureLoader, so the core never touches
+// them.
 #pragma once
 
 #include <cstdint>

@@ -55,21 +55,21 @@ bool signalShowsStop(const DrivingState& st, int signalRow) {
   return sig && sig->aspect == 0;
 }
 
-void showSign(Cab s, int id, int pattern) {
-  s.scene.setVisible(id, true);
-  s.scene.setPattern(id, pattern);
+void showSign(ShownPattern& sign, int pattern) {
+  sign.shown = true;
+  sign.pattern = pattern;
 }
 
 // "[Sign]" and "[Time]": the sign beside the line, changing after a time.
 void updateSigns(Cab s) {
   auto& st = s.st;
-  const int id = st.sprites.otherSign;
+  ShownPattern& sign = st.display.otherSign;
   bool active = false;
   for (const Sign& row : st.route.signs) {
     if (!(row.fromFrame <= st.videoFrame && st.videoFrame < row.toFrame)) continue;
     active = true;
     if (st.signImageShown == kNone) {
-      showSign(s, id, row.pattern);
+      showSign(sign, row.pattern);
       st.signImageShown = row.pattern;
       st.signTicks = 0;
       st.lastCalloutId = -1;  // a new sign may be called out
@@ -80,7 +80,7 @@ void updateSigns(Cab s) {
     if (byTicks || byClock) {
       const int next = saturateToInt32(int64_t{row.pattern} + 1);
       if (st.signImageShown != next) {
-        showSign(s, id, next);
+        showSign(sign, next);
         st.signImageShown = next;
       }
     } else {
@@ -92,14 +92,14 @@ void updateSigns(Cab s) {
         st.remainingCm > 10000) {
       active = true;
       if (st.signImageShown == kNone) {
-        showSign(s, id, 0);
+        showSign(sign, 0);
         st.signImageShown = kTimeSign;
         st.lastCalloutId = -1;
       }
     }
   }
   if (!active) {
-    s.scene.setVisible(id, false);
+    sign.shown = false;
     st.signImageShown = kNone;
   }
 }
@@ -117,14 +117,14 @@ void updateAnimations(Cab s) {
     }
     if (st.animStep != st.animStepShown) {
       st.animStepShown = st.animStep;
-      showAnimationPicture(s, saturateToInt32(int64_t{row.firstPattern} + st.animStep));
+      showAnimationPicture(st, saturateToInt32(int64_t{row.firstPattern} + st.animStep));
     }
     st.animTicks = saturateToInt32(int64_t{st.animTicks} + 1);
   }
   // Outside every stretch the sprite shows pattern 0, the blank picture: the animation goes from
   // the view (the list's own first picture is a picture like the others).
   if (!active) {
-    if (st.animStepShown != kNone) s.scene.setVisible(st.sprites.animation, false);
+    if (st.animStepShown != kNone) st.display.animation.shown = false;
     st.animStepShown = kNone;
   }
 }
@@ -155,8 +155,8 @@ void updateCrossings(Cab s) {
     }
   }
   if (q[0] < 0) {
-    s.scene.setPattern(st.sprites.cross1, 0);
-    s.scene.setVisible(st.sprites.cross2, false);
+    st.display.crossingLamp.pattern = 0;
+    st.display.crossingWarning = false;
     return;
   }
   if (entering || q[0] == st.crossingShown) return;
@@ -165,24 +165,21 @@ void updateCrossings(Cab s) {
   const int station = head->stationRow;
   const bool waiting = station >= 1 && static_cast<size_t>(station) < st.stationDeparted.size() &&
                        st.stationDeparted[station] == 0;
-  s.scene.setVisible(st.sprites.cross2, waiting);
-  s.scene.setPattern(st.sprites.cross1, head->pattern);
+  st.display.crossingWarning = waiting;
+  st.display.crossingLamp.pattern = head->pattern;
   st.crossingShown = q[0];
 }
 
 }  // namespace
 
-void showAnimationPicture(Cab s, int picture) {
-  const int id = s.st.sprites.animation;
-  const int image = picture >= 0 && picture < s.st.route.animImageFiles.count()
-                        ? s.scene.findImage(std::string(kAnimImagePrefix) + std::to_string(picture))
-                        : -1;
-  if (image < 0) {
-    s.scene.setVisible(id, false);  // no such picture in the list
+void showAnimationPicture(DrivingState& st, int picture) {
+  ListPicture& shown = st.display.animation;
+  if (picture < 0 || picture >= st.route.animImageFiles.count()) {
+    shown.shown = false;  // no such picture in the list
     return;
   }
-  s.scene.setImage(id, image);
-  s.scene.setVisible(id, true);
+  shown.picture = picture;
+  shown.shown = true;
 }
 
 namespace {
@@ -232,20 +229,18 @@ void updateSlopeUnderHead(Cab s) {
   auto& st = s.st;
   const auto& rows = st.route.slopes;
   const int vf = st.videoFrame;
-  const int id = st.sprites.slope;
+  ShownPattern& post = st.display.slopePost;
   for (int i = 0; i < rows.count(); ++i) {
     const Slope& row = rows[i];
     if (row.fromFrame < vf && vf < row.toFrame) {
-      if (row.gradient.raw() != 0 && !(row.gradient == st.headGradient)) {
-        s.scene.setPattern(id, i + 1);
-      }
+      if (row.gradient.raw() != 0 && !(row.gradient == st.headGradient)) post.pattern = i + 1;
       st.headGradient = row.gradient;
     }
     const Slope* next = rows.at(i + 1);
     const bool between = next && row.toFrame < vf && vf < next->fromFrame;
     const bool pastLast = !next && row.toFrame < vf;
     if (between || pastLast) {
-      s.scene.setPattern(id, 0);
+      post.pattern = 0;
       st.headGradient = 0.0;
     }
   }
@@ -280,22 +275,22 @@ void updateUpcomingLimits(Cab s) {
 
   // The limit sign: the limit the train is in, or the coming one within braking distance
   // (blinking), or the end sign after a limit.
-  const int id = st.sprites.limit;
+  ShownPattern& sign = st.display.limitSign;
   const int vf = st.videoFrame;
   bool shown = false;
   if (!withinBrakingDistance(st.limitSlots[0])) {
     for (const SpeedLimit& row : limits) {
       if (!(row.startFrame <= vf && vf < row.endFrame)) continue;
-      s.scene.setVisible(id, true);
+      sign.shown = true;
       st.limitSignBlink = 0;
       st.limitEndSign = 0;
-      if (row.limit != st.limitSignSpeed) s.scene.setPattern(id, row.signPattern);
+      if (row.limit != st.limitSignSpeed) sign.pattern = row.signPattern;
       st.limitSignSpeed = row.limit;
       shown = true;
     }
   } else if (const SpeedLimit* row = limits.at(st.limitSlots[0].row)) {
     if (row->signPattern != st.limitSignImage) {
-      s.scene.setPattern(id, row->signPattern);
+      sign.pattern = row->signPattern;
       st.lastCalloutId = 0;  // the limit ahead may be called out
     }
     st.limitSignImage = row->signPattern;
@@ -308,16 +303,16 @@ void updateUpcomingLimits(Cab s) {
     if (row.endSignPattern == 0 || st.limitSignBlink != 0) continue;
     const int64_t end = row.endFrame;
     if (end < vf && vf < end + 200) {
-      s.scene.setVisible(id, true);
-      s.scene.setPattern(id, row.endSignPattern);
+      sign.shown = true;
+      sign.pattern = row.endSignPattern;
       st.limitEndSign = 1;
       st.limitSignImage = row.endSignPattern;
     } else if (end + 200 <= vf && vf < end + 400) {
       st.limitEndSign = 0;
     }
   }
-  if (s.scene.pattern(id) != 0 && st.limitEndSign == 0) {
-    s.scene.setPattern(id, 0);
+  if (sign.pattern != 0 && st.limitEndSign == 0) {
+    sign.pattern = 0;
     st.limitSignSpeed = 0;
     st.limitSignImage = kNone;
   }
@@ -388,7 +383,7 @@ void updateTunnel(Cab s) {
     const double in = x - t.tunnelStartCm, out = t.tunnelEndCm - x;
     if (in < 1500 || out < 1500) st.tunnelLevel = Round(std::min(in, out) / ramp);
   }
-  s.scene.setVisible(st.sprites.panel2, st.tunnelLevel != 0 && st.options.optTunnel != 1);
+  st.display.tunnelShade = st.tunnelLevel != 0 && st.options.optTunnel != 1;
 }
 
 void Timecheck(Cab s, int mode) {

@@ -84,7 +84,6 @@ void cabSignalling(Cab s) {
 
 void bell(Cab s) {
   auto& st = s.st;
-  const auto& sp = st.sprites;
   const Channels c = channels(st);
   if (!brakeAtEmergency(st) && st.veh.atsAlert == 0 &&
       (st.signalSpeed == 998 || st.signalSpeed == 0)) {
@@ -97,9 +96,11 @@ void bell(Cab s) {
     s.st.sound.stop(c.bell);
     s.st.sound.stop(c.chime);
     s.st.sound.loopPlay(c.bell);
-    s.scene.setVisible(sp.lampAts1, true);
-    s.scene.setVisible(sp.lampAts2, true);
-    for (int id : {sp.lampAts3, sp.lampYG, sp.lampY, sp.lampYY}) s.scene.setVisible(id, false);
+    st.display.setLamp(PanelLamp::Ats1, true);
+    st.display.setLamp(PanelLamp::Ats2, true);
+    for (PanelLamp l : {PanelLamp::Ats3, PanelLamp::YG, PanelLamp::Y, PanelLamp::YY}) {
+      st.display.setLamp(l, false);
+    }
     if (st.signalSpeed == 0 && st.atsEmergency == 0) {
       logProtection(st, "停止信号通過 非常ブレーキ");
       demandBrake(s, st.atsEmergency, false);
@@ -113,9 +114,9 @@ void bell(Cab s) {
       startSound(s.st.sound, c.chime);
     }
     st.atsChime = 0;
-    s.scene.setVisible(sp.lampAts1, true);
-    s.scene.setVisible(sp.lampAts2, false);
-    s.scene.setVisible(sp.lampAts3, true);
+    st.display.setLamp(PanelLamp::Ats1, true);
+    st.display.setLamp(PanelLamp::Ats2, false);
+    st.display.setLamp(PanelLamp::Ats3, true);
   }
 }
 
@@ -246,13 +247,12 @@ void patternStates(DrivingState& st) {
 
 void patternEffects(Cab s) {
   auto& st = s.st;
-  const auto& sp = st.sprites;
   const Channels c = channels(st);
   const int state = st.patternState, prev = st.patternStatePrev;
   const int alert = st.veh.atsAlert;
   if (state == 1 && prev != 1) {
-    s.scene.setVisible(sp.lampAtsp1, true);
-    s.scene.setVisible(sp.lampAtsp2, false);
+    st.display.setLamp(PanelLamp::Atsp1, true);
+    st.display.setLamp(PanelLamp::Atsp2, false);
     s.st.sound.play(c.atc);
   }
   if (state >= 2 && prev < 2) {
@@ -268,8 +268,8 @@ void patternEffects(Cab s) {
       st.atsServiceMax = 1;
     }
     markBrakeDelays(st);
-    s.scene.setVisible(sp.lampAtsp1, true);
-    s.scene.setVisible(sp.lampAtsp2, true);
+    st.display.setLamp(PanelLamp::Atsp1, true);
+    st.display.setLamp(PanelLamp::Atsp2, true);
   }
   if (state == 0 && prev != 0) {
     if (alert == 0) startSound(s.st.sound, c.atc);
@@ -278,8 +278,8 @@ void patternEffects(Cab s) {
     }
     st.atsServiceMax = 0;
     markBrakeDelays(st);
-    s.scene.setVisible(sp.lampAtsp1, false);
-    s.scene.setVisible(sp.lampAtsp2, false);
+    st.display.setLamp(PanelLamp::Atsp1, false);
+    st.display.setLamp(PanelLamp::Atsp2, false);
   }
   st.patternStatePrev = state;
   if (state != prev) masconupdate(s);
@@ -351,7 +351,7 @@ void setProtectionOn(Cab s, bool on) {
   auto& st = s.st;
   st.atsOn = on ? 1 : 0;
   if (on) st.options.optAts = 0;
-  s.scene.setVisible(st.sprites.lampAts1, on);
+  st.display.setLamp(PanelLamp::Ats1, on);
 }
 
 void updateTrainProtection(Cab s) {
@@ -409,13 +409,13 @@ void updateSpeedChecks(Cab s) {
 
   // Check sections: the first section around the train stricter than the signal shows its limit
   // on the cab indicator; elsewhere the indicator shows the signal's speed.
-  const int cabSprite = st.veh.cabSignalImage.sprite;
+  ShownPattern& cab = st.display.cabSignal;
   bool shown = false;
   auto indicate = [&](int speed) {
     for (int k = 0; k < st.veh.cabSignalCount && k < 12; ++k) {
       if (st.veh.cabSignalTable.get(k) != speed) continue;
-      s.scene.setPattern(cabSprite, k);
-      s.scene.setVisible(cabSprite, true);
+      cab.pattern = k;
+      cab.shown = true;
       st.cabIndicatorShown = k + 1;
       shown = true;
       return;
@@ -460,7 +460,7 @@ void updateSpeedChecks(Cab s) {
     masconupdate(s);
   }
   if (!shown) {
-    s.scene.setVisible(cabSprite, false);
+    cab.shown = false;
     st.cabIndicatorShown = 0;
   }
 }
@@ -474,7 +474,7 @@ void updateVigilanceDevice(Cab s) {
   if (st.speedKmh > 1 && st.ebDeviceTicks < INT32_MAX) ++st.ebDeviceTicks;
   if (st.ebDeviceTicks >= 601) {
     if (!playing(s, ring)) s.st.sound.loopPlay(ring);
-    s.scene.setVisible(st.sprites.lampEB, true);
+    st.display.setLamp(PanelLamp::EB, true);
   }
   if (st.ebDeviceTicks >= 651) {
     st.ebDeviceTicks = 0;
@@ -484,7 +484,7 @@ void updateVigilanceDevice(Cab s) {
   if (st.ebDeviceEmergency == 1 && brakeAtEmergency(st)) {
     st.ebDeviceEmergency = 0;
     s.st.sound.stop(ring);
-    s.scene.setVisible(st.sprites.lampEB, false);
+    st.display.setLamp(PanelLamp::EB, false);
     markAllDelays(st);
     masconupdate(s);
   }
@@ -506,15 +506,15 @@ void updateRollBackProtection(Cab s) {
 // unless the bell still rings.
 void updateProtectionBrakeLamp(Cab s) {
   auto& st = s.st;
-  const int lamp = st.sprites.lampAts2;
+  auto& d = st.display;
   if (st.atsEmergency == 1 || st.atsServiceMax == 1) {
-    if (!s.scene.visible(lamp)) {
-      s.scene.setVisible(lamp, true);
+    if (!d.lamp(PanelLamp::Ats2)) {
+      d.setLamp(PanelLamp::Ats2, true);
       st.protectionBrakeLampLit = 1;
     }
   } else if (st.protectionBrakeLampLit == 1) {
     st.protectionBrakeLampLit = 0;
-    if (st.atsAlarm != 1) s.scene.setVisible(lamp, false);
+    if (st.atsAlarm != 1) d.setLamp(PanelLamp::Ats2, false);
   }
 }
 
@@ -550,7 +550,6 @@ void atsReset(Cab s) {
   const bool serviceReset = st.atsEmergency == 0 && st.atsServiceMax == 1 && st.brakeHandle < 0;
   if (!standing || !(emergencyReset || serviceReset)) return;
   const Channels c = channels(st);
-  const auto& sp = st.sprites;
   st.atsEmergency = 0;
   st.atsServiceMax = 0;
   st.patternState = 0;
@@ -560,9 +559,9 @@ void atsReset(Cab s) {
   st.atsAlarm = 0;
   st.atsAlarmTicks = 0;
   st.signalSpeed = 999;
-  s.scene.setVisible(sp.lampAts1, true);
-  s.scene.setVisible(sp.lampAts2, false);
-  s.scene.setVisible(sp.lampAts3, false);
+  st.display.setLamp(PanelLamp::Ats1, true);
+  st.display.setLamp(PanelLamp::Ats2, false);
+  st.display.setLamp(PanelLamp::Ats3, false);
   logProtection(st, "ATS復帰");
   markAllDelays(st);
   masconupdate(s);

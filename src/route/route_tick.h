@@ -34,6 +34,11 @@ void updateTunnel(Cab s);
 void updateDoorSideLamps(Cab s);
 // Opens or closes the doors (the door key, the conductor and the automatic closing).
 void Door_operate(Cab s);
+// Once per displayed frame: the bar of the remaining distance beside the view (the last 30 m, or
+// the train's length counted down from the mark the driver set) and the three stop lines drawn in
+// perspective within the last 20 m.
+void updateRemainingBar(DrivingState& st);
+void updateStopLines(DrivingState& st);
 // Ends the run: the idle loop fades the driving window out and closes it.
 void BackClick(Cab s);
 // The advice code for this tick: "" none, "0text" a text, "1file" a sound once, "2file" a loop.
@@ -48,7 +53,7 @@ std::string composeAdvice(Cab s);
 bool withinBrakingDistance(const LimitSlot& slot);
 // Shows picture `picture` of the route's animation list on the animation sprite (hidden when the
 // list has no such picture).
-void showAnimationPicture(Cab s, int picture);
+void showAnimationPicture(DrivingState& st, int picture);
 // The driver's time call-out: every "[Time]" row the train is in asks for its call-out (mode 0
 // only).
 void Timecheck(Cab s, int mode);

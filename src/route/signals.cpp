@@ -22,49 +22,49 @@ bool stationNotDeparted(const DrivingState& st, int station) {
   return static_cast<size_t>(station) >= d.size() || d[station] == 0;
 }
 
-void clearSignalSprites(Cab s) {
-  const auto& sp = s.st.sprites;
-  for (int id : {sp.signal, sp.signalS, sp.signalL, sp.signalR}) s.scene.setPattern(id, 0);
+void clearSignalPlates(CabDisplay& d) {
+  for (SignalPlate* p : {&d.signalHead, &d.signalSub, &d.signalLeft, &d.signalRight}) {
+    p->pattern = 0;
+  }
 }
 
 void showSignal(Cab s, const SignalRow& r) {
   auto& st = s.st;
-  const auto& sp = st.sprites;
+  auto& d = st.display;
   const int ox = st.route.signalOffsetX, oy = st.route.signalOffsetY;
-  clearSignalSprites(s);
-  auto place = [&](int id, int x, int y) {
-    s.scene.setX(id, static_cast<double>(x) + ox);
-    s.scene.setY(id, static_cast<double>(y) + oy);
+  clearSignalPlates(d);
+  auto place = [&](SignalPlate& p, int x, int y) {
+    p.x = static_cast<double>(x) + ox;
+    p.y = static_cast<double>(y) + oy;
   };
-  place(sp.signal, r.headX, r.headY);
-  place(sp.signalL, r.leftX, r.leftY);
-  place(sp.signalR, r.rightX, r.rightY);
-  place(sp.signalS, r.subX, r.subY);
+  place(d.signalHead, r.headX, r.headY);
+  place(d.signalLeft, r.leftX, r.leftY);
+  place(d.signalRight, r.rightX, r.rightY);
+  place(d.signalSub, r.subX, r.subY);
   const int now = st.signalShown.picture();
   if (st.veh.atsType != AtsType::CabSignal) {
     if (r.headKind < 9) {
-      s.scene.setPattern(sp.signal, now);
-      s.scene.setPattern(sp.signalS, r.subImage);
+      d.signalHead.pattern = now;
+      d.signalSub.pattern = r.subImage;
       int left = r.leftImage >= 1 ? r.leftImage : 0;
       int right = r.rightImage >= 1 ? r.rightImage : 0;
       if (st.signalShown.meaning().stopForPlates) {
         if (left != 0 && r.leftStopImage != 0) left = r.leftStopImage;
         if (right != 0 && r.rightStopImage != 0) right = r.rightStopImage;
       }
-      if (left != 0) s.scene.setPattern(sp.signalL, left);
-      if (right != 0) s.scene.setPattern(sp.signalR, right);
+      if (left != 0) d.signalLeft.pattern = left;
+      if (right != 0) d.signalRight.pattern = right;
     }
   } else {
     startSound(s.st.sound, vehicleChannel(st, st.veh.soundAtc));
-    if (r.headKind == 9) s.scene.setPattern(sp.signal, now);
-    s.scene.setPattern(sp.signalS, r.subImage);
-    const int cab = st.veh.cabSignalImage.sprite;
+    if (r.headKind == 9) d.signalHead.pattern = now;
+    d.signalSub.pattern = r.subImage;
     const int indication = st.signalShown.meaning().cabIndication;
     if (indication >= 0) {
-      s.scene.setPattern(cab, indication);
-      s.scene.setVisible(cab, true);
+      d.cabSignal.pattern = indication;
+      d.cabSignal.shown = true;
     } else {
-      s.scene.setVisible(cab, false);
+      d.cabSignal.shown = false;
     }
   }
   st.signalImagePrev = now;
@@ -201,7 +201,7 @@ void updateSignals(Cab s) {
       st.signalImagePrev = st.signalCalloutNow = 999;
     }
     if (r.showTo <= vf && int64_t{vf} < int64_t{r.showTo} + 20) {
-      clearSignalSprites(s);
+      clearSignalPlates(st.display);
       if (lineside) {
         st.signalShown.clear();
         st.signalImagePrev = 999;
@@ -216,20 +216,19 @@ void updateTrafficSignals(Cab s) {
   using T = TrafficSignalRow;
   auto& rows = st.route.trafficSignals;
   const int vf = st.videoFrame;
-  const int light = st.sprites.trafficLight, repeater = st.sprites.trafficRepeater;
+  ListPicture& light = st.display.trafficLight;
+  ListPicture& repeater = st.display.trafficRepeater;
   // A picture number k shows traffic picture k of the route's list; 0 or a number outside the
   // list shows nothing.
-  auto draw = [&](int sprite, int picture) {
-    const int image = s.scene.findImage("img_traffic" + std::to_string(picture));
-    if (picture <= 0 || image < 0) {
-      s.scene.setVisible(sprite, false);
+  auto draw = [&](ListPicture& sprite, int picture) {
+    if (picture <= 0 || picture >= st.route.trafficSignalImageFiles.count()) {
+      sprite.shown = false;
       return;
     }
-    if (Sprite* sp = s.scene.sprite(sprite)) sp->image = image;
-    s.scene.setPattern(sprite, 0);
-    s.scene.setVisible(sprite, true);
+    sprite.picture = picture;
+    sprite.shown = true;
   };
-  auto show = [&](int sprite, int picture, int32_t& shown) {
+  auto show = [&](ListPicture& sprite, int picture, int32_t& shown) {
     shown = picture;
     draw(sprite, picture);
   };
@@ -268,18 +267,15 @@ void updateTrafficSignals(Cab s) {
       }
     }
     if (std::abs(int64_t{vf} - f[T::kShowTo]) < 15) {
-      s.scene.setPattern(light, 0);
-      s.scene.setVisible(light, false);
-      s.scene.setPattern(repeater, 0);
-      s.scene.setVisible(repeater, false);
+      light.shown = false;
+      repeater.shown = false;
       st.trafficPhaseShown = st.trafficLightShown = st.trafficRepeaterShown = 999;
     }
     // At the end of the stretch the wait text goes, and so does the repeater: nothing else
     // would take it off the view once the train has passed.
     if (approachSet && std::abs(int64_t{vf} - f[T::kEndFrame]) < 15) {
       st.text(kTrafficWaitText).clear();
-      s.scene.setPattern(repeater, 0);
-      s.scene.setVisible(repeater, false);
+      repeater.shown = false;
       st.trafficRepeaterShown = 999;
     }
   }

@@ -48,14 +48,11 @@ void restartRouteSound(Cab s, int sound) {
 }
 
 void showStopMarker(Cab s, int pattern) {
-  s.st.stopMarkerPattern = pattern;
-  s.scene.setPattern(s.st.sprites.teimoku, pattern);
+  s.st.display.stopBoard.pattern = pattern;
 }
 
-// The marker's pattern as shown; a route without the marker image keeps it in the state alone.
 int stopMarkerShown(Cab s) {
-  const int id = s.st.sprites.teimoku;
-  return s.scene.sprite(id) ? s.scene.pattern(id) : s.st.stopMarkerPattern;
+  return s.st.display.stopBoard.pattern;
 }
 
 // The stop boards before a stop: 30 m, 20 m, 15 m, 10 m and 5 m, each shown over a short stretch.
@@ -205,7 +202,7 @@ bool serveStation(Cab s, int i) {
       if (j < r.stationCount()) setNextStop(st, i, j);
       restartRouteSound(s, here.depsound);
       st.stationDeparted[i] = 1;
-      s.scene.setVisible(st.sprites.cross2, false);
+      st.display.crossingWarning = false;
       st.lastStationEventTicks = st.clockTicks;
       s.callouts.stationEvent(2);
     }
@@ -256,7 +253,7 @@ bool updateStations(Cab s, RandomSource& random) {
       showStopMarker(s, stopBoardPattern(st.remainingCm));
       setFlag(st.stationArrivedFlag, i, 0);
       setFlag(st.stationArrivedFlag, i + 1, 0);
-      s.scene.setPattern(st.sprites.monitor, 2 * i + 1);
+      st.display.monitor.pattern = 2 * i + 1;
     }
 
     // In the stop window of a station the train stops at.
@@ -272,7 +269,7 @@ bool updateStations(Cab s, RandomSource& random) {
       st.text(kStationText) = "ただいま " + here.Name;
       st.currentStation = i;
       st.stationArrivedFlag[i] = 1;
-      s.scene.setPattern(st.sprites.monitor, 2 * i);
+      st.display.monitor.pattern = 2 * i;
     }
 
     updatePlatformSound(s, here, nearPlatform);
@@ -310,7 +307,7 @@ void Door_operate(Cab s) {
   } else {
     return;  // a moving train cannot open its doors
   }
-  s.scene.setVisible(st.sprites.lampDoor, false);  // dark until the closing completes
+  st.display.setLamp(PanelLamp::Door, false);  // dark until the closing completes
 }
 
 void updateDoorSideLamps(Cab s) {
@@ -327,9 +324,9 @@ void updateDoorSideLamps(Cab s) {
       }
     }
   }
-  s.scene.setVisible(st.sprites.other(0), first);
-  s.scene.setVisible(st.sprites.other(1), second);
-  if (st.doorsNotClosed == 1) s.scene.setVisible(st.sprites.lampDoor, false);
+  st.display.setOther(0, first);
+  st.display.setOther(1, second);
+  if (st.doorsNotClosed == 1) st.display.setLamp(PanelLamp::Door, false);
 }
 
 void updateStopApproachAlarm(Cab s) {
@@ -340,7 +337,7 @@ void updateStopApproachAlarm(Cab s) {
   if (v < 1) {
     m.stop(ch);
     m.setVolume(ch, kSilentVolume);
-    s.scene.setVisible(st.sprites.lampStop, false);
+    st.display.setLamp(PanelLamp::Stop, false);
     st.stopAlarmLatched = 0;
   } else if (v / 5 * v / 3.6 > st.remainingCm / 100 - 125 && m.status(ch) == 0 &&
              (st.veh.stopSoundMode == 1 || st.stopAlarmLatched == 0)) {
@@ -352,13 +349,72 @@ void updateStopApproachAlarm(Cab s) {
     st.stopAlarmLatched = 1;
   }
   if (m.status(ch) != 0) {
-    s.scene.setVisible(st.sprites.lampStop,
-                       blinkVisibility(st.tickCount, s.scene.visible(st.sprites.lampStop)));
+    st.display.setLamp(PanelLamp::Stop,
+                       blinkVisibility(st.tickCount, st.display.lamp(PanelLamp::Stop)));
   }
 }
 
 void BackClick(Cab s) {
   if (s.st.fadeOutStep <= 0) s.st.fadeOutStep = 1;
+}
+
+namespace {
+
+int remainBarY(double H, double scale, double d) {
+  return saturateToInt32(int64_t{static_cast<int>(H)} - RoundHalfAway(scale * d) - 900 + 30);
+}
+
+}  // namespace
+
+void updateRemainingBar(DrivingState& st) {
+  ShownPattern& bar = st.display.remainBar;
+  const double r = st.remainingCm;
+  const double H = st.settings.videoHeight;
+  if (r >= 0 && r < 3000) {
+    bar.shown = true;
+    bar.pattern = 0;
+    st.display.remainBarY = remainBarY(H, H / 3000, r);
+  } else if (r > -3000 && r < 0) {
+    bar.shown = true;
+    bar.pattern = 1;
+    st.display.remainBarY = remainBarY(H, H / 3000, r);
+  } else if (st.stopMarkCm > 0) {
+    // Counting down the train length from the mark the driver set.
+    const double L = static_cast<double>(st.veh.trainLength) * st.veh.carCount * 100;
+    const double d = r - (st.stopMarkCm - L);
+    if (L <= 0 || d < 0) {
+      bar.shown = false;
+      st.stopMarkCm = 0;
+      return;
+    }
+    bar.shown = true;
+    bar.pattern = 2;
+    st.display.remainBarY = remainBarY(H, H / L, d);
+  } else {
+    bar.shown = false;
+  }
+}
+
+void updateStopLines(DrivingState& st) {
+  const double r = st.remainingCm;
+  const double P = st.route.perspectiveDepth;
+  const double Q = st.route.perspectiveScale;
+  const double H = st.settings.videoHeight;
+  const double g = st.route.stations.get(st.nextStation).genkai;
+  const double distances[] = {r - g, r, r + g};  // S, M, E
+  const bool shown = r < 2000 && P != 0;
+  for (int k = 0; k < 3; ++k) {
+    StopLineShown& line = st.display.stopLines[k];
+    if (!shown || distances[k] <= 0) {
+      line.y = -100;
+      continue;
+    }
+    // Perspective: distant lines approach H - Q and get thinner.
+    const double m = distances[k] / 100;
+    line.height = RoundHalfAway(r / 100 * (-0.05) + 2.0);
+    line.set = true;
+    line.y = RoundHalfAway(H - m / (m + P) * Q);
+  }
 }
 
 }  // namespace rv

@@ -53,7 +53,7 @@ std::optional<LoadError> setUpEnvironment(DrivingSession& s) {
   if (r.stations.valid(st.startStationIndex) && start.trntype == StationKind::Stop) {
     st.doorsNotClosed = 1;  // the run starts at the platform with the doors open
     st.doorsOpen = 1;
-    s.scene.setVisible(st.sprites.lampDoor, false);  // so the door pilot lamp is dark
+    st.display.setLamp(PanelLamp::Door, false);  // so the door pilot lamp is dark
   }
   st.manualAnnounceIndex = st.startStationIndex + 1;
   st.frameAccum = 0;
@@ -99,7 +99,7 @@ std::optional<LoadError> setUpEnvironment(DrivingSession& s) {
   st.atsOn = st.options.optAts == 1 ? 0 : 1;
   st.engineSwitchTicks = 0;
   st.powerMode = 0;
-  s.scene.setVisible(st.sprites.lampEle, false);
+  st.display.setLamp(PanelLamp::Ele, false);
 
   st.text(kStationText) = "ただいま " + start.Name;
   st.text(kReverserText) = set.textForward;
@@ -155,7 +155,7 @@ std::optional<LoadError> setUpEnvironment(DrivingSession& s) {
   setCheck(s.ui(), MenuItem::OFF2, o.optAts);
   setCheck(s.ui(), MenuItem::OFFV1, o.optTunnel);
   setCheck(s.ui(), MenuItem::OFFC1, o.optMoji);
-  s.scene.setVisible(st.sprites.lampAts1, st.atsOn == 1);
+  st.display.setLamp(PanelLamp::Ats1, st.atsOn == 1);
   return std::nullopt;
 }
 

@@ -38,7 +38,7 @@ std::optional<LoadError> FormCreate(DrivingSession& s, const ScenarioChoice& cho
   openRouteVideo(s.playback());
   if (auto e = loadSounds(s.st, s.mixer(), s.ui())) return e;
   // The emergency-brake lamp is dark when a run begins, whatever lit it before.
-  s.scene.setVisible(s.st.sprites.lampEB, false);
+  s.st.display.setLamp(PanelLamp::EB, false);
   s.ui().setStatusText("環境をセットアップしています");
   if (auto e = setUpEnvironment(s)) return e;
   // The first picture is always decoded, also for a run that starts at frame 0 (the start

@@ -231,7 +231,7 @@ void L1Click(DrivingSession& s, int slot) {
 
   st.doorsNotClosed = 0;
   st.doorsOpen = 0;
-  s.scene.setVisible(st.sprites.lampDoor, true);
+  st.display.setLamp(PanelLamp::Door, true);
   st.videoFrame = saved->frame;
   st.decodedFrame = st.videoFrame - 1;
   st.clockTicks = saved->clock;
@@ -241,7 +241,7 @@ void L1Click(DrivingSession& s, int slot) {
   st.signalImagePrev = st.trafficLightShown = st.trafficRepeaterShown = 1000;
   st.headGradient = 0.0;
   st.stoppedAtStation = 0;
-  s.scene.setPattern(st.sprites.slope, 0);
+  st.display.slopePost.pattern = 0;
   st.statusTexts[17] = "L";
   st.signImageShown = 999;
   st.limitSignBlink = 0;
@@ -254,7 +254,7 @@ void L1Click(DrivingSession& s, int slot) {
 
   st.positionCm = saved->position;
   fillGradientHistory(st);
-  s.scene.setPattern(st.sprites.teimoku, 0);
+  st.display.stopBoard.pattern = 0;
   // The next stop: the first station after the saved one that is not passed; the last station
   // when none follows.
   int next = r.stations.count() - 1;
@@ -283,7 +283,6 @@ void L1Click(DrivingSession& s, int slot) {
   st.movieMode = 0;
   st.movieDirection = 0;
   st.signTicks = 0;
-  s.scene.setPattern(st.sprites.trafficRepeater, 0);
   if (!moving::signalAround(st) && !moving::trafficSignalAround(st)) {
     moving::blankSignals(s);
     moving::blankTrafficSignal(s);

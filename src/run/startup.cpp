@@ -5,6 +5,9 @@
 #include "data/vehicle_reader.h"
 #include "run/session.h"
 #include "view/cab_panel.h"
+#include "view/cab_presenter.h"
+#include "view/panel_images.h"
+#include "view/route_scene.h"
 
 namespace rv {
 
@@ -53,19 +56,25 @@ std::optional<LoadError> loadFiles(DrivingSession& s, const ScenarioChoice& c) {
   if (!set.menuControl.empty()) s.ui().setMenuCaption(MenuItem::Control, set.menuControl);
   if (!set.menuSave.empty()) s.ui().setMenuCaption(MenuItem::Save, set.menuSave);
 
+  // Each file's pictures are loaded right after the file is read. The pictures named before a
+  // fault of the file are loaded first: one of them that is missing comes earlier in the file,
+  // and is the fault reported.
   const std::string vehiclePath = st.vehicleFolder + st.vehicleFileName;
   VehicleSectionLines sections;
-  if (auto e = loadVehicle(vehiclePath, VehicleLoadTarget{st.veh, s.scene, s.pictures(), st.sprites,
-                                                          st.vehicleFolder, &sections})) {
+  auto vehicleError = loadVehicle(vehiclePath, VehicleLoadTarget{st.veh, &sections});
+  if (auto e = buildPanelImages({st.veh, s.scene, s.pictures(), st.vehicleFolder, vehiclePath})) {
     return e;
   }
+  if (vehicleError) return vehicleError;
   if (auto e = checkVehicleSections(sections, vehiclePath)) return e;
   st.loadWarnings = vehicleWarnings(st.veh, sections, vehiclePath);
   const std::string routePath = st.programFolder + st.routeFileName;
-  RouteLoadTarget route{st.route,           s.scene,        s.pictures(),
-                        st.sprites,         s.random(),     st.programFolder,
-                        st.vehicleFileName, set.videoWidth, set.videoHeight};
-  if (auto e = loadRoute(routePath, route)) return e;
+  auto routeError = loadRoute(routePath, RouteLoadTarget{st.route, s.random(), st.vehicleFileName});
+  if (auto e = buildRouteScene({st.route, st.sprites, s.scene, s.pictures(), st.programFolder,
+                                routePath, set.videoWidth, set.videoHeight})) {
+    return e;
+  }
+  if (routeError) return routeError;
   if (auto e = checkRoute(st.route, routePath)) return e;
   if (auto e = checkStartStation(st.route, st.startStationIndex, routePath)) return e;
   if (auto e = checkEndStation(st.route, st.startStationIndex, st.endStationIndex, routePath)) {
@@ -74,6 +83,8 @@ std::optional<LoadError> loadFiles(DrivingSession& s, const ScenarioChoice& c) {
 
   s.ui().setStatusText("運転台を描画しています");
   if (auto e = buildCabPanel(st, s.scene, s.pictures())) return e;
+  // From here on the rules write what the cab shows; the view presenter draws it.
+  readDisplayFromScene(st.display, st, s.scene);
   return std::nullopt;
 }
 

@@ -1,5 +1,6 @@
 // Loading a run: the per-user options, the key map, the settings file, the vehicle file and the
-// route file, in this order, as the driving window does while it is created.
+// route file (each followed by the pictures it names) and the cab panel, in this order, as the
+// driving window does while it is created.
 #pragma once
 
 #include <optional>

@@ -54,8 +54,8 @@ void requeueCrossings(DrivingSession& s) {
   DrivingState& st = s.st;
   st.crossingQueue.fill(-1);
   st.crossingShown = -1;
-  s.scene.setPattern(st.sprites.cross1, 0);
-  s.scene.setVisible(st.sprites.cross2, false);
+  st.display.crossingLamp.pattern = 0;
+  st.display.crossingWarning = false;
   size_t queued = 0;
   const auto& crossings = st.route.crossings;
   for (int j = 0; j < crossings.count() && queued < st.crossingQueue.size(); ++j) {
@@ -84,8 +84,9 @@ bool trafficSignalAround(const DrivingState& st) {
 
 void blankSignals(DrivingSession& s) {
   DrivingState& st = s.st;
-  for (int id : {st.sprites.signal, st.sprites.signalS, st.sprites.signalL, st.sprites.signalR}) {
-    s.scene.setPattern(id, 0);
+  auto& d = st.display;
+  for (SignalPlate* p : {&d.signalHead, &d.signalSub, &d.signalLeft, &d.signalRight}) {
+    p->pattern = 0;
   }
   st.signalShown.clear();
   st.signalImagePrev = st.signalCalloutNow = st.signalInView = 999;
@@ -95,7 +96,6 @@ void blankSignals(DrivingSession& s) {
 
 void blankTrafficSignal(DrivingSession& s) {
   DrivingState& st = s.st;
-  s.scene.setPattern(st.sprites.trafficLight, 0);
   st.trafficLightShown = st.trafficRepeaterShown = 999;
   st.signalInView = 999;
 }
@@ -177,7 +177,7 @@ void StationClick(DrivingSession& s, int station) {
 
   st.doorsNotClosed = 0;
   st.doorsOpen = 0;
-  s.scene.setVisible(st.sprites.lampDoor, true);
+  st.display.setLamp(PanelLamp::Door, true);
   st.videoFrame = sd.Start;
   st.decodedFrame = st.videoFrame - 1;
   st.text(kStationText) = "ただいま " + sd.Name;
@@ -238,7 +238,6 @@ void StationClick(DrivingSession& s, int station) {
   st.signTicks = 0;
 
   if (!moving::signalAround(st)) moving::blankSignals(s);
-  s.scene.setPattern(st.sprites.trafficRepeater, 0);
   if (!moving::trafficSignalAround(st)) {
     moving::blankTrafficSignal(s);
     st.trafficPhaseShown = 999;

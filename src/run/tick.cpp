@@ -247,10 +247,9 @@ void DrivingSession::detectDoorsClosed() {
   int close = vehicleChannel(st, st.veh.soundDoorClose);
   // The door pilot lamp is dark exactly while the doors are not closed. A vehicle without the
   // lamp reads as dark on the same terms, so that its closing completes too (and only once).
-  const bool lampDark = scene.sprite(st.sprites.lampDoor) ? !scene.visible(st.sprites.lampDoor)
-                                                          : st.doorsNotClosed == 1;
+  const bool lampDark = !st.display.lamp(PanelLamp::Door);
   if (st.doorsOpen == 0 && st.sound.status(open) == 0 && st.sound.status(close) == 0 && lampDark) {
-    scene.setVisible(st.sprites.lampDoor, true);
+    st.display.setLamp(PanelLamp::Door, true);
     st.doorsNotClosed = 0;
     startSound(st.sound, vehicleChannel(st, st.veh.soundDepSign));
     ++st.stationsPassed;
@@ -260,12 +259,12 @@ void DrivingSession::detectDoorsClosed() {
 }
 
 void DrivingSession::updatePanelLamps() {
-  auto& sp = st.sprites;
-  scene.setVisible(sp.lampPower, st.driveState == 2);
-  scene.setVisible(sp.lampGen, st.driveState == 1);
+  auto& d = st.display;
+  d.setLamp(PanelLamp::Power, st.driveState == 2);
+  d.setLamp(PanelLamp::Gen, st.driveState == 1);
   if (doorsAllowTraction(st)) {
-    scene.setVisible(sp.lampEle,
-                     st.powerNotch >= 1 || (serviceBrakeApplied(st) && st.elecBrakeCurrent > 0));
+    d.setLamp(PanelLamp::Ele,
+              st.powerNotch >= 1 || (serviceBrakeApplied(st) && st.elecBrakeCurrent > 0));
   }
   // The resistor-step lamp: the current row is neither the first nor the last, and its current
   // differs from the next row's.
@@ -274,15 +273,15 @@ void DrivingSession::updatePanelLamps() {
   if (st.currentPRow > 0 && st.currentPRow < rows.count() - 1) {
     fin = rows[st.currentPRow].coeffK != rows[st.currentPRow + 1].coeffK;
   }
-  scene.setVisible(sp.lampFin, fin);
-  scene.setVisible(sp.lampAir, serviceBrakeApplied(st));
-  scene.setVisible(sp.lampConst, st.constSpeedActive == 1);
+  d.setLamp(PanelLamp::Fin, fin);
+  d.setLamp(PanelLamp::Air, serviceBrakeApplied(st));
+  d.setLamp(PanelLamp::Const, st.constSpeedActive == 1);
 }
 
 void DrivingSession::blinkLimitSign() {
   if (st.limitSignBlink != 1) return;
-  int id = st.sprites.limit;
-  scene.setVisible(id, blinkVisibility(st.tickCount, scene.visible(id)));
+  ShownPattern& sign = st.display.limitSign;
+  sign.shown = blinkVisibility(st.tickCount, sign.shown);
 }
 
 void DrivingSession::timecalc(int32_t clockTicks) {
@@ -318,17 +317,16 @@ void DrivingSession::smoothGauges() {
 }
 
 void DrivingSession::updateOtherLamps() {
-  auto& sp = st.sprites;
-  scene.setVisible(sp.other(6), true);
+  auto& d = st.display;
+  d.setOther(6, true);
   if (RoundHalfAway(st.speedKmh) == 0 && st.bcTrailer < 200) {
-    scene.setVisible(sp.other(7), blinkVisibility(st.tickCount, scene.visible(sp.other(7))));
+    d.setOther(7, blinkVisibility(st.tickCount, d.other(7)));
   } else {
-    scene.setVisible(sp.other(7), false);
+    d.setOther(7, false);
   }
-  scene.setVisible(sp.other(5), st.veh.atsType == AtsType::Pattern);
+  d.setOther(5, st.veh.atsType == AtsType::Pattern);
   engineStallCheck(cab());
-  scene.setVisible(sp.other(3),
-                   st.engineState == 1 || st.engineState == -1 || st.engineState == -2);
+  d.setOther(3, st.engineState == 1 || st.engineState == -1 || st.engineState == -2);
   engineStartStop(cab());
   updateRollBackProtection(cab());
   updateProtectionBrakeLamp(cab());
@@ -342,7 +340,7 @@ void DrivingSession::updateStopRequestLamp() {
   if (st.manualAnnounceIndex >= 1 && st.stopRequestPending == 1) {
     int wait = 3 * st.route.stations.get(st.manualAnnounceIndex - 1).time;
     if (st.clockTicks > static_cast<int64_t>(st.stopRequestTicks) + wait) {
-      scene.setVisible(st.sprites.other(4), true);
+      st.display.setOther(4, true);
       st.stopRequestPending = 0;
     }
   }

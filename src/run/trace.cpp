@@ -5,6 +5,7 @@
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
+#include <tuple>
 #include <variant>
 
 #include "run/session.h"
@@ -136,12 +137,14 @@ const Column kColumns[] = {
     {"protectionLamps",
      [](const DrivingSession& s) {
        const auto& sp = s.st.sprites;
-       const std::pair<const char*, int> lamps[] = {
-           {"Ats1", sp.lampAts1},   {"Ats2", sp.lampAts2},   {"Ats3", sp.lampAts3},
-           {"ATSP1", sp.lampAtsp1}, {"ATSP2", sp.lampAtsp2}, {"EB", sp.lampEB}};
+       const std::tuple<const char*, PanelLamp, int> lamps[] = {
+           {"Ats1", PanelLamp::Ats1, sp.lampAts1},    {"Ats2", PanelLamp::Ats2, sp.lampAts2},
+           {"Ats3", PanelLamp::Ats3, sp.lampAts3},    {"ATSP1", PanelLamp::Atsp1, sp.lampAtsp1},
+           {"ATSP2", PanelLamp::Atsp2, sp.lampAtsp2}, {"EB", PanelLamp::EB, sp.lampEB}};
        std::string lit;
-       for (const auto& [name, id] : lamps) {
-         if (!s.scene.sprite(id) || !s.scene.visible(id)) continue;
+       // The lamps the vehicle has, as the rules light them.
+       for (const auto& [name, lamp, id] : lamps) {
+         if (!s.scene.sprite(id) || !s.st.display.lamp(lamp)) continue;
          if (!lit.empty()) lit += ' ';
          lit += name;
        }

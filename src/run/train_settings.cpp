@@ -13,7 +13,7 @@ void chooseAts(DrivingSession& s, bool on) {
   } else {
     st.atsOn = 0;
   }
-  s.scene.setVisible(st.sprites.lampAts1, st.atsOn == 1);
+  st.display.setLamp(PanelLamp::Ats1, st.atsOn == 1);
 }
 
 }  // namespace rv

@@ -81,7 +81,7 @@ bool callOutLimit(DrivingState& st) {
 // The level crossing at the head of the crossing queue, once its warning is off.
 bool callOutCrossing(Cab s) {
   auto& st = s.st;
-  if (st.crossingShown == -1 || Round(st.speedKmh) <= 0 || s.scene.visible(st.sprites.cross2)) {
+  if (st.crossingShown == -1 || Round(st.speedKmh) <= 0 || st.display.crossingWarning) {
     return false;
   }
   auto& q = st.crossingQueue;

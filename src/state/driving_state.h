@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "state/cab_display.h"
 #include "state/numeric.h"
 #include "state/route_data.h"
 #include "state/run_report.h"
@@ -245,13 +246,11 @@ struct DrivingState : ScenarioChoice {
   int32_t stopRequestTicks = 0;
   flag runEnded = 0;
   int32_t fadeOutStep = 0;
-  int32_t lastStationEventTicks = 0;  // clockTicks of the last arrival or departure event
-  flag stoppedAtStation = 0;          // set at every processed arrival
-  int32_t boardingRoll = 0;           // drawn 0 ... 99 when a stop window is entered
-  int32_t boardingDoorProb = 0;       // doorprob of that station
-  flag stopAlarmLatched = 0;          // the stop approach alarm sounded on this approach
-  // The stop marker's pattern, kept also for a route that has no marker image.
-  int32_t stopMarkerPattern = 0;
+  int32_t lastStationEventTicks = 0;      // clockTicks of the last arrival or departure event
+  flag stoppedAtStation = 0;              // set at every processed arrival
+  int32_t boardingRoll = 0;               // drawn 0 ... 99 when a stop window is entered
+  int32_t boardingDoorProb = 0;           // doorprob of that station
+  flag stopAlarmLatched = 0;              // the stop approach alarm sounded on this approach
   std::vector<flag> signalStopAnnounced;  // per station
   std::vector<int> routeSoundSeconds;     // length of each route sound in whole seconds
 
@@ -322,7 +321,8 @@ struct DrivingState : ScenarioChoice {
   int32_t barYBC = 0, barYMR = 0, barYIp = 0, barYIb = 0;
   // Measured extent of each display text when it was last drawn.
   std::array<int32_t, kTextSlotCount> textWidths{}, textHeights{};
-  PanelSprites sprites;
+  PanelSprites sprites;  // the view's: the rules write `display`
+  CabDisplay display;    // what the cab shows
   ClockHands clockHands;
   int lastClockSeconds = -1;
 

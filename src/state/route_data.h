@@ -205,6 +205,38 @@ struct SwitchRow {
   bool played = false;
 };
 
+// A picture the route file names for the view, with the numbers of its line.
+struct RoutePicture {
+  std::string file;                         // as written, relative to the program folder
+  int size = 0;                             // "[SignImageList]": the sign's size in pixels
+  int patternWidth = 0, patternHeight = 0;  // "[SignalImageList]" and "[Monitor]"
+  int x = 0, y = 0;                         // "[Monitor]": its place on the view
+  int line = 0;                             // the line in the file (1-based), for messages
+  std::string lineText;                     // that line as read
+};
+
+// The lines of "[SignImageList]" and "[SignalImageList]".
+inline constexpr int kSignImageLines = 9;
+inline constexpr int kSignalImageLines = 4;
+
+// The sections of the route file that name pictures over the video.
+enum class RoutePictureList : int32_t {
+  Signs,           // [SignImageList]: nine lines in a fixed order
+  Signals,         // [SignalImageList]: four lines in a fixed order
+  Animation,       // [AnimImageList]
+  TrafficSignals,  // [TrafficSignalImageList]
+  Monitor,         // [Monitor] of the current vehicle: one picture
+};
+
+// One reading of a picture section, in file order: the scene is built from these in this order.
+// A section given twice is read twice, and each reading adds pictures of its own. A reading cut
+// short by a fault of the file holds the pictures named before the fault.
+struct RoutePictureSection {
+  RoutePictureList list = RoutePictureList::Signs;
+  std::string part;                    // the part of the file the reader named in its messages
+  std::vector<RoutePicture> pictures;  // a fixed-order list: its lines by position
+};
+
 struct RouteData {
   std::string lineName;
   std::string lineName2;
@@ -273,6 +305,7 @@ struct RouteData {
   int signalOffsetY = 0;
   Table<std::string, 100> animImageFiles;
   Table<std::string, 100> trafficSignalImageFiles;
+  std::vector<RoutePictureSection> pictureSections;
 
   int stationCount() const { return stations.count(); }
   int signalCount() const { return signals.count(); }

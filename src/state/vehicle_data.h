@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "state/numeric.h"
 #include "state/tables.h"
@@ -57,14 +58,35 @@ struct Meter {
   extended c = 0;    // slope of the first 10 km/h of the speedometer; 0 = linear
 };
 
-// A multi-pattern image: position, pattern size and file. `sprite` is the sprite it created.
+// A multi-pattern image: position, pattern size and file. `sprite` is the sprite the scene
+// building created for it (-1: none).
 struct ImageBlock {
   int x = 0;
   int y = 0;
   int patternWidth = 0;
   int patternHeight = 0;
   std::string name;
+  int line = 0;  // the line of the file name in its file (1-based), for messages
   int sprite = -1;
+};
+
+// The multi-pattern image sections of the vehicle file.
+enum class PanelImageSection : int32_t {
+  CabSignal,     // [Lamp_signal]
+  NotchP,        // [NotchImageP]
+  NotchB,        // [NotchImageB]
+  NotchP2,       // [NotchImageP2]
+  NotchB2,       // [NotchImageB2]
+  Gear,          // [GearImageList]
+  GearLever,     // [GearImageList2]
+  DigitalSpeed,  // [Digi_Speed]
+};
+
+// One reading of a multi-pattern image section as the file gave it. A section given twice is read
+// twice: each reading places a picture of its own, and the last one is the section's.
+struct ImageBlockReading {
+  PanelImageSection section = PanelImageSection::CabSignal;
+  ImageBlock block;
 };
 
 // Click and air sound of one brake position.
@@ -265,6 +287,31 @@ struct VehicleData {
   ImageBlock gearImage, gearLeverImage;
   ImageBlock digitalSpeedImage;
   Table<Lamp, 11> otherLamps;
+  // Every reading of the image sections above, in file order: the scene is built from these.
+  std::vector<ImageBlockReading> imageBlockReadings;
+
+  // The section's image block (the values of its last reading).
+  ImageBlock& imageBlock(PanelImageSection s) {
+    switch (s) {
+      case PanelImageSection::CabSignal:
+        return cabSignalImage;
+      case PanelImageSection::NotchP:
+        return notchImageP;
+      case PanelImageSection::NotchB:
+        return notchImageB;
+      case PanelImageSection::NotchP2:
+        return notchImageP2;
+      case PanelImageSection::NotchB2:
+        return notchImageB2;
+      case PanelImageSection::Gear:
+        return gearImage;
+      case PanelImageSection::GearLever:
+        return gearLeverImage;
+      case PanelImageSection::DigitalSpeed:
+        break;
+    }
+    return digitalSpeedImage;
+  }
 
   int powerModeCount() const { return powerModeLabels.count(); }
   int suppressCount() const { return suppressSpeed.count(); }

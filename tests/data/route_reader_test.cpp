@@ -4,9 +4,7 @@
 
 #include <cmath>
 
-#include "platform/memory/memory_pictures.h"
 #include "platform/random.h"
-#include "state/driving_state.h"
 #include "state/route_data.h"
 #include "test_util.h"
 
@@ -22,19 +20,13 @@ class FixedRandom : public RandomSource {
 struct RouteFixture {
   test::TempDir dir;
   RouteData route;
-  SpriteScene scene;
-  MemoryPictureLoader pictures;
-  PanelSprites sprites;
   FixedRandom random;
 
   std::optional<LoadError> load(const std::vector<std::string>& lines,
                                 const std::string& vehicle = "train_E233.dat") {
     test::writeSjisLines(dir.file("line.dat"), lines);
     route = RouteData{};
-    scene.clear();
-    sprites = PanelSprites{};
-    return loadRoute(dir.file("line.dat"), RouteLoadTarget{route, scene, pictures, sprites, random,
-                                                           dir.path() + "/", vehicle, 640, 360});
+    return loadRoute(dir.file("line.dat"), RouteLoadTarget{route, random, vehicle});
   }
 };
 
@@ -142,12 +134,18 @@ TEST(RouteReader, MonitorOnlyForTheCurrentVehicle) {
   RouteFixture f;
   ASSERT_FALSE(f.load({"[Monitor]", "train_209.dat", "1", "2", "3", "4", "mon209.png", "[Monitor]",
                        "train_E233.dat", "5", "6", "0", "0", "mon233.png"}));
-  ASSERT_GE(f.sprites.monitor, 0);
-  const Sprite* s = f.scene.sprite(f.sprites.monitor);
-  EXPECT_EQ(s->z, 51);
-  EXPECT_EQ(s->x, 5);
-  EXPECT_EQ(f.scene.images().size(), 1u);
-  EXPECT_EQ(f.scene.image(s->image)->path, f.dir.path() + "/mon233.png");
+  EXPECT_EQ(f.route.monitorImage.x, 5);
+  EXPECT_EQ(f.route.monitorImage.name, "mon233.png");
+  EXPECT_EQ(f.route.monitorImage.line, 14);
+  EXPECT_EQ(f.route.monitorImage.sprite, -1);  // the scene building creates it
+  ASSERT_EQ(f.route.pictureSections.size(), 1u);
+  const RoutePictureSection& monitor = f.route.pictureSections[0];
+  EXPECT_EQ(monitor.list, RoutePictureList::Monitor);
+  ASSERT_EQ(monitor.pictures.size(), 1u);
+  EXPECT_EQ(monitor.pictures[0].file, "mon233.png");
+  EXPECT_EQ(monitor.pictures[0].x, 5);
+  EXPECT_EQ(monitor.pictures[0].y, 6);
+  EXPECT_EQ(monitor.pictures[0].line, 14);
 }
 
 TEST(RouteReader, SoundListsCalloutsAndAnnouncements) {
@@ -172,47 +170,160 @@ TEST(RouteReader, SoundListsCalloutsAndAnnouncements) {
   EXPECT_EQ(f.route.announcements[98].sound, 99);  // row 99 no longer replaces the follow-up
 }
 
-TEST(RouteReader, SignImageListCreatesItsSpritesWithItsOwnMessages) {
+// The reader records the pictures as the file names them, section by section in file order, with
+// the numbers and the line of each; it loads none of them.
+TEST(RouteReader, PictureSectionsAreRecordedInFileOrder) {
   RouteFixture f;
-  std::vector<std::string> signs = {"[SignImageList]", "t.png,64",  "s.png,8",   "m.png,8",
-                                    "e.png,8",         "sl.png,48", "li.png,48", "re.png,32",
-                                    "cr.png,40",       "ot.png,0"};
-  f.pictures.sizes[f.dir.path() + "/ot.png"] = PictureInfo{30, 20, 0};
-  ASSERT_FALSE(f.load(signs));
-  EXPECT_EQ(f.scene.sprite(f.sprites.teimoku)->x, 640 - 64);
-  EXPECT_EQ(f.scene.sprite(f.sprites.teimokuS)->alpha, 64);
-  EXPECT_EQ(f.scene.sprite(f.sprites.teimokuS)->width, 640);
-  // The stop lines mark the track: the cab panel (Z 0) and everything else cover them.
-  for (int line : {f.sprites.teimokuS, f.sprites.teimokuM, f.sprites.teimokuE}) {
-    EXPECT_LT(f.scene.sprite(line)->z, 0);
+  std::vector<std::string> lines;
+  for (const std::vector<std::string>& part : std::vector<std::vector<std::string>>{
+           {"[AnimImageList]", "a0.png", "a1.png", "#"},
+           {"[SignalImageList]", "3,-4,10,20,sig.png", "8,9,s.png", "8,9,l.png", "8,9,r.png"},
+           {"[SignImageList]", "t.png,64", "s.png,8", "m.png,8", "e.png,8", "sl.png,48",
+            "li.png,48", "re.png,32", "cr.png,40", "ot.png,0"},
+           {"[TrafficSignalImageList]", "#"},
+           {"[AnimImageList]", "b0.png", "#"}}) {
+    lines.insert(lines.end(), part.begin(), part.end());
   }
-  EXPECT_EQ(f.scene.sprite(f.sprites.teimoku)->z, 100);
-  EXPECT_EQ(f.scene.sprite(f.sprites.slope)->x, Round(640 * 0.825));
-  EXPECT_EQ(f.scene.sprite(f.sprites.slope)->y, Round(360 * 0.55));
-  EXPECT_EQ(f.scene.image(f.scene.sprite(f.sprites.remain)->image)->transparentColor, 0xFF000000u);
-  EXPECT_NE(f.sprites.cross1, f.sprites.cross2);
-  // A size of 0 means the whole image.
-  EXPECT_EQ(f.scene.sprite(f.sprites.otherSign)->width, 30);
-  EXPECT_EQ(f.scene.image(f.scene.sprite(f.sprites.otherSign)->image)->patternCount(), 1);
+  ASSERT_FALSE(f.load(lines));
+  const auto& sections = f.route.pictureSections;
+  ASSERT_EQ(sections.size(), 5u);
+  const RoutePictureList lists[] = {RoutePictureList::Animation, RoutePictureList::Signals,
+                                    RoutePictureList::Signs, RoutePictureList::TrafficSignals,
+                                    RoutePictureList::Animation};
+  const size_t counts[] = {2, 4, 9, 0, 1};
+  for (size_t i = 0; i < sections.size(); ++i) {
+    EXPECT_EQ(sections[i].list, lists[i]) << i;
+    EXPECT_EQ(sections[i].pictures.size(), counts[i]) << i;
+  }
+  EXPECT_EQ(sections[0].pictures[1].file, "a1.png");
+  EXPECT_EQ(sections[0].pictures[1].line, 3);
+  const RoutePicture& head = sections[1].pictures[0];
+  EXPECT_EQ(head.file, "sig.png");
+  EXPECT_EQ(head.patternWidth, 10);
+  EXPECT_EQ(head.patternHeight, 20);
+  EXPECT_EQ(head.line, 6);
+  EXPECT_EQ(head.lineText, "3,-4,10,20,sig.png");
+  EXPECT_EQ(f.route.signalOffsetX, 3);
+  EXPECT_EQ(f.route.signalOffsetY, -4);
+  EXPECT_EQ(sections[1].pictures[3].file, "r.png");
+  EXPECT_EQ(sections[1].pictures[3].patternHeight, 9);
+  EXPECT_EQ(sections[2].pictures[6].file, "re.png");
+  EXPECT_EQ(sections[2].pictures[6].size, 32);
+  EXPECT_EQ(sections[2].pictures[8].size, 0);
+  EXPECT_EQ(sections[2].pictures[8].line, 19);
+  // The tables the rules read hold the last reading of each list.
+  EXPECT_EQ(f.route.animImageCount(), 1);
+  EXPECT_EQ(f.route.animImageFiles[0], "b0.png");
+}
 
-  // Pattern sizes at the ends of the range place the signs far off the screen, never wrapped.
-  signs[1] = "t.png,-2147483648";
-  signs[7] = "re.png,-2147483648";
-  ASSERT_FALSE(f.load(signs));
-  EXPECT_EQ(f.scene.sprite(f.sprites.teimoku)->x, 640.0 + 2147483648.0);
-  EXPECT_EQ(f.scene.sprite(f.sprites.remain)->x, 640.0 + 2147483648.0);
-  signs[1] = "t.png,64";
-  signs[7] = "re.png,32";
+// A line of the sign or signal image lists whose numbers are not numbers is reported with the
+// line's own message; the pictures named before it stay recorded, so that a missing one among
+// them can still be reported first.
+TEST(RouteReader, ImageLinesWithoutNumbersHaveTheirOwnMessages) {
+  RouteFixture f;
+  struct Case {
+    std::vector<std::string> lines;
+    const char* message;
+    int line;
+    size_t recorded;  // pictures of the section read before the fault
+  };
+  const Case cases[] = {
+      {{"[SignImageList]", "t.png,64", "s.png,8", "m.png,8", "e.png,8", "sl.png,x"},
+       "勾配標の生成エラー",
+       6,
+       4},
+      {{"[SignImageList]", "t.png,"}, "停目の生成エラー", 2, 0},
+      {{"[SignalImageList]", "1,2,10,10,sig.png", "8,9,s.png", "8,x,l.png"},
+       "サブ信号機1の生成エラー",
+       4,
+       2},
+      {{"[SignalImageList]", "a,2,10,10,sig.png"}, "信号機の生成エラー", 2, 0},
+  };
+  for (const Case& c : cases) {
+    auto err = f.load(c.lines);
+    ASSERT_TRUE(err) << c.message;
+    EXPECT_EQ(err->messages, std::vector<std::string>{c.message});
+    EXPECT_EQ(err->line, c.line) << c.message;
+    EXPECT_EQ(err->lineText, c.lines.back()) << c.message;
+    ASSERT_EQ(f.route.pictureSections.size(), 1u) << c.message;
+    EXPECT_EQ(f.route.pictureSections[0].pictures.size(), c.recorded) << c.message;
+  }
+}
 
-  signs[5] = "sl.png,x";
-  auto err = f.load(signs);
-  ASSERT_TRUE(err);
-  EXPECT_EQ(err->messages, std::vector<std::string>{"勾配標の生成エラー"});
-  f.pictures.missing.insert(f.dir.path() + "/bad.png");
-  auto err2 =
-      f.load({"[SignalImageList]", "1,2,10,10,bad.png", "1,1,a.png", "1,1,b.png", "1,1,c.png"});
-  ASSERT_TRUE(err2);
-  EXPECT_EQ(err2->messages, std::vector<std::string>{"信号機の生成エラー"});
+// A picture that cannot be loaded is reported as the reader reports a fault of the line that named
+// it: the sign and signal lines with their own message, the other pictures with the route file
+// message of the part being read (the part of "[Monitor]" is the one tested before it).
+TEST(RouteReader, MissingPicturesAreWordedAsFaultsOfTheirLine) {
+  RouteFixture f;
+  ASSERT_FALSE(f.load({"[SignImageList]",
+                       "t.png,64",
+                       "s.png,8",
+                       "m.png,8",
+                       "e.png,8",
+                       "sl.png,48",
+                       "li.png,48",
+                       "re.png,32",
+                       "cr.png,40",
+                       "ot.png,0",
+                       "[SignalImageList]",
+                       "1,2,10,10,sig.png",
+                       "8,9,s.png",
+                       "8,9,l.png",
+                       "8,9,r.png",
+                       "[AnimImageList]",
+                       "image\\a.png",
+                       "#",
+                       "[TrafficSignalImageList]",
+                       "image\\red.png",
+                       "#",
+                       "[Monitor]",
+                       "train_E233.dat",
+                       "1",
+                       "2",
+                       "3",
+                       "4",
+                       "mon.png"}));
+  const std::string path = f.dir.file("line.dat");
+  struct Case {
+    size_t section;
+    int picture;
+    std::vector<std::string> messages;
+    int line;
+    const char* lineText;
+  };
+  const Case cases[] = {
+      {0, 0, {"停目の生成エラー"}, 2, "t.png,64"},
+      {0, 3, {"停止線Eの生成エラー"}, 5, "e.png,8"},
+      {0, 6, {"残り距離表示の生成エラー"}, 8, "re.png,32"},
+      {0, 8, {"その他標識の生成エラー"}, 10, "ot.png,0"},
+      {1, 0, {"信号機の生成エラー"}, 12, "1,2,10,10,sig.png"},
+      {1, 3, {"サブ信号機2の生成エラー"}, 15, "8,9,r.png"},
+      {2,
+       0,
+       {"路線ファイルに誤りがあります。[AnimImageList]:image\\a.png",
+        "image\\a.pngが見つかりません"},
+       17,
+       "image\\a.png"},
+      {3,
+       0,
+       {"路線ファイルに誤りがあります。[TrafficSignalImageList]:image\\red.png",
+        "image\\red.pngが見つかりません"},
+       20,
+       "image\\red.png"},
+      {4,
+       0,
+       {"路線ファイルに誤りがあります。[SoundData]:mon.png", "mon.pngが見つかりません"},
+       28,
+       "mon.png"},
+  };
+  ASSERT_EQ(f.route.pictureSections.size(), 5u);
+  for (const Case& c : cases) {
+    const LoadError e = routePictureError(f.route.pictureSections[c.section], c.picture, path);
+    EXPECT_EQ(e.messages, c.messages) << c.lineText;
+    EXPECT_EQ(e.file, path);
+    EXPECT_EQ(e.line, c.line) << c.lineText;
+    EXPECT_EQ(e.lineText, c.lineText);
+  }
 }
 
 TEST(RouteReader, PrecedingTrainDelaysAccumulate) {
@@ -287,7 +398,7 @@ TEST(RouteReader, ListsBeyondTheirCapacityLeaveNeighboursIntact) {
 
 TEST(RouteReader, PictureListsStopAtTheirCapacity) {
   RouteFixture f;
-  // A pack that repeats one line 100 000 times loads 100 pictures of each list and reads on.
+  // A pack that repeats one line 100 000 times names 100 pictures of each list and reads on.
   std::vector<std::string> lines{"[AnimImageList]"};
   lines.insert(lines.end(), 100000, "image\\anim.png");
   lines.insert(lines.end(), {"#", "[TrafficSignalImageList]"});
@@ -297,27 +408,11 @@ TEST(RouteReader, PictureListsStopAtTheirCapacity) {
   EXPECT_EQ(f.route.animImageCount(), 100);
   EXPECT_EQ(f.route.animImageFiles.dropped(), 99900);
   EXPECT_EQ(f.route.trafficSignalImageFiles.count(), 100);
-  EXPECT_EQ(f.scene.images().size(), 200u);
-  EXPECT_EQ(f.pictures.loaded.size(), 200u);
+  ASSERT_EQ(f.route.pictureSections.size(), 2u);
+  EXPECT_EQ(f.route.pictureSections[0].pictures.size(), 100u);
+  EXPECT_EQ(f.route.pictureSections[1].pictures.size(), 100u);
+  EXPECT_EQ(f.route.pictureSections[1].pictures[99].line, 100103);
   EXPECT_EQ(f.route.videoName, "route");
-}
-
-TEST(RouteReader, TrafficSignalPicturesGetALightAndARepeaterHiddenOverTheSignals) {
-  RouteFixture f;
-  ASSERT_FALSE(f.load({"[TrafficSignalImageList]", "image\\off.png", "image\\red.png", "#"}));
-  const Sprite* light = f.scene.sprite(f.sprites.trafficLight);
-  const Sprite* repeater = f.scene.sprite(f.sprites.trafficRepeater);
-  ASSERT_NE(light, nullptr);
-  ASSERT_NE(repeater, nullptr);
-  EXPECT_FALSE(light->visible);
-  EXPECT_FALSE(repeater->visible);
-  EXPECT_EQ(light->z, 102);  // above the signal heads (100, 101)
-  EXPECT_EQ(repeater->z, 103);
-  EXPECT_EQ(f.scene.image(light->image)->name, "img_traffic0");
-  // A route without the list has neither.
-  ASSERT_FALSE(f.load({"[DataName]", "route"}));
-  EXPECT_EQ(f.sprites.trafficLight, -1);
-  EXPECT_EQ(f.sprites.trafficRepeater, -1);
 }
 
 // The speed profile of the worked example: a 10 s run-up to 36 km/h, then 20 s at 36 km/h.

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/memory/memory_pictures.h"
-#include "state/driving_state.h"
 #include "state/vehicle_data.h"
 #include "test_util.h"
 
@@ -13,16 +11,11 @@ namespace {
 struct VehicleFixture {
   test::TempDir dir;
   VehicleData veh;
-  SpriteScene scene;
-  MemoryPictureLoader pictures;
-  PanelSprites sprites;
 
   std::optional<LoadError> load(const std::vector<std::string>& lines) {
     test::writeSjisLines(dir.file("train.dat"), lines);
     veh = VehicleData{};
-    scene.clear();
-    return loadVehicle(dir.file("train.dat"),
-                       VehicleLoadTarget{veh, scene, pictures, sprites, dir.path() + "/"});
+    return loadVehicle(dir.file("train.dat"), VehicleLoadTarget{veh});
   }
 };
 
@@ -157,36 +150,55 @@ TEST(VehicleReader, ConsistencyChecksAndErrorLabels) {
     ASSERT_TRUE(err) << c.message;
     EXPECT_EQ(err->messages, std::vector<std::string>{c.message});
   }
-  auto missing = loadVehicle(f.dir.file("none.dat"),
-                             VehicleLoadTarget{f.veh, f.scene, f.pictures, f.sprites, ""});
+  auto missing = loadVehicle(f.dir.file("none.dat"), VehicleLoadTarget{f.veh});
   ASSERT_TRUE(missing);
   EXPECT_EQ(missing->messages[0], "車両ファイルに誤りがあります- 列車の基本設定");
 }
 
-TEST(VehicleReader, ImageBlocksCreateSpritesAtOnce) {
+// The image sections are recorded as the file gives them, every reading in file order, with the
+// line of the file name; no picture is loaded.
+TEST(VehicleReader, ImageBlocksAreRecordedReadingByReading) {
   VehicleFixture f;
-  f.pictures.sizes[f.dir.path() + "/notch.png"] = PictureInfo{300, 40, 0xFFFF00FF};
-  f.pictures.missing.insert(f.dir.path() + "/gone.png");
-  ASSERT_FALSE(f.load({"[NotchImageP]", "10", "20", "50", "40", "notch.png", "[NotchImageB]", "1",
-                       "2", "3", "4", ""}));
-  const auto& b = f.veh.notchImageP;
-  ASSERT_GE(b.sprite, 0);
-  const Sprite* s = f.scene.sprite(b.sprite);
-  EXPECT_EQ(s->z, 41);
-  EXPECT_EQ(s->width, 50);
-  EXPECT_EQ(s->height, 40);
-  const ImageItem* img = f.scene.image(s->image);
-  EXPECT_EQ(img->name, "img_lamp_p");
-  EXPECT_EQ(img->patternCount(), 6);
-  EXPECT_EQ(img->transparentColor, 0xFFFF00FFu);  // the bottom-left pixel
-  // An empty name creates nothing but keeps the numbers.
-  EXPECT_EQ(f.veh.notchImageB.sprite, -1);
+  ASSERT_FALSE(f.load({"[NotchImageP]", "10", "20", "50", "40", "notch.png",
+                       "[Digi_Speed]",  "1",  "2",  "3",  "4",  "digits.png",
+                       "[NotchImageB]", "1",  "2",  "3",  "4",  "",
+                       "[NotchImageP]", "11", "21", "51", "41", "notch2.png"}));
+  const auto& readings = f.veh.imageBlockReadings;
+  ASSERT_EQ(readings.size(), 4u);
+  const PanelImageSection sections[] = {PanelImageSection::NotchP, PanelImageSection::DigitalSpeed,
+                                        PanelImageSection::NotchB, PanelImageSection::NotchP};
+  const char* names[] = {"notch.png", "digits.png", "", "notch2.png"};
+  const int lines[] = {6, 12, 18, 24};
+  for (size_t i = 0; i < readings.size(); ++i) {
+    EXPECT_EQ(readings[i].section, sections[i]) << i;
+    EXPECT_EQ(readings[i].block.name, names[i]) << i;
+    EXPECT_EQ(readings[i].block.line, lines[i]) << i;
+    EXPECT_EQ(readings[i].block.sprite, -1) << i;
+  }
+  EXPECT_EQ(readings[0].block.x, 10);
+  EXPECT_EQ(readings[0].block.patternHeight, 40);
+  // The section's block holds its last reading; an empty name keeps the numbers.
+  EXPECT_EQ(f.veh.notchImageP.name, "notch2.png");
+  EXPECT_EQ(f.veh.notchImageP.patternWidth, 51);
   EXPECT_EQ(f.veh.notchImageB.patternHeight, 4);
-  EXPECT_EQ(f.scene.sprites().size(), 1u);
+  EXPECT_EQ(f.veh.notchImageB.sprite, -1);
+}
 
-  auto err = f.load({"[GearImageList]", "1", "2", "3", "4", "gone.png"});
-  ASSERT_TRUE(err);
-  EXPECT_EQ(err->messages[0], "車両ファイルに誤りがあります[GearImageList]");
+TEST(VehicleReader, AMissingImageBlockPictureIsAnErrorOfItsSection) {
+  VehicleFixture f;
+  ASSERT_FALSE(f.load({"[Engine_Type]", "1", "[Lamp_signal]", "0", "0", "20", "20", "sig.png",
+                       "160", "#", "[GearImageList2]", "1", "2", "3", "4", "lever.png"}));
+  ASSERT_EQ(f.veh.imageBlockReadings.size(), 2u);
+  const std::string path = f.dir.file("train.dat");
+  const LoadError cab = imageBlockError(f.veh.imageBlockReadings[0], path);
+  EXPECT_EQ(cab.messages, std::vector<std::string>{"車両ファイルに誤りがあります[Lamp_signal]"});
+  EXPECT_EQ(cab.file, path);
+  EXPECT_EQ(cab.line, 8);
+  EXPECT_EQ(cab.lineText, "sig.png");
+  const LoadError lever = imageBlockError(f.veh.imageBlockReadings[1], path);
+  EXPECT_EQ(lever.messages,
+            std::vector<std::string>{"車両ファイルに誤りがあります[GearImageList2]"});
+  EXPECT_EQ(lever.line, 16);
 }
 
 TEST(VehicleReader, CabSignalListKeepsEmptyLinesAsPositions) {
@@ -302,9 +314,7 @@ TEST(VehicleReader, AFileWithoutTheSectionsOfATrainIsNoVehicleFile) {
     VehicleFixture f;
     VehicleSectionLines lines;
     test::writeSjisLines(f.dir.file("train.dat"), c.lines);
-    ASSERT_FALSE(loadVehicle(
-        f.dir.file("train.dat"),
-        VehicleLoadTarget{f.veh, f.scene, f.pictures, f.sprites, f.dir.path() + "/", &lines}));
+    ASSERT_FALSE(loadVehicle(f.dir.file("train.dat"), VehicleLoadTarget{f.veh, &lines}));
     auto err = checkVehicleSections(lines, f.dir.file("train.dat"));
     if (std::string(c.missing).empty()) {
       EXPECT_FALSE(err);
@@ -321,9 +331,7 @@ TEST(VehicleReader, ValuesThatMakeARunMeaninglessAreWarnedAboutByLine) {
   VehicleSectionLines lines;
   test::writeSjisLines(f.dir.file("train.dat"), {"[Brake]", "8", "[Power]", "0", "[Tons]", "-120",
                                                  "0", "[Cars]", "4", "[MaxSpeed]", "0"});
-  ASSERT_FALSE(loadVehicle(
-      f.dir.file("train.dat"),
-      VehicleLoadTarget{f.veh, f.scene, f.pictures, f.sprites, f.dir.path() + "/", &lines}));
+  ASSERT_FALSE(loadVehicle(f.dir.file("train.dat"), VehicleLoadTarget{f.veh, &lines}));
   const std::string file = f.dir.file("train.dat");
   auto w = vehicleWarnings(f.veh, lines, file);
   ASSERT_EQ(w.size(), 3u);
@@ -333,9 +341,7 @@ TEST(VehicleReader, ValuesThatMakeARunMeaninglessAreWarnedAboutByLine) {
 
   test::writeSjisLines(f.dir.file("train.dat"), {"[Brake]", "8", "[Power]", "4", "[Tons]", "120",
                                                  "0", "[Cars]", "4", "[MaxSpeed]", "100"});
-  ASSERT_FALSE(loadVehicle(
-      f.dir.file("train.dat"),
-      VehicleLoadTarget{f.veh, f.scene, f.pictures, f.sprites, f.dir.path() + "/", &lines}));
+  ASSERT_FALSE(loadVehicle(f.dir.file("train.dat"), VehicleLoadTarget{f.veh, &lines}));
   EXPECT_TRUE(vehicleWarnings(f.veh, lines, file).empty());
 }
 

@@ -17,9 +17,7 @@ TEST(PackScales, BrakeShoeCoefficientIsWrittenTimesTenThousand) {
                  {"[Engine_Type]", "1", "[Brake]", "8", "[BrakeRate]", "4.2", "30", "1", "2", "3",
                   "4", "5", "6", "7", "8", "[BrakeRate2]", "150"});
   DynamicsFixture f;
-  ASSERT_FALSE(loadVehicle(
-      dir.file("train.dat"),
-      VehicleLoadTarget{f.st.veh, f.session.scene, f.pictures, f.st.sprites, dir.path() + "/"}));
+  ASSERT_FALSE(loadVehicle(dir.file("train.dat"), VehicleLoadTarget{f.st.veh}));
   EXPECT_DOUBLE_EQ(f.st.veh.shoeCoeff, 0.015);
 
   // Just above standstill the shoe grips about a tenth harder than above the reference speed:
@@ -38,9 +36,7 @@ TEST(PackScales, TunnelResistanceIsWrittenTimesTenThousand) {
   TempDir dir;
   writeSjisLines(dir.file("line.dat"), {"[TunnelR]", "2"});
   DynamicsFixture f;
-  RouteLoadTarget target{f.st.route, f.session.scene,  f.pictures, f.st.sprites,
-                         f.random,   dir.path() + "/", "train.dat"};
-  ASSERT_FALSE(loadRoute(dir.file("line.dat"), target));
+  ASSERT_FALSE(loadRoute(dir.file("line.dat"), RouteLoadTarget{f.st.route, f.random, "train.dat"}));
   EXPECT_EQ(f.st.route.tunnelResistance, 2);
 
   // Coasting at 72 km/h: the tunnel adds 0.0002 x 72^2 x 300 t x 9.8 N = 3048.19 N of drag.

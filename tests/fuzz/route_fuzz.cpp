@@ -1,19 +1,20 @@
 #include "data/route_reader.h"
 #include "fuzz_common.h"
-#include "platform/memory/memory_pictures.h"
 #include "platform/random.h"
-#include "state/driving_state.h"
 #include "state/route_data.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string path = rv::fuzz::writeInput(data, size);
   rv::RouteData route;
-  rv::SpriteScene scene;
-  rv::MemoryPictureLoader pictures;
-  rv::PanelSprites sprites;
   rv::DefaultRandom random(1);
-  if (!rv::loadRoute(path, rv::RouteLoadTarget{route, scene, pictures, sprites, random, "/tmp/",
-                                               "train.dat", 640, 360})) {
+  const auto error = rv::loadRoute(path, rv::RouteLoadTarget{route, random, "train.dat"});
+  // Every picture the file named can be reported missing, also in a file read up to a fault.
+  for (const auto& section : route.pictureSections) {
+    for (size_t i = 0; i < section.pictures.size(); ++i) {
+      rv::routePictureError(section, static_cast<int>(i), path);
+    }
+  }
+  if (!error) {
     rv::checkRoute(route, path);
     rv::deriveRoutePositions(route, 30);
     rv::speedProfileWarnings(route);

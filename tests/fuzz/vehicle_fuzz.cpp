@@ -1,15 +1,11 @@
 #include "data/vehicle_reader.h"
 #include "fuzz_common.h"
-#include "platform/memory/memory_pictures.h"
-#include "state/driving_state.h"
 #include "state/vehicle_data.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string path = rv::fuzz::writeInput(data, size);
   rv::VehicleData veh;
-  rv::SpriteScene scene;
-  rv::MemoryPictureLoader pictures;
-  rv::PanelSprites sprites;
-  rv::loadVehicle(path, rv::VehicleLoadTarget{veh, scene, pictures, sprites, "/tmp/"});
+  rv::loadVehicle(path, rv::VehicleLoadTarget{veh});
+  for (const auto& reading : veh.imageBlockReadings) rv::imageBlockError(reading, path);
   return 0;
 }

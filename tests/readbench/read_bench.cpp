@@ -2,9 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "data/route_reader.h"
-#include "platform/memory/memory_pictures.h"
 #include "platform/random.h"
-#include "state/driving_state.h"
 #include "state/route_data.h"
 #include "test_util.h"
 
@@ -51,13 +49,8 @@ void BM_LoadFullRoute(benchmark::State& state) {
   rv::test::writeSjisLines(dir.file("line.dat"), fullRoute());
   for (auto _ : state) {
     rv::RouteData route;
-    rv::SpriteScene scene;
-    rv::MemoryPictureLoader pictures;
-    rv::PanelSprites sprites;
     rv::DefaultRandom random(1);
-    auto err = rv::loadRoute(dir.file("line.dat"),
-                             rv::RouteLoadTarget{route, scene, pictures, sprites, random,
-                                                 dir.path() + "/", "t.dat", 640, 360});
+    auto err = rv::loadRoute(dir.file("line.dat"), rv::RouteLoadTarget{route, random, "t.dat"});
     if (err) state.SkipWithError("load failed");
     rv::deriveRoutePositions(route, 30);
     benchmark::DoNotOptimize(route.patternTargets.data());

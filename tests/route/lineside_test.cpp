@@ -4,6 +4,7 @@
 #include "dynamics/preceding_train.h"
 #include "platform/memory/memory_pictures.h"
 #include "route/route_tick.h"
+#include "view/cab_presenter.h"
 
 namespace rv {
 namespace {
@@ -25,14 +26,22 @@ struct Lineside {
     st.crossingQueue.fill(-1);
     st.veh.carCount = 1;
     st.veh.trainLength = 20;
+    readDisplayFromScene(st.display, st, scene);
   }
   void at(int frame, double positionCm = 0, double speedKmh = 0) {
     st.videoFrame = frame;
     st.positionCm = positionCm;
     st.speedKmh = speedKmh;
   }
-  int pattern(int id) const { return scene.pattern(id); }
-  bool visible(int id) const { return scene.visible(id); }
+  // What the view shows of the display state the rules wrote.
+  int pattern(int id) {
+    presentCab(st, scene);
+    return scene.pattern(id);
+  }
+  bool visible(int id) {
+    presentCab(st, scene);
+    return scene.visible(id);
+  }
 };
 
 Slope slope(int from, int to, double permil) {

@@ -42,6 +42,7 @@ struct Train : SessionFixture {
       *id = session.scene.addSprite(0, 0, 0, 0, 1, 1);
       session.scene.setVisible(*id, false);
     }
+    displayFromScene();
     st.atsOn = 1;
     st.reverser = 1;
     st.sectionMaxSpeed = 100;
@@ -50,7 +51,7 @@ struct Train : SessionFixture {
   }
   Cab cab() { return session.cab(); }
   bool playing(int channel) { return mixer.status(channel) != 0; }
-  bool lit(int sprite) { return session.scene.visible(sprite); }
+  bool lit(int sprite) { return shown().visible(sprite); }
   // The rules run as the session runs them: see SessionFixture::run.
   void protection() {
     run([&] { updateTrainProtection(cab()); });
@@ -498,8 +499,8 @@ TEST(SpeedChecks, SectionShowsItsLimitAndHidesAnIndicationTheTableLacks) {
   f.st.videoFrame = 150;
   f.st.speedKmh = 40;
   updateSpeedChecks(f.cab());
-  EXPECT_TRUE(f.session.scene.visible(sprite));
-  EXPECT_EQ(f.session.scene.pattern(sprite), 1);
+  EXPECT_TRUE(f.shown().visible(sprite));
+  EXPECT_EQ(f.shown().pattern(sprite), 1);
   EXPECT_EQ(f.st.cabIndicatorShown, 2);
   EXPECT_EQ(f.st.atsAlarm, 0);
   f.st.speedKmh = 46;  // over the section's limit: the bell with the timer run out
@@ -507,7 +508,7 @@ TEST(SpeedChecks, SectionShowsItsLimitAndHidesAnIndicationTheTableLacks) {
   EXPECT_EQ(f.st.atsAlarm, 1);
   f.st.videoFrame = 350;
   updateSpeedChecks(f.cab());
-  EXPECT_FALSE(f.session.scene.visible(sprite));
+  EXPECT_FALSE(f.shown().visible(sprite));
   EXPECT_EQ(f.st.cabIndicatorShown, 0);
 }
 

@@ -36,6 +36,7 @@ struct Block : SessionFixture {
                     &sp.lampAts3}) {
       *id = session.scene.addSprite(0, 0, 0, 0, 1, 1);
     }
+    displayFromScene();
     st.veh.maxSpeed = 120;
     st.sectionMaxSpeed = 100;
     clearPattern(st);
@@ -164,7 +165,7 @@ TEST(SignalInView, SpritesTakeTheImageTheOffsetsAndTheStopSubstitutes) {
   f.st.route.signals[0].holdType = 2;  // always at stop
   f.st.videoFrame = 600;
   updateSignals(f.session.cab());
-  auto& scene = f.session.scene;
+  SpriteScene& scene = f.shown();
   const auto& sp = f.st.sprites;
   EXPECT_EQ(f.st.signalShown.picture(), 13);
   EXPECT_EQ(f.st.signalInView, 0);
@@ -180,6 +181,7 @@ TEST(SignalInView, SpritesTakeTheImageTheOffsetsAndTheStopSubstitutes) {
   // Leaving the signal blanks every sprite.
   f.st.videoFrame = 1005;
   updateSignals(f.session.cab());
+  f.shown();
   EXPECT_EQ(scene.pattern(sp.signal), 0);
   EXPECT_EQ(scene.pattern(sp.signalL), 0);
   EXPECT_EQ(f.st.signalInView, 999);
@@ -195,8 +197,8 @@ TEST(SignalInView, CabSignallingShowsTheCabIndication) {
   f.st.videoFrame = 600;
   updateSignals(f.session.cab());
   EXPECT_EQ(f.st.signalShown.picture(), 38);
-  EXPECT_EQ(f.session.scene.pattern(f.st.veh.cabSignalImage.sprite), 3);
-  EXPECT_TRUE(f.session.scene.visible(f.st.veh.cabSignalImage.sprite));
+  EXPECT_EQ(f.shown().pattern(f.st.veh.cabSignalImage.sprite), 3);
+  EXPECT_TRUE(f.shown().visible(f.st.veh.cabSignalImage.sprite));
 }
 
 TEST(SignalPassing, SignalSpeedFromTheImageAndTheBellWhenTooFast) {
@@ -340,6 +342,7 @@ struct Crossroad : SessionFixture {
     t.f[T::phaseBase(1) + 3] = 3;
     st.route.trafficSignals.add(t);
     for (int k = 0; k <= 8; ++k) {
+      st.route.trafficSignalImageFiles.add("t.png");
       session.scene.addImage(pictures, "img_traffic" + std::to_string(k), "t.png", 100, 75, true);
     }
     st.sprites.trafficLight = session.scene.addSprite(0, 0, 0, 102, 100, 75);
@@ -347,10 +350,11 @@ struct Crossroad : SessionFixture {
     st.settings.textTrafficSignal = "信号が変わりました";
     st.settings.textStops = {"交差点", "停止線"};
     st.videoFrame = 50;
+    displayFromScene();
   }
   int phase() const { return st.route.trafficSignals[0].f[TrafficSignalRow::kPhase]; }
-  const Sprite& light() { return *session.scene.sprite(st.sprites.trafficLight); }
-  const Sprite& repeater() { return *session.scene.sprite(st.sprites.trafficRepeater); }
+  const Sprite& light() { return *shown().sprite(st.sprites.trafficLight); }
+  const Sprite& repeater() { return *shown().sprite(st.sprites.trafficRepeater); }
   std::string pictureOf(const Sprite& s) { return session.scene.image(s.image)->name; }
 };
 

@@ -62,6 +62,7 @@ struct Line : SessionFixture {
                     &sp.others[1]}) {
       *id = session.scene.addSprite(0, 0, 0, 0, 1, 1);
     }
+    displayFromScene();
     st.movieReady = 1;
     st.endStationIndex = 999;
   }
@@ -83,7 +84,7 @@ struct Line : SessionFixture {
     standAt(st.stopTargetCm);
   }
   void tick() { session.Timer1Timer(); }
-  int marker() { return session.scene.pattern(st.sprites.teimoku); }
+  int marker() { return shown().pattern(st.sprites.teimoku); }
 };
 
 // A start station, a pass station and a last stop.
@@ -112,7 +113,7 @@ TEST(Stations, ConductorDepartsAtTheTimetableAndClosesTheDoors) {
   f.tick();
   EXPECT_EQ(f.st.stationDeparted[0], 1);
   EXPECT_EQ(f.plays(f.route(kDeparture)), 1);
-  EXPECT_FALSE(f.session.scene.visible(f.st.sprites.cross2));
+  EXPECT_FALSE(f.shown().visible(f.st.sprites.cross2));
   // The pass station is skipped: the next stop is the last station, set at departure.
   EXPECT_EQ(f.st.nextStation, 2);
   EXPECT_EQ(f.st.stopTargetCm, 100000);
@@ -140,7 +141,7 @@ TEST(Stations, ConductorDepartsAtTheTimetableAndClosesTheDoors) {
   f.tick();
   f.tick();
   EXPECT_EQ(f.st.doorsNotClosed, 0);
-  EXPECT_TRUE(f.session.scene.visible(f.st.sprites.lampDoor));
+  EXPECT_TRUE(f.shown().visible(f.st.sprites.lampDoor));
   EXPECT_EQ(f.plays(f.vehicle(kDepSign)), 1);
   EXPECT_EQ(f.st.stationsPassed, 1);
 }
@@ -169,8 +170,8 @@ TEST(Stations, ConductorOpensOnArrivalAndTheRunEndsOnceAtTheLastStation) {
   EXPECT_EQ(f.st.lastStationEventTicks, 5000);
   EXPECT_EQ(f.plays(f.vehicle(kDoorOpen)), 1);
   EXPECT_TRUE(f.playing(f.route(kArrival)));
-  EXPECT_FALSE(f.session.scene.visible(f.st.sprites.lampDoor));  // dark while not closed
-  EXPECT_EQ(f.st.fadeOutStep, 0);                                // the arrival sound still plays
+  EXPECT_FALSE(f.shown().visible(f.st.sprites.lampDoor));  // dark while not closed
+  EXPECT_EQ(f.st.fadeOutStep, 0);                          // the arrival sound still plays
 
   f.soundsEnd();
   f.tick();
@@ -349,7 +350,7 @@ TEST(Stations, StopBoardsBeforeTheTarget) {
     f.tick();
     EXPECT_EQ(f.marker(), c.pattern) << c.remainingCm;
   }
-  EXPECT_EQ(f.session.scene.pattern(f.st.sprites.monitor), 1);  // between stations 0 and 1
+  EXPECT_EQ(f.shown().pattern(f.st.sprites.monitor), 1);  // between stations 0 and 1
 }
 
 TEST(Stations, OpenDoorsCloseWhenTheTrainMovesFasterThan5Kmh) {
@@ -373,11 +374,11 @@ TEST(Stations, DoorsDoNotOpenWhileMovingNorAwayFromAStop) {
   Line f(threeStations());
   f.standAt(100000);
   f.st.speedKmh = 0.2;
-  f.session.scene.setPattern(f.st.sprites.teimoku, 12);
+  f.st.display.stopBoard.pattern = 12;
   f.run([&] { Door_operate(f.session); });
   EXPECT_EQ(f.st.doorsNotClosed, 0);
   f.st.speedKmh = 0;
-  f.session.scene.setPattern(f.st.sprites.teimoku, 0);
+  f.st.display.stopBoard.pattern = 0;
   f.run([&] { Door_operate(f.session); });
   EXPECT_EQ(f.st.doorsNotClosed, 0);
   EXPECT_EQ(f.plays(f.vehicle(kDoorOpen)), 0);
@@ -416,12 +417,13 @@ TEST(Stations, DoorSideLampsFollowTheStation) {
     Line f(rows);
     f.startAtFirstStation();
     f.tick();
-    auto& scene = f.session.scene;
+    auto& scene = f.shown();
     EXPECT_EQ(scene.visible(f.st.sprites.other(0)), door != 1);
     EXPECT_EQ(scene.visible(f.st.sprites.other(1)), door == 1);
     f.st.speedKmh = 10;  // the doors close
     f.tick();
     f.tick();
+    f.shown();
     EXPECT_FALSE(scene.visible(f.st.sprites.other(0)));
     EXPECT_FALSE(scene.visible(f.st.sprites.other(1)));
   }
@@ -473,7 +475,7 @@ TEST(Stations, StopApproachAlarm) {
     f.st.speedKmh = 0.5;
     f.run([&] { updateStopApproachAlarm(f.session); });
     EXPECT_FALSE(f.playing(ch));
-    EXPECT_FALSE(f.session.scene.visible(f.st.sprites.lampStop));
+    EXPECT_FALSE(f.shown().visible(f.st.sprites.lampStop));
     f.st.speedKmh = 72;
     f.st.remainingCm = 10000;
     f.run([&] { updateStopApproachAlarm(f.session); });

@@ -98,8 +98,9 @@ TEST(CalloutSession, TheFirstPowerNotchAfterAStationStopCallsTheDeparture) {
 TEST(CalloutSession, TheDoorsClosingQueueTheirClipBeforeTheEventsRows) {
   CalloutSession f;
   f.st.route.stationCallouts.add({0, 2, 5});
-  f.st.doorsNotClosed = 1;
-  f.session.Timer1Timer();  // no door sound plays and no pilot lamp: the doors count as closed
+  f.st.doorsNotClosed = 1;  // closing: the pilot lamp is dark and no door sound plays
+  f.st.display.setLamp(PanelLamp::Door, false);
+  f.session.Timer1Timer();  // the doors count as closed
   EXPECT_EQ(f.st.doorsNotClosed, 0);
   ASSERT_GE(f.queued().size(), 1u);
   EXPECT_EQ(f.calloutChannel().path, "k19.wav");

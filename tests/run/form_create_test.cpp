@@ -19,7 +19,7 @@ TEST(FormCreate, AGoodPackStandsAtItsStartStation) {
   PackFixture f;
   ASSERT_FALSE(f.create());
   EXPECT_EQ(f.st.doorsOpen, 1);  // the first station has doors: the run starts with them open
-  EXPECT_FALSE(f.session.scene.visible(f.st.sprites.lampDoor));  // and the pilot lamp dark
+  EXPECT_FALSE(f.shown().visible(f.st.sprites.lampDoor));  // and the pilot lamp dark
   EXPECT_EQ(f.st.brakeHandle, -f.st.veh.brakeNotchCount);
   EXPECT_EQ(f.st.reverser, 1);
   EXPECT_EQ(f.st.positionCm, f.st.route.stations[0].position);
@@ -80,6 +80,55 @@ TEST(FormCreate, EveryStageReportsItsFileErrorsAndNoRunStarts) {
         << c.name << ": " << err->messages[0];
     EXPECT_FALSE(f.session.timer1Enabled) << c.name;
     EXPECT_EQ(f.st.movieReady, 0) << c.name;
+  }
+}
+
+// Of two faults of one file, the one nearer its top is reported, whether it is a picture that
+// cannot be loaded or a value that is not a number.
+TEST(FormCreate, TheFirstFaultOfAFileIsReportedPicturesIncluded) {
+  struct Case {
+    const char* name;
+    std::function<void(PackFixture&)> damage;
+    std::string message;  // the first message
+  };
+  const Case cases[] = {
+      {"route: a sign picture, then a signal line",
+       [](PackFixture& f) {
+         fs::remove(f.dir.file("image/sign.png"));
+         f.edit("line_fixture.dat", "0,0,20,20,image\\signal.png", "0,0,x,20,image\\signal.png");
+       },
+       "停目の生成エラー"},
+      {"route: the start position, then a signal picture",
+       [](PackFixture& f) {
+         fs::remove(f.dir.file("image/signal.png"));
+         f.edit("line_fixture.dat", "[StartPos]\r\n0", "[StartPos]\r\nz");
+       },
+       "路線ファイルに誤りがあります。その他:z"},
+      {"vehicle: a notch picture, then the digital speed",
+       [](PackFixture& f) {
+         fs::remove(f.dir.file("panel/notch.png"));
+         f.edit("train_fixture.dat", "[Digi_Speed]\r\n300", "[Digi_Speed]\r\nx");
+       },
+       "車両ファイルに誤りがあります[NotchImageP]"},
+      {"vehicle: the car count, then a notch picture",
+       [](PackFixture& f) {
+         fs::remove(f.dir.file("panel/notch.png"));
+         f.edit("train_fixture.dat", "[Cars]\r\n10", "[Cars]\r\nx");
+       },
+       "車両ファイルに誤りがあります- 列車の基本設定"},
+      {"a vehicle picture before any fault of the route",
+       [](PackFixture& f) {
+         fs::remove(f.dir.file("panel/digits.png"));
+         f.edit("line_fixture.dat", "[StartPos]\r\n0", "[StartPos]\r\nz");
+       },
+       "車両ファイルに誤りがあります[Digi_Speed]"},
+  };
+  for (const auto& c : cases) {
+    PackFixture f;
+    c.damage(f);
+    auto err = f.create();
+    ASSERT_TRUE(err) << c.name;
+    EXPECT_EQ(err->messages.at(0), c.message) << c.name;
   }
 }
 
@@ -153,7 +202,7 @@ TEST(FormCreate, LampsStartDarkUnlessARuleLightsThem) {
   };
   for (const Case& c : cases) {
     ASSERT_NE(f.session.scene.sprite(c.sprite), nullptr) << c.name;
-    EXPECT_EQ(f.session.scene.visible(c.sprite), c.lit) << c.name;
+    EXPECT_EQ(f.shown().visible(c.sprite), c.lit) << c.name;
   }
 }
 

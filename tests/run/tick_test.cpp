@@ -211,15 +211,16 @@ TEST(Tick, StopRequestLampAfterTheStationsTime) {
   int lamp = f.session.scene.addSprite(-1, 0, 0, 0, 1, 1);
   f.session.scene.setVisible(lamp, false);
   f.st.sprites.others[4] = lamp;
+  f.displayFromScene();
   f.st.manualAnnounceIndex = 1;
   f.st.stopRequestPending = 1;
   f.st.stopRequestTicks = 100;
   f.st.clockTicks = 130;  // not yet beyond 100 + 3 x 10
   f.session.Timer1Timer();
-  EXPECT_FALSE(f.session.scene.visible(lamp));
+  EXPECT_FALSE(f.shown().visible(lamp));
   f.st.clockTicks = 131;
   f.session.Timer1Timer();
-  EXPECT_TRUE(f.session.scene.visible(lamp));
+  EXPECT_TRUE(f.shown().visible(lamp));
   EXPECT_EQ(f.st.stopRequestPending, 0);
   // An announcement index beyond the stations reads no station.
   f.st.manualAnnounceIndex = 400;
@@ -236,11 +237,12 @@ TEST(Tick, BlinkingRuleAndOtherLamps) {
   SessionFixture f;
   int lamp7 = f.session.scene.addSprite(-1, 0, 0, 0, 1, 1);
   f.st.sprites.others[7] = lamp7;
+  f.displayFromScene();
   f.st.bcTrailer = 100;
   std::vector<bool> seen;
   for (int i = 0; i < 20; ++i) {
     f.session.Timer1Timer();
-    seen.push_back(f.session.scene.visible(lamp7));
+    seen.push_back(f.shown().visible(lamp7));
   }
   // tickCount 1 ... 20: dark from 5 to 9 and 15 to 19, lit from 10 to 14 and at 20.
   for (int t = 1; t <= 20; ++t) {
@@ -250,7 +252,7 @@ TEST(Tick, BlinkingRuleAndOtherLamps) {
   }
   f.st.speedKmh = 30;  // moving: dark
   f.session.Timer1Timer();
-  EXPECT_FALSE(f.session.scene.visible(lamp7));
+  EXPECT_FALSE(f.shown().visible(lamp7));
 }
 
 TEST(Tick, GaugeSmoothing) {

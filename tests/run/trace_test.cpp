@@ -46,7 +46,10 @@ TEST(Trace, EveryColumnHasItsValueUnderItsName) {
   for (int* lamp : {&f.st.sprites.lampAts1, &f.st.sprites.lampAts2, &f.st.sprites.lampEB}) {
     *lamp = f.session.scene.addSprite(0, 0, 0, 0, 1, 1);
   }
-  f.session.scene.setVisible(f.st.sprites.lampAts1, false);
+  // Lit as the rules light them, for the lamps the vehicle has (no ATS-P lamps here).
+  f.st.display.setLamp(PanelLamp::Ats2, true);
+  f.st.display.setLamp(PanelLamp::EB, true);
+  f.st.display.setLamp(PanelLamp::Atsp1, true);
   const auto names = fields(traceHeader());
   const auto values = fields(traceRow(f.session, 1200.4));
   ASSERT_EQ(names.size(), values.size());

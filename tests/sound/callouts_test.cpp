@@ -341,10 +341,10 @@ TEST(DriverCallout, TheLevelCrossingAtTheHeadOfTheQueueLeavesIt) {
   c.st.crossingQueue[1] = 1;
   c.st.crossingShown = 0;
   // The warning lamp of a crossing waiting for a departure is lit: no call-out then.
-  c.st.sprites.cross2 = c.scene.addSprite(-1, 0, 0, 0, 10, 10);
+  c.st.display.crossingWarning = true;
   driverCallout(c.cab());
   EXPECT_TRUE(c.queued().empty());
-  c.scene.setVisible(c.st.sprites.cross2, false);
+  c.st.display.crossingWarning = false;
   driverCallout(c.cab());
   EXPECT_EQ(c.queued(), Names{"25"});
   EXPECT_EQ(c.st.crossingQueue[0], 1);

@@ -52,7 +52,7 @@ out = ["# Who writes the driving state",
        "| Quantity | Written by |",
        "|---|---|"]
 # The tables the readers fill through a reference, at start-up.
-for n in ("settings", "keyMap", "controllerMap", "options", "veh", "route", "help", "sprites"):
+for n in ("settings", "keyMap", "controllerMap", "options", "veh", "route", "help"):
     if n in writers:
         writers[n].add("data")
 for n in names:
