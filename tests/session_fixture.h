@@ -8,6 +8,7 @@
 #include "platform/memory/memory_store.h"
 #include "platform/memory/recording_ui.h"
 #include "run/session.h"
+#include "sound/sound_presenter.h"
 #include "view/cab_presenter.h"
 
 namespace rv::test {
@@ -28,6 +29,9 @@ struct SessionFixture {
   void run(Rules&& rules) {
     session.handleInput(std::forward<Rules>(rules));
   }
+  // After a test has given the mixer its waves itself: the sound desk reads every channel, as
+  // loading does last (between batches the session reads again only sounds played once).
+  void soundsLoaded() { refreshSoundDesk(st.sound, mixer); }
   // The sprites as the view shows what the rules decided (the display state, presented).
   SpriteScene& shown() {
     presentCab(st, session.scene);

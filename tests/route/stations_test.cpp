@@ -50,6 +50,7 @@ struct Line : SessionFixture {
       mixer.load(c, "w.wav");
       mixer.channel(c).lengthMs = 1000;
     }
+    soundsLoaded();
     st.routeSoundSeconds = {0, kArrivalSeconds, kDepartureSeconds, 0};
     auto& set = st.settings;
     set.textStop = "停車";

@@ -21,6 +21,7 @@ struct SoundFixture : test::SessionFixture {
       mixer.load(i, "v.wav");
       mixer.channel(i).lengthMs = 100;
     }
+    soundsLoaded();
     mixer.setClock([this] { return st.lastStepMs; });
     session.timer1Enabled = true;
   }
