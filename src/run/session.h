@@ -29,6 +29,9 @@ struct TickStep {
 class DrivingSession : public SessionData {
  public:
   explicit DrivingSession(Ports ports);
+  // The mixer, for the orchestration and the hosts: the sound presenter, loading, pause and
+  // shutdown, and the headless runner's sound log.
+  using SessionData::mixer;
 
   // Delivers the posted characters in order; the host calls it from its event loop.
   void deliverPostedChars();

@@ -46,9 +46,6 @@ class SessionData {
   FrameBuffer frameBitmap2;  // a side video's frame
 
   UiPort& ui() { return ports_.ui; }
-  // The mixer, for the session's orchestration only (the sound presenter, loading, pause and
-  // shutdown): rules ask for sounds through st.sound.
-  Mixer& mixer() { return ports_.mixer; }
   KeyValueStore& store() { return ports_.store; }
   PictureLoader& pictures() { return ports_.pictures; }
   VideoSource& video() { return ports_.video; }
@@ -112,6 +109,10 @@ class SessionData {
 
  protected:
   void setCallouts(CalloutRequests* callouts) { callouts_ = callouts ? callouts : &none_; }
+  // The mixer, for the session's orchestration only (the sound presenter, loading, pause and
+  // shutdown): input handlers and rules, which receive this data, ask for sounds through
+  // st.sound.
+  Mixer& mixer() { return ports_.mixer; }
 
  private:
   Ports ports_;
