@@ -84,7 +84,7 @@ double AutoDriver::allowedSpeed(DrivingSession& s) const {
 }
 
 void AutoDriver::act(DrivingSession& s, double nowMs) {
-  if (mode_ == DriveMode::None || nowMs + 1e-6 < nextActMs_) return;
+  if (!due(nowMs)) return;
   nextActMs_ = nowMs + 100;
   DrivingState& st = s.st;
   const int fullPower = st.veh.powerNotchCount;

@@ -21,6 +21,8 @@ DriveMode parseDriveMode(const std::string& text);
 class AutoDriver {
  public:
   explicit AutoDriver(DriveMode mode) : mode_(mode) {}
+  // Whether act() would act at this instant.
+  bool due(double nowMs) const { return mode_ != DriveMode::None && nowMs + 1e-6 >= nextActMs_; }
   // Called before every instant of the simulated clock; acts at most once per 100 ms.
   void act(DrivingSession& s, double nowMs);
 

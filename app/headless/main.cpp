@@ -528,7 +528,7 @@ int run(rv::DrivingSession& session, const Args& args, const std::vector<rv::Scr
   rv::MemoryController controller;
   if (args.controllerKind > 0) {
     session.setGameController(&controller);
-    rv::chooseControllerType(session, args.controllerKind);
+    session.handleInput([&] { rv::chooseControllerType(session, args.controllerKind); });
     options.controller = &controller;
   }
   if (args.mode == Mode::Run) {

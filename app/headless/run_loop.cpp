@@ -17,13 +17,15 @@ RunResult runSimulated(DrivingSession& s, const std::vector<ScriptEvent>& script
   AutoDriver driver(o.drive);
   hooks.deliverInputs = [&](double now) {
     if (o.beforeInstant) o.beforeInstant(now);
-    driver.act(s, now);
+    if (driver.due(now)) s.handleInput([&] { driver.act(s, now); });
     while (nextEvent < script.size() && script[nextEvent].timeMs <= now + 1e-6) {
       std::string error;
       const ScriptEvent& e = script[nextEvent];
-      const bool ok = e.command == "window" && o.openWindow
-                          ? o.openWindow(e, error)
-                          : applyScriptEvent(s, e, error, o.controller);
+      bool ok = false;
+      s.handleInput([&] {
+        ok = e.command == "window" && o.openWindow ? o.openWindow(e, error)
+                                                   : applyScriptEvent(s, e, error, o.controller);
+      });
       if (!ok && o.warnings) {
         std::fprintf(o.warnings, "%s\n", error.c_str());
       }

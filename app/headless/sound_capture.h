@@ -32,6 +32,7 @@ class MirrorMixer : public Mixer {
   void setPan(int channel, int pan) override;
   void setFreqRate(int channel, double ratio) override;
   Settings settings(int channel) override { return state_.settings(channel); }
+  void readChannels(ChannelState* out) override { state_.readChannels(out); }
   void stopAll() override;
   void freeAll() override;
 

@@ -29,10 +29,10 @@ void jumpVideo(SessionData& s, int64_t frame) {
 
 // "Start" a vehicle sound: stop, then play once.
 void start(SessionData& s, int sound) {
-  startSound(s.mixer(), vehicleChannel(s.st, sound));
+  startSound(s.st.sound, vehicleChannel(s.st, sound));
 }
 bool idle(SessionData& s, int sound) {
-  return s.mixer().status(vehicleChannel(s.st, sound)) == 0;
+  return s.st.sound.status(vehicleChannel(s.st, sound)) == 0;
 }
 
 // The sound of announcement row k: row 0 is the first line of the section.
@@ -46,7 +46,7 @@ void announcementKey(SessionData& s) {
   auto& st = s.st;
   const int k = st.manualAnnounceIndex;
   if (k < 0 || k > st.route.announcementCount()) return;
-  Mixer& m = s.mixer();
+  SoundDesk& m = s.st.sound;
   if (m.status(routeChannel(st, announceSound(st, k))) != 0) return;
   if (k > 0) m.stop(routeChannel(st, announceSound(st, k - 1)));
   startSound(m, routeChannel(st, announceSound(st, k)));
@@ -62,7 +62,7 @@ void handleSounds(SessionData& s) {
   auto& st = s.st;
   const auto& v = st.veh;
   const int p = -st.brakeHandlePrev, h = -st.brakeHandle, P = st.powerHandlePrev;
-  Mixer& m = s.mixer();
+  SoundDesk& m = s.st.sound;
   auto air = [&](const Slots<SoundPair, 11>& t, int i) { return t.get(i).air; };
   auto click = [&](const Slots<SoundPair, 11>& t, int i) { return t.get(i).click; };
   const bool deeper = st.brakeHandle < st.brakeHandlePrev;
@@ -114,7 +114,7 @@ void AsciiDown(SessionData& s, char key) {
   const auto& v = st.veh;
   if (st.ebDeviceEmergency == 0 && key != 13) {
     st.ebDeviceTicks = 0;
-    s.mixer().stop(vehicleChannel(st, v.soundEBring));
+    s.st.sound.stop(vehicleChannel(st, v.soundEBring));
     st.display.setLamp(PanelLamp::EB, false);
   }
   if (st.swapKeys28) {
@@ -198,10 +198,10 @@ void AsciiDown(SessionData& s, char key) {
       break;
     case '9': {
       int ch = vehicleChannel(st, v.soundHorn3);
-      if (s.mixer().status(ch) == 0) {
-        s.mixer().loopPlay(ch);
+      if (s.st.sound.status(ch) == 0) {
+        s.st.sound.loopPlay(ch);
       } else {
-        s.mixer().stop(ch);
+        s.st.sound.stop(ch);
       }
       break;
     }
@@ -221,7 +221,7 @@ void AsciiDown(SessionData& s, char key) {
       break;
     case '-':
       if (st.route.oneMan == 1 && st.manualAnnounceIndex > 0) {
-        s.mixer().stop(routeChannel(st, announceSound(st, st.manualAnnounceIndex - 1)));
+        s.st.sound.stop(routeChannel(st, announceSound(st, st.manualAnnounceIndex - 1)));
         st.manualAnnounceIndex -= 1;
       }
       break;
@@ -262,8 +262,8 @@ void keydowns(SessionData& s, Key key, bool shift) {
     case Key::Escape: {
       st.signalSuppress = !st.signalSuppress;
       st.display.setLamp(PanelLamp::Suppress, st.signalSuppress != 0);
-      s.mixer().stop(vehicleChannel(st, v.signalSuppressSounds.get(0)));
-      s.mixer().stop(vehicleChannel(st, v.signalSuppressSounds.get(1)));
+      s.st.sound.stop(vehicleChannel(st, v.signalSuppressSounds.get(0)));
+      s.st.sound.stop(vehicleChannel(st, v.signalSuppressSounds.get(1)));
       start(s, v.signalSuppressSounds.get(st.signalSuppress ? 0 : 1));
       break;
     }
@@ -427,9 +427,9 @@ void pollHeldKeys(SessionData& s) {
     st.key4Held = fourth;
     const int hasten = v.soundHasten.get(0);
     if (st.key4Held && st.doorsNotClosed == 1) {
-      if (idle(s, hasten)) s.mixer().loopPlay(vehicleChannel(st, hasten));
+      if (idle(s, hasten)) s.st.sound.loopPlay(vehicleChannel(st, hasten));
     } else if (!st.key4Held && !idle(s, hasten)) {
-      s.mixer().stop(vehicleChannel(st, hasten));
+      s.st.sound.stop(vehicleChannel(st, hasten));
       start(s, v.soundHasten.get(1));
     }
   } else if (v.key4Text == "B") {
@@ -437,7 +437,7 @@ void pollHeldKeys(SessionData& s) {
       if (st.buzzerHeld == 0 && st.route.oneMan == 0) {
         for (auto& row : st.route.announcements) {
           if (row.played && !row.calloutQueued && row.calloutClip != 0 &&
-              s.mixer().status(routeChannel(st, row.sound)) != 0) {
+              s.st.sound.status(routeChannel(st, row.sound)) != 0) {
             s.callouts().queueClip(row.calloutClip);
             row.calloutQueued = true;
           }
@@ -449,9 +449,9 @@ void pollHeldKeys(SessionData& s) {
     }
     const int ch = vehicleChannel(st, v.soundBuzzer);
     if (st.buzzerHeld) {
-      if (s.mixer().status(ch) == 0) s.mixer().loopPlay(ch);
-    } else if (s.mixer().status(ch) != 0) {
-      s.mixer().stop(ch);
+      if (s.st.sound.status(ch) == 0) s.st.sound.loopPlay(ch);
+    } else if (s.st.sound.status(ch) != 0) {
+      s.st.sound.stop(ch);
     }
   }
 }

@@ -58,7 +58,7 @@ void parseMasconMessage(SessionData& s, const std::string& message) {
   // Every message is driver activity, whether it matches a code or not.
   if (st.ebDeviceEmergency == 0) {
     st.ebDeviceTicks = 0;
-    s.mixer().stop(vehicleChannel(st, st.veh.soundEBring));
+    s.st.sound.stop(vehicleChannel(st, st.veh.soundEBring));
     st.display.setLamp(PanelLamp::EB, false);
   }
   s.ui().setValueDisplayCaption(shownMessage(text));

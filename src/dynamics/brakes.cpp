@@ -12,7 +12,7 @@ namespace rv {
 void updateCompressor(Cab s) {
   auto& st = s.st;
   const auto& v = st.veh;
-  Mixer& m = s.mixer;
+  SoundDesk& m = s.st.sound;
   if (st.mrPressure < v.compressorStart && !st.compressorOn) {
     m.play(vehicleChannel(st, v.soundCpStart));
     m.loopPlay(vehicleChannel(st, v.soundCpLoop));

@@ -20,8 +20,8 @@ EngineRate rateOf(const VehicleData& v, int row) {
 
 void startSound(Cab s, int sound) {
   const int ch = vehicleChannel(s.st, sound);
-  s.mixer.stop(ch);
-  s.mixer.play(ch);
+  s.st.sound.stop(ch);
+  s.st.sound.play(ch);
 }
 
 }  // namespace

@@ -111,7 +111,7 @@ void setReverser(Cab s, int p) {
       const int sound = p == 1    ? v.soundRev.get(0)
                         : p == -1 ? v.soundRev.get(1)
                                   : v.soundRev.get(2);
-      s.mixer.play(vehicleChannel(st, sound));
+      s.st.sound.play(vehicleChannel(st, sound));
     }
     st.reverser = p;
   }

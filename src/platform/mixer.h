@@ -76,6 +76,18 @@ class Mixer {
   // The channel's current settings (the defaults for a channel out of range).
   virtual Settings settings(int channel) = 0;
   int volume(int channel) { return settings(channel).volume; }
+  // A channel as hasWave(), status() and settings() report it.
+  struct ChannelState {
+    bool wave = false;
+    int status = 0;
+    Settings set;
+  };
+  // Every channel at once, out[0 ... kChannelCount - 1]: the sound presenter reads them all
+  // after every batch of commands, so a mixer may answer in one go (one lock, no calls per
+  // channel). The default asks channel by channel.
+  virtual void readChannels(ChannelState* out) {
+    for (int c = 0; c < kChannelCount; ++c) out[c] = {hasWave(c), status(c), settings(c)};
+  }
   // Stops every channel; the waves stay bound.
   virtual void stopAll() = 0;
   // Unbinds every wave and forgets the loaded ones (after stopAll).

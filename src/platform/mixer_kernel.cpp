@@ -141,12 +141,23 @@ void MixerKernel::stop(int channel) {
   ++c.serial;
 }
 
+int MixerKernel::statusOf(const Control& c) {
+  if (!c.wave || !c.playing || (c.ended && c.endedSerial == c.serial)) return 0;
+  return c.looping ? kPlaying | kLooping : kPlaying;
+}
+
 int MixerKernel::status(int channel) {
   if (!valid(channel)) return 0;
   std::lock_guard<std::mutex> g(lock_);
-  const Control& c = ctl_[channel];
-  if (!c.wave || !c.playing || (c.ended && c.endedSerial == c.serial)) return 0;
-  return c.looping ? kPlaying | kLooping : kPlaying;
+  return statusOf(ctl_[channel]);
+}
+
+void MixerKernel::readChannels(ChannelState* out) {
+  std::lock_guard<std::mutex> g(lock_);
+  for (int c = 0; c < kChannelCount; ++c) {
+    const Control& ctl = ctl_[c];
+    out[c] = {ctl.wave != nullptr, statusOf(ctl), ctl.set};
+  }
 }
 
 void MixerKernel::setVolume(int channel, int hundredthsDb) {

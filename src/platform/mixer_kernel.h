@@ -59,6 +59,7 @@ class MixerKernel : public Mixer {
   void setPan(int channel, int pan) override;
   void setFreqRate(int channel, double ratio) override;
   Settings settings(int channel) override;
+  void readChannels(ChannelState* out) override;
   void stopAll() override;
   void freeAll() override;
 
@@ -104,6 +105,8 @@ class MixerKernel : public Mixer {
     int left = 0;
   };
   static bool valid(int c) { return c >= 0 && c < kChannelCount; }
+  // What status() reports for the controls (under lock_).
+  static int statusOf(const Control& c);
   // Rewinds and plays, once or looping.
   void start(int channel, bool looping);
   // Takes over what the user-interface thread set (copied into seen_), starting, stopping and

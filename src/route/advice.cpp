@@ -99,7 +99,7 @@ std::string composeAdvice(const AdviceInputs& in) {
 
 std::string composeAdvice(Cab s) {
   const int chime = vehicleChannel(s.st, s.st.veh.soundAts2);
-  return composeAdvice(AdviceInputs{s.st, s.mixer.status(chime) != 0});
+  return composeAdvice(AdviceInputs{s.st, s.st.sound.status(chime) != 0});
 }
 
 }  // namespace rv

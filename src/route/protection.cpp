@@ -38,7 +38,7 @@ Channels channels(const DrivingState& st) {
 }
 
 bool playing(Cab s, int channel) {
-  return s.mixer.status(channel) != 0;
+  return s.st.sound.status(channel) != 0;
 }
 
 bool brakeAtEmergency(const DrivingState& st) {
@@ -93,9 +93,9 @@ void bell(Cab s) {
   if (st.atsAlarm == 1 && !playing(s, c.bell)) {
     if (st.atsAlarmSpeed != st.signalSpeed || st.atsAlarmTicks == 0) logProtection(st, "ATSベル");
     st.atsAlarmSpeed = st.signalSpeed;
-    s.mixer.stop(c.bell);
-    s.mixer.stop(c.chime);
-    s.mixer.loopPlay(c.bell);
+    s.st.sound.stop(c.bell);
+    s.st.sound.stop(c.chime);
+    s.st.sound.loopPlay(c.bell);
     st.display.setLamp(PanelLamp::Ats1, true);
     st.display.setLamp(PanelLamp::Ats2, true);
     for (PanelLamp l : {PanelLamp::Ats3, PanelLamp::YG, PanelLamp::Y, PanelLamp::YY}) {
@@ -107,11 +107,11 @@ void bell(Cab s) {
     }
   }
   if (st.atsChime == 1 && !playing(s, c.chime)) {
-    s.mixer.stop(c.bell);
+    s.st.sound.stop(c.bell);
     if (st.veh.atsCount == 0) {
-      s.mixer.loopPlay(c.chime);
+      s.st.sound.loopPlay(c.chime);
     } else {
-      startSound(s.mixer, c.chime);
+      startSound(s.st.sound, c.chime);
     }
     st.atsChime = 0;
     st.display.setLamp(PanelLamp::Ats1, true);
@@ -253,17 +253,17 @@ void patternEffects(Cab s) {
   if (state == 1 && prev != 1) {
     st.display.setLamp(PanelLamp::Atsp1, true);
     st.display.setLamp(PanelLamp::Atsp2, false);
-    s.mixer.play(c.atc);
+    s.st.sound.play(c.atc);
   }
   if (state >= 2 && prev < 2) {
-    startSound(s.mixer, c.atc);
+    startSound(s.st.sound, c.atc);
     if (alert == 0) {
       st.atsServiceMax = 1;
     } else if (alert == 1) {
       st.atsEmergency = 1;
     } else if (st.patternSpeed == 0 || st.speedKmh <= 25) {
       st.atsEmergency = 1;
-      s.mixer.loopPlay(c.bell);
+      s.st.sound.loopPlay(c.bell);
     } else {
       st.atsServiceMax = 1;
     }
@@ -272,9 +272,9 @@ void patternEffects(Cab s) {
     st.display.setLamp(PanelLamp::Atsp2, true);
   }
   if (state == 0 && prev != 0) {
-    if (alert == 0) startSound(s.mixer, c.atc);
+    if (alert == 0) startSound(s.st.sound, c.atc);
     if (st.atsServiceMax == 1 && st.bcTrailer > 0) {
-      startSound(s.mixer, vehicleChannel(st, st.veh.soundBR.get(-st.brakeNotch).air));
+      startSound(s.st.sound, vehicleChannel(st, st.veh.soundBR.get(-st.brakeNotch).air));
     }
     st.atsServiceMax = 0;
     markBrakeDelays(st);
@@ -384,7 +384,7 @@ void updateTrainProtection(Cab s) {
   // A stop signal was passed: the emergency brake at once.
   if (st.signalSpeed == 0 && st.atsEmergency == 0) {
     logProtection(st, "停止信号通過 非常ブレーキ");
-    startSound(s.mixer, channels(st).atc);
+    startSound(s.st.sound, channels(st).atc);
     st.patternState = 3;
     demandBrake(s, st.atsEmergency, false);
   }
@@ -473,7 +473,7 @@ void updateVigilanceDevice(Cab s) {
   const int ring = vehicleChannel(st, v.soundEBring);
   if (st.speedKmh > 1 && st.ebDeviceTicks < INT32_MAX) ++st.ebDeviceTicks;
   if (st.ebDeviceTicks >= 601) {
-    if (!playing(s, ring)) s.mixer.loopPlay(ring);
+    if (!playing(s, ring)) s.st.sound.loopPlay(ring);
     st.display.setLamp(PanelLamp::EB, true);
   }
   if (st.ebDeviceTicks >= 651) {
@@ -483,7 +483,7 @@ void updateVigilanceDevice(Cab s) {
   }
   if (st.ebDeviceEmergency == 1 && brakeAtEmergency(st)) {
     st.ebDeviceEmergency = 0;
-    s.mixer.stop(ring);
+    s.st.sound.stop(ring);
     st.display.setLamp(PanelLamp::EB, false);
     markAllDelays(st);
     masconupdate(s);
@@ -495,7 +495,7 @@ void updateRollBackProtection(Cab s) {
   if (st.veh.backValue != 1) return;
   if (st.reverser * st.speedKmh < -7 && st.atsEmergency == 0) {
     logProtection(st, "転動防止 非常ブレーキ");
-    startSound(s.mixer, channels(st).atc);
+    startSound(s.st.sound, channels(st).atc);
     demandBrake(s, st.atsEmergency, false);
   }
 }
@@ -523,8 +523,8 @@ bool atsConfirm(Cab s) {
   const Channels c = channels(st);
   if ((st.signalSpeed == 998 && Round(st.speedKmh) == 0) || st.signalSpeed != 998) {
     if (playing(s, c.chime)) {
-      s.mixer.stop(c.chime);
-      s.mixer.play(c.confirm);
+      s.st.sound.stop(c.chime);
+      s.st.sound.play(c.confirm);
     }
   }
   if (st.atsChime == 1) {
@@ -553,8 +553,8 @@ void atsReset(Cab s) {
   st.atsEmergency = 0;
   st.atsServiceMax = 0;
   st.patternState = 0;
-  if (playing(s, c.bell)) s.mixer.play(c.confirm);
-  s.mixer.stop(c.bell);
+  if (playing(s, c.bell)) s.st.sound.play(c.confirm);
+  s.st.sound.stop(c.bell);
   st.atsChime = 1;
   st.atsAlarm = 0;
   st.atsAlarmTicks = 0;

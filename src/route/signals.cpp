@@ -56,7 +56,7 @@ void showSignal(Cab s, const SignalRow& r) {
       if (right != 0) d.signalRight.pattern = right;
     }
   } else {
-    startSound(s.mixer, vehicleChannel(st, st.veh.soundAtc));
+    startSound(s.st.sound, vehicleChannel(st, st.veh.soundAtc));
     if (r.headKind == 9) d.signalHead.pattern = now;
     d.signalSub.pattern = r.subImage;
     const int indication = st.signalShown.meaning().cabIndication;

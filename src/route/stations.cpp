@@ -40,11 +40,11 @@ int64_t routeSoundTicks(const DrivingState& st, int sound) {
 }
 
 bool routeSoundPlaying(Cab s, int sound) {
-  return s.mixer.status(routeChannel(s.st, sound)) != 0;
+  return s.st.sound.status(routeChannel(s.st, sound)) != 0;
 }
 
 void restartRouteSound(Cab s, int sound) {
-  startSound(s.mixer, routeChannel(s.st, sound));
+  startSound(s.st.sound, routeChannel(s.st, sound));
 }
 
 void showStopMarker(Cab s, int pattern) {
@@ -107,20 +107,20 @@ void updatePlatformSound(Cab s, const StationData& station, bool& nearPlatform) 
   nearPlatform = true;
   if (station.bcksound == 0) return;
   const int ch = routeChannel(s.st, station.bcksound);
-  if (s.mixer.status(ch) == 0) s.mixer.loopPlay(ch);
+  if (s.st.sound.status(ch) == 0) s.st.sound.loopPlay(ch);
   // Fades in over the last 20 m before the stop position and out again after it; at the edge
   // the logarithm runs to minus infinity, which is silence.
   const double level = (kPlatformSoundReachCm - d) / kPlatformSoundReachCm;
   const int volume =
       level > 0 ? std::max(Round(2000 * std::log10(level)), kSilentVolume) : kSilentVolume;
-  s.mixer.setVolume(ch, volume);
+  s.st.sound.setVolume(ch, volume);
 }
 
 void stopPlatformSounds(Cab s) {
   for (const StationData& station : s.st.route.stations) {
     if (station.bcksound == 0) continue;
     const int ch = routeChannel(s.st, station.bcksound);
-    if (s.mixer.status(ch) != 0) s.mixer.stop(ch);
+    if (s.st.sound.status(ch) != 0) s.st.sound.stop(ch);
   }
 }
 
@@ -147,7 +147,7 @@ bool serveStation(Cab s, int i) {
   // The announcement after a stop at a signal, once the train stands at the platform.
   if (st.signalStopAnnounced[i] == 1 && here.trntype == StationKind::Stop &&
       st.doorsNotClosed == 1 && roundedSpeed == 0) {
-    s.mixer.play(routeChannel(st, r.signalStopFollowUp));
+    s.st.sound.play(routeChannel(st, r.signalStopFollowUp));
     st.signalStopAnnounced[i] = 0;
   }
 
@@ -207,7 +207,7 @@ bool serveStation(Cab s, int i) {
       s.callouts.stationEvent(2);
     }
     if (due && here.trntype == StationKind::StopOther) {
-      startSound(s.mixer, vehicleChannel(st, st.veh.soundDepSign));
+      startSound(s.st.sound, vehicleChannel(st, st.veh.soundDepSign));
     }
   }
 
@@ -219,7 +219,7 @@ bool serveStation(Cab s, int i) {
           routeSoundTicks(st, here.depsound)) {
     Door_operate(s);
     st.stationDoorsClosed[i] = 1;
-    s.mixer.stop(routeChannel(st, here.arrsound));
+    s.st.sound.stop(routeChannel(st, here.arrsound));
     s.callouts.stationEvent(5);
   }
 
@@ -299,11 +299,11 @@ void Door_operate(Cab s) {
   const bool sounds = !oneMan || st.boardingRoll <= st.boardingDoorProb;
   const bool standing = std::fabs(st.speedKmh) < 0.1;
   if (st.doorsNotClosed == 1) {
-    if (sounds) startSound(s.mixer, vehicleChannel(st, st.veh.soundDoorClose));
+    if (sounds) startSound(s.st.sound, vehicleChannel(st, st.veh.soundDoorClose));
   } else if (standing) {
     st.doorsOpen = 1;
     st.doorsNotClosed = 1;
-    if (sounds) startSound(s.mixer, vehicleChannel(st, st.veh.soundDoorOpen));
+    if (sounds) startSound(s.st.sound, vehicleChannel(st, st.veh.soundDoorOpen));
   } else {
     return;  // a moving train cannot open its doors
   }
@@ -331,7 +331,7 @@ void updateDoorSideLamps(Cab s) {
 
 void updateStopApproachAlarm(Cab s) {
   auto& st = s.st;
-  Mixer& m = s.mixer;
+  SoundDesk& m = s.st.sound;
   const int ch = vehicleChannel(st, st.veh.soundStop);
   const double v = st.speedKmh;
   if (v < 1) {

@@ -46,6 +46,7 @@ std::optional<LoadError> FormCreate(DrivingSession& s, const ScenarioChoice& cho
   // toggle's "one less" would otherwise match frame 0 and leave the view black until the train
   // moves).
   s.st.decodedFrame = -1;
+  s.presentSounds();  // what setting up the environment asked for
   s.st.visualEffectsOff = s.st.options.optTunnel == 1;
   return std::nullopt;
 }

@@ -59,6 +59,8 @@ void DrivingSession::AppIdle(double nowMs) {
     return;
   }
   st.lastStepMs = nowMs;
+  // The rules of this pass read the channels as they are at its time.
+  refreshSounds();
   // Load compensation and the panel shift come before anything is drawn, so that this pass
   // shows this pass's values.
   beginPass(st, elapsed);
@@ -79,6 +81,7 @@ void DrivingSession::AppIdle(double nowMs) {
   if (cabView() && cabView()->canDraw()) cabView()->present();
   shiftPanel(st, scene, st.panelShiftY);
   if (st.movieReady == 1) keisan(st);
+  presentAskedSounds();
 }
 
 }  // namespace rv

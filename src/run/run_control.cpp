@@ -1,14 +1,17 @@
 // Starting, pausing and ending a run.
+#include <optional>
+#include <stdexcept>
+
 #include "controls/keyboard.h"
 #include "data/settings.h"
 #include "run/place_train.h"
 #include "run/session.h"
+#include "sound/sound_presenter.h"
 #include "state/channels.h"
 
 namespace rv {
 
-DrivingSession::DrivingSession(Ports ports)
-    : SessionData(ports), calloutQueue_(st, scene, mixer()) {
+DrivingSession::DrivingSession(Ports ports) : SessionData(ports), calloutQueue_(st, scene) {
   setCallouts(&calloutQueue_);
   jumpToFrame = [this](int32_t frame) {
     Placement p;
@@ -19,6 +22,8 @@ DrivingSession::DrivingSession(Ports ports)
 }
 
 void DrivingSession::deliverPostedChars() {
+  if (posted.empty()) return;
+  presentSounds();
   while (!posted.empty()) {
     const PostedInput in = posted.front();
     posted.pop_front();
@@ -30,9 +35,40 @@ void DrivingSession::deliverPostedChars() {
       AsciiDown(*this, in.c);
     }
   }
+  presentAskedSounds();
+}
+
+void DrivingSession::refreshSounds() {
+  if (st.sound.commands().empty()) {
+    refreshEndedSounds(st.sound, mixer());
+  } else {
+    presentSounds();
+  }
+}
+
+void DrivingSession::presentSounds() {
+  const std::vector<SoundFailure> failures = rv::presentSounds(st.sound, mixer());
+  bool calloutSaid = false;
+  std::optional<std::string> other;
+  for (const SoundFailure& f : failures) {
+    const bool callout =
+        f.command.channel == calloutChannel(st) &&
+        (f.command.kind == SoundCommand::Bind || f.command.kind == SoundCommand::Play);
+    if (callout && !calloutSaid) {
+      calloutSaid = true;
+      calloutRefused(st);
+      ui().showMessage("喚呼の再生エラー");
+      ui().showMessage(f.message);
+    } else if (!callout && !other) {
+      other = f.message;
+    }
+  }
+  if (other) throw std::runtime_error(*other);
 }
 
 void DrivingSession::start1Click() {
+  // Pausing and resuming reach the mixer directly, with every sound asked for before applied.
+  presentSounds();
   Mixer& m = mixer();
   if (!timer1Enabled) {
     st.movieReady = 1;
@@ -59,6 +95,7 @@ void DrivingSession::start1Click() {
     timer1Enabled = false;
     ui().setMenuCaption(MenuItem::start1, "運転再開(&S)");
   }
+  refreshSoundDesk(st.sound, m);
   st.decodedFrame -= 1;
 }
 
@@ -73,9 +110,12 @@ void DrivingSession::FormCloseQuery() {
   st.atsEmergency = st.ebDeviceEmergency = st.atsServiceMax = 0;
   st.powerNotch = 0;
   // Every channel stops before any wave is freed.
+  presentSounds();
   Mixer& m = mixer();
   m.stopAll();
   m.freeAll();
+  st.sound.forgetWaves();
+  refreshSoundDesk(st.sound, m);
   // A store that cannot be written is said once; the run ends all the same.
   if (!saveOptions(store(), st.options) && store().takeFailureReport()) {
     ui().showMessage("設定を保存できませんでした。\n" + store().lastWriteError());

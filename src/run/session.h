@@ -29,12 +29,28 @@ struct TickStep {
 class DrivingSession : public SessionData {
  public:
   explicit DrivingSession(Ports ports);
+  // The mixer, for the orchestration and the hosts: the sound presenter, loading, pause and
+  // shutdown, and the headless runner's sound log.
+  using SessionData::mixer;
 
   // Delivers the posted characters in order; the host calls it from its event loop.
   void deliverPostedChars();
+  // Applies the sounds the rules asked for to the mixer and brings the sound desk up to date
+  // (sound/sound_presenter.h). A failure on the call-out channel is the call-out's: its two
+  // message boxes, and the clip is tried again next tick; any other is thrown as the mixer threw
+  // it.
+  void presentSounds();
+  // Runs an input handler (keyboard, wheel, controller, serial, menus) as a host delivers it: the
+  // handler reads the channels as they are now, and what it asks for sounds at once.
+  template <typename Handler>
+  void handleInput(Handler&& handler) {
+    presentSounds();
+    handler();
+    presentAskedSounds();
+  }
   // The video frame source's view of the session.
   VideoPlayback playback() {
-    return VideoPlayback{st, video(), frameBitmap, frameBitmap2, ui(), mixer(), cabView()};
+    return VideoPlayback{st, video(), frameBitmap, frameBitmap2, ui(), cabView()};
   }
 
   // The 100 ms tick.
@@ -59,6 +75,10 @@ class DrivingSession : public SessionData {
   // Holds the speed where it is, or lets it go again (the value display's button); true while
   // it is held.
   bool toggleFreezeSpeed();
+  // Stops one mixer channel (a click on the value display's sound grid).
+  void stopSoundChannel(int channel) {
+    handleInput([this, channel] { st.sound.stop(channel); });
+  }
   // The run goes on from this instant of the pass clock: the time a menu, a dialog or a move
   // took is no pass of the run.
   void resumeAt(double nowMs) { st.lastStepMs = nowMs; }
@@ -73,6 +93,16 @@ class DrivingSession : public SessionData {
 
  private:
   bool runTickSteps();
+  // Before a tick or an idle pass: a sound played once that has ended since the last look reads
+  // as ended (the only change a channel makes by itself); anything still asked for is applied
+  // first.
+  void refreshSounds();
+  // After a batch (a tick, an idle pass, an input handler): what it asked for goes to the mixer.
+  // A batch that asked for nothing has nothing to apply, and the next batch reads the channels
+  // afresh before its rules run.
+  void presentAskedSounds() {
+    if (!st.sound.commands().empty()) presentSounds();
+  }
   void step(int n) {
     if (tickProbe) tickProbe(n);
   }

@@ -46,8 +46,8 @@ void clearStationFlags(DrivingState& st) {
 }
 
 void silenceChannels(DrivingSession& s) {
-  for (int ch = 1; ch < Mixer::kChannelCount; ++ch) {
-    if (s.mixer().hasWave(ch)) s.mixer().stop(ch);
+  for (int ch = 1; ch < SoundDesk::kChannelCount; ++ch) {
+    if (s.st.sound.hasWave(ch)) s.st.sound.stop(ch);
   }
 }
 

@@ -40,15 +40,26 @@ std::string twoDigits(int v) {
 void DrivingSession::Timer1Timer() {
   // A failing step shows one message box; no tick runs while it is open.
   if (tickErrorBoxOpen_) return;
-  bool completed = false;
-  try {
-    if (!runTickSteps()) return;  // an early end skips the label update
-    completed = true;
-  } catch (const std::exception& e) {
-    reportTickError(e.what());
-  } catch (...) {
-    reportTickError("不明なエラーが発生しました");
-  }
+  auto guarded = [this](auto&& part) {
+    try {
+      part();
+      return true;
+    } catch (const std::exception& e) {
+      reportTickError(e.what());
+    } catch (...) {
+      reportTickError("不明なエラーが発生しました");
+    }
+    return false;
+  };
+  bool endedEarly = false;
+  bool completed = guarded([&] {
+    refreshSounds();  // the steps read the channels as they are now
+    endedEarly = !runTickSteps();
+  });
+  // What the steps asked for sounds before the tick's trace row and sound log are written (also
+  // what the steps before a failing one asked for).
+  completed = guarded([&] { presentAskedSounds(); }) && completed;
+  if (endedEarly) return;  // an early end skips the label update
   if (completed) lastTickError_.clear();
   step(static_cast<int>(tickSteps().size()) + 1);
   updateLabels();
@@ -195,16 +206,18 @@ void DrivingSession::updateValueDisplay() {
 
 void DrivingSession::updateValueGrids() {
   if (valueDisplayShown && valueDisplayShown() && showValueGrids) {
-    showValueGrids(composeValueGrids(st, mixer()));
+    // What the mixer made of this tick's commands (a file that did not load) shows at once.
+    presentSounds();
+    showValueGrids(composeValueGrids(st));
   }
 }
 
 void DrivingSession::updateAtsWarningSound() {
   int ch = vehicleChannel(st, st.veh.soundAtsWarn);
   if (st.atsOn == 0 && st.options.optAts == 0 && st.powerHandle >= 2) {
-    if (mixer().status(ch) == 0) mixer().loopPlay(ch);
-  } else if (mixer().status(ch) != 0) {
-    mixer().stop(ch);
+    if (st.sound.status(ch) == 0) st.sound.loopPlay(ch);
+  } else if (st.sound.status(ch) != 0) {
+    st.sound.stop(ch);
   }
 }
 
@@ -235,10 +248,10 @@ void DrivingSession::detectDoorsClosed() {
   // The door pilot lamp is dark exactly while the doors are not closed. A vehicle without the
   // lamp reads as dark on the same terms, so that its closing completes too (and only once).
   const bool lampDark = !st.display.lamp(PanelLamp::Door);
-  if (st.doorsOpen == 0 && mixer().status(open) == 0 && mixer().status(close) == 0 && lampDark) {
+  if (st.doorsOpen == 0 && st.sound.status(open) == 0 && st.sound.status(close) == 0 && lampDark) {
     st.display.setLamp(PanelLamp::Door, true);
     st.doorsNotClosed = 0;
-    startSound(mixer(), vehicleChannel(st, st.veh.soundDepSign));
+    startSound(st.sound, vehicleChannel(st, st.veh.soundDepSign));
     ++st.stationsPassed;
     callouts().queueClip(19);
     callouts().stationEvent(3);
@@ -361,14 +374,7 @@ void DrivingSession::applyAdvice() {
   } else if (code[0] == '0') {
     st.text(kAdviceText) = code.substr(1);
   } else if (code[0] == '1' || code[0] == '2') {
-    int ch = eventChannel(st);
-    if (mixer().load(ch, st.programFolder + code.substr(1))) {
-      if (code[0] == '1') {
-        mixer().play(ch);
-      } else {
-        mixer().loopPlay(ch);
-      }
-    }
+    st.sound.loadAndPlay(eventChannel(st), st.programFolder + code.substr(1), code[0] == '2');
   }
   st.decodedFrame = st.videoFrame - 1;
 }

@@ -18,7 +18,7 @@ constexpr int kFirstLateClip = 5;       // clip 5 + k: late by 10 k ... 10 (k + 
 
 // A wave of a clip list, or -1 for an index outside it.
 int waveAt(const std::vector<int>& waves, int i) {
-  return i >= 0 && static_cast<size_t>(i) < waves.size() ? waves[i] : Mixer::kNoWave;
+  return i >= 0 && static_cast<size_t>(i) < waves.size() ? waves[i] : SoundDesk::kNoWave;
 }
 bool inList(const std::vector<int>& waves, int i) {
   return i >= 0 && static_cast<size_t>(i) < waves.size();
@@ -53,7 +53,7 @@ bool callOutSign(Cab s) {
   const int sign = st.signImageShown;
   if (sign == kNone) return false;
   const bool timeSign = sign == kTimeSign;
-  if (!timeSign && waveAt(st.otherCalloutWaves, sign) == Mixer::kNoWave) return false;
+  if (!timeSign && waveAt(st.otherCalloutWaves, sign) == SoundDesk::kNoWave) return false;
   const int32_t id = calloutId(st, sign);
   if (id == st.lastCalloutId) return false;
   if (timeSign) {
@@ -127,7 +127,7 @@ std::optional<std::string> kanko_queue_play(Cab s) {
   auto& q = st.calloutQueue;
   if (st.calloutQueueBusy == 1) return std::nullopt;
   const int ch = calloutChannel(st);
-  if (s.mixer.status(ch) == Mixer::kPlaying) return std::nullopt;
+  if (s.st.sound.status(ch) == SoundDesk::kPlaying) return std::nullopt;
   if (st.calloutHeadStarted == 1) {
     st.calloutHeadStarted = 0;
     std::move(q.begin() + 1, q.end(), q.begin());
@@ -135,10 +135,10 @@ std::optional<std::string> kanko_queue_play(Cab s) {
   }
   if (!q[0].filled()) return std::nullopt;
   try {
-    s.mixer.bindWave(ch, q[0].wave);
+    s.st.sound.bindWave(ch, q[0].wave);
     // With call-outs off the clips still leave the queue, one per tick, without sound.
     if (st.options.optKanko != 1) {
-      s.mixer.play(ch);
+      s.st.sound.play(ch);
       st.calloutClipStarted = q[0];
       st.calloutStarts = st.calloutStarts < INT32_MAX ? st.calloutStarts + 1 : 0;
     }
@@ -149,6 +149,10 @@ std::optional<std::string> kanko_queue_play(Cab s) {
   }
   st.calloutHeadStarted = 1;
   return std::nullopt;
+}
+
+void calloutRefused(DrivingState& st) {
+  st.calloutHeadStarted = 0;
 }
 
 void clearCalloutQueue(DrivingState& st) {

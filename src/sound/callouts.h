@@ -5,7 +5,6 @@
 #include <optional>
 #include <string>
 
-#include "platform/mixer.h"
 #include "platform/sprite_scene.h"
 #include "state/cab.h"
 #include "state/callout_requests.h"
@@ -27,9 +26,12 @@ void kanko_queue_add(DrivingState& st, const CalloutClip& clip);
 // number outside the list queues nothing; one whose file was not given queues a silent clip.
 void queueCallout(DrivingState& st, int clip);
 // One playing step, last in the tick: when the channel is free, the clip that played leaves the
-// queue and the next is given to the channel (played unless call-outs are off). A failure to bind
-// or play returns the mixer's message; the head then stays and is tried again next tick.
+// queue and the next is given to the channel (played unless call-outs are off). A failure to ask
+// for the bind or the play returns its message; the head then stays and is tried again next tick.
 std::optional<std::string> kanko_queue_play(Cab s);
+// The sound output refused the clip just given to the call-out channel (its bind or play failed):
+// the head stays, to be given to the channel again next tick.
+void calloutRefused(DrivingState& st);
 // Empties the queue (moving to a station).
 void clearCalloutQueue(DrivingState& st);
 
@@ -50,17 +52,15 @@ std::string calloutClipName(const CalloutClip& clip);
 // The session's call-out queue: what the rules below the sound room ask for, carried out at once.
 class CalloutQueue : public CalloutRequests {
  public:
-  CalloutQueue(DrivingState& st, SpriteScene& scene, Mixer& mixer)
-      : st_(st), scene_(scene), mixer_(mixer) {}
+  CalloutQueue(DrivingState& st, SpriteScene& scene) : st_(st), scene_(scene) {}
   void queueClip(int clip) override { queueCallout(st_, clip); }
-  void stationEvent(int event) override { stationCallout(Cab{st_, scene_, mixer_, *this}, event); }
+  void stationEvent(int event) override { stationCallout(Cab{st_, scene_, *this}, event); }
   void timeCallout(int value) override { Timekanko(st_, value); }
   void clearQueue() override { clearCalloutQueue(st_); }
 
  private:
   DrivingState& st_;
   SpriteScene& scene_;
-  Mixer& mixer_;
 };
 
 }  // namespace rv

@@ -28,20 +28,20 @@ flag flagAt(const std::vector<flag>& flags, int64_t i) {
 }
 
 // The rate and the volume of a "[Sound]" row at the current speed and damping.
-void setRate(DrivingState& st, Mixer& m, const EnvironmentSound& row, int ch) {
+void setRate(DrivingState& st, SoundDesk& m, const EnvironmentSound& row, int ch) {
   if (row.pitchFollowsSpeed == 0) {
     m.setFreqRate(ch, 1.0);
   } else {
     // A reference speed of 0 gives no rate the mixer plays: silent.
-    m.setFreqRate(ch, validRatio(row.refSpeed != 0 ? st.speedKmh / row.refSpeed : 0.0));
+    m.setFreqRate(ch, SoundDesk::validRatio(row.refSpeed != 0 ? st.speedKmh / row.refSpeed : 0.0));
   }
 }
-void setVolume(DrivingState& st, Mixer& m, const EnvironmentSound& row, int ch) {
+void setVolume(DrivingState& st, SoundDesk& m, const EnvironmentSound& row, int ch) {
   if (st.speedKmh > 0 && row.volumeFollowsSpeed == 1) {
     const double factor = row.refSpeed > 0 ? st.speedKmh * st.soundAttenuation / row.refSpeed : 0;
     m.setVolume(ch, logVolume(5000, factor));
   } else {
-    m.setVolume(ch, Mixer::kFull);
+    m.setVolume(ch, SoundDesk::kFull);
   }
 }
 // The fade of a row that fades: the damping follows the frames from its start or to its end.
@@ -51,7 +51,7 @@ void fade(DrivingState& st, const EnvironmentSound& row, int64_t frames) {
   st.soundAttenuation = std::clamp<extended>(st.soundAttenuation, 0.1, 1.0);
 }
 
-void startLooping(Mixer& m, int ch) {
+void startLooping(SoundDesk& m, int ch) {
   m.stop(ch);
   m.loopPlay(ch);
 }
@@ -59,10 +59,10 @@ void startLooping(Mixer& m, int ch) {
 }  // namespace
 
 int logVolume(double scale, double factor) {
-  if (!(factor > 0) || !std::isfinite(factor)) return Mixer::kSilent;
+  if (!(factor > 0) || !std::isfinite(factor)) return SoundDesk::kSilent;
   const double v = scale * std::log10(factor);
-  if (!std::isfinite(v)) return Mixer::kSilent;
-  return Round(std::clamp<double>(v, Mixer::kSilent, Mixer::kFull));
+  if (!std::isfinite(v)) return SoundDesk::kSilent;
+  return Round(std::clamp<double>(v, SoundDesk::kSilent, SoundDesk::kFull));
 }
 
 double dopplerRate(double aheadCm, double speedKmh) {
@@ -81,7 +81,8 @@ void updateSoundAttenuation(DrivingState& st) {
   }
 }
 
-void updateEnvironmentSounds(DrivingState& st, Mixer& m) {
+void updateEnvironmentSounds(DrivingState& st) {
+  SoundDesk& m = st.sound;
   const int64_t vf = st.videoFrame;
   for (EnvironmentSound& row : st.route.environmentSounds) {
     const int ch = routeChannel(st, row.sound);
@@ -119,13 +120,14 @@ void updateEnvironmentSounds(DrivingState& st, Mixer& m) {
     if (inStretch(row.startFrame, vf, row.endFrame)) {
       setRate(st, m, row, ch);
       setVolume(st, m, row, ch);
-      if (st.speedKmh < 1) m.setVolume(ch, Mixer::kSilent);
+      if (st.speedKmh < 1) m.setVolume(ch, SoundDesk::kSilent);
     }
     // Volumes above full never reach the mixer: the volume law holds them to 0 at once.
   }
 }
 
-void updatePointSounds(DrivingState& st, Mixer& m) {
+void updatePointSounds(DrivingState& st) {
+  SoundDesk& m = st.sound;
   const auto& sounds = st.veh.switchSounds;
   for (SwitchRow& sw : st.route.switches) {
     if (std::llabs(int64_t{sw.frame} - st.videoFrame) >= kSwitchFrames) continue;
@@ -143,7 +145,8 @@ void updatePointSounds(DrivingState& st, Mixer& m) {
   }
 }
 
-void updateAnnouncements(DrivingState& st, Mixer& m) {
+void updateAnnouncements(DrivingState& st) {
+  SoundDesk& m = st.sound;
   RouteData& r = st.route;
   // After a stop outside any station, with the doors closed.
   bool inStation = false;
@@ -177,7 +180,8 @@ void updateAnnouncements(DrivingState& st, Mixer& m) {
   }
 }
 
-void updateDopplerSounds(DrivingState& st, Mixer& m) {
+void updateDopplerSounds(DrivingState& st) {
+  SoundDesk& m = st.sound;
   bool anyInRange = false;
   for (const DopplerSound& row : st.route.dopplerSounds) {
     const double d = st.positionCm - row.sourceCm;
@@ -190,7 +194,8 @@ void updateDopplerSounds(DrivingState& st, Mixer& m) {
         startLooping(m, ch);
       }
     }
-    if (row.pitchMode == 0 && d != 0) m.setFreqRate(ch, validRatio(dopplerRate(-d, st.speedKmh)));
+    if (row.pitchMode == 0 && d != 0)
+      m.setFreqRate(ch, SoundDesk::validRatio(dopplerRate(-d, st.speedKmh)));
     // At the edge of the radius the level runs to minus infinity, and a radius of 0 has none.
     const double level = row.radius > 0 ? (row.radius - std::fabs(d)) / row.radius : 0;
     m.setVolume(ch, logVolume(2000, level));

@@ -4,7 +4,6 @@
 // ("[Doppler]"). Each rule runs once per tick, in this order.
 #pragma once
 
-#include "platform/mixer.h"
 #include "state/driving_state.h"
 
 namespace rv {
@@ -12,13 +11,13 @@ namespace rv {
 // The damping of the speed-dependent route sounds: the last "[Atten]" row around the frame.
 void updateSoundAttenuation(DrivingState& st);
 // The "[Sound]" rows: pass triggers, rows played once, looping rows with their fades.
-void updateEnvironmentSounds(DrivingState& st, Mixer& m);
+void updateEnvironmentSounds(DrivingState& st);
 // The "[Switch]" rows within 10 frames: the vehicle's points sound for the switch's kind.
-void updatePointSounds(DrivingState& st, Mixer& m);
+void updatePointSounds(DrivingState& st);
 // The signal-stop announcement and the "[Announce]" rows.
-void updateAnnouncements(DrivingState& st, Mixer& m);
+void updateAnnouncements(DrivingState& st);
 // The "[Doppler]" sources within their radius.
-void updateDopplerSounds(DrivingState& st, Mixer& m);
+void updateDopplerSounds(DrivingState& st);
 
 // Hundredths of a decibel for a level given as a factor of full: scale x log10(factor), held to
 // -10000 ... 0; a factor of 0 or less, or one that is not a number, is silent.

@@ -9,6 +9,7 @@
 #include "platform/text_file.h"
 #include "platform/ui_port.h"
 #include "platform/wave_file.h"
+#include "sound/sound_presenter.h"
 #include "state/channels.h"
 #include "state/driving_state.h"
 
@@ -101,6 +102,7 @@ std::optional<LoadError> loadSounds(DrivingState& st, Mixer& m, UiPort& ui) {
     if (!dataFileExists(st.programFolder + name)) return missing(st.programFolder, name, routeFile);
     wave = m.loadWave(resolveDataPath(st.programFolder + name));
     if (wave == Mixer::kNoWave) return unreadable(st.programFolder, name, routeFile);
+    st.sound.noteWave(wave);
     return std::nullopt;
   };
   st.calloutWaves.assign(kMaxCalloutWaves, Mixer::kNoWave);
@@ -147,6 +149,8 @@ std::optional<LoadError> loadSounds(DrivingState& st, Mixer& m, UiPort& ui) {
   for (int c = 0; c < Mixer::kChannelCount; ++c) {
     if (m.hasWave(c)) m.stop(c);
   }
+  // The rules read the channels as loading left them.
+  refreshSoundDesk(st.sound, m);
   st.gradientPermil = fixed4{};
   return std::nullopt;
 }

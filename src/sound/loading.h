@@ -19,7 +19,8 @@ int waveSeconds(const std::string& path);
 // Binds every vehicle sound, route sound, motor layer and gear sound to its channel, checks the
 // call-out clips, and sets the start clock; the title window's status line tells each stage. A
 // missing file gives "<folder><name>が見つかりません", one that cannot be played
-// "<folder><name>を読み込めません".
+// "<folder><name>を読み込めません". The sound desk then knows the loaded waves and reads the
+// channels as loading left them.
 std::optional<LoadError> loadSounds(DrivingState& st, Mixer& mixer, UiPort& ui);
 
 }  // namespace rv

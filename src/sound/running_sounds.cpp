@@ -8,9 +8,9 @@
 namespace rv {
 namespace {
 
-constexpr int kSilent = Mixer::kSilent;
+constexpr int kSilent = SoundDesk::kSilent;
 
-bool idle(Mixer& m, int channel) {
+bool idle(const SoundDesk& m, int channel) {
   return m.status(channel) == 0;
 }
 
@@ -23,7 +23,7 @@ int airSound(const Slots<SoundPair, 11>& list, int line) {
 
 // Starts the air sound of a brake line once per latch; a line that does not exist plays nothing
 // and leaves the latch as it is.
-void startAirOnce(DrivingState& st, Mixer& m, int sound) {
+void startAirOnce(DrivingState& st, SoundDesk& m, int sound) {
   if (sound < 0) return;
   const int ch = vehicleChannel(st, sound);
   if (st.brakeAirLatch == 0 && m.status(ch) == 0) {
@@ -41,8 +41,8 @@ extended along(extended x1, extended y1, extended x2, extended y2, extended x) {
 // A sound segment from (x1: rate r1, level v1) to (x4: r4, v4). Inside it the rate and the level
 // follow the segment; within 10 outside it the rate goes on along the segment and the level ramps
 // to 0 at the far side; farther away the level is 1 and the rate is left alone.
-void followSegment(Mixer& m, int ch, extended x, extended x1, extended r1, extended v1, extended x4,
-                   extended r4, extended v4, extended& lv) {
+void followSegment(SoundDesk& m, int ch, extended x, extended x1, extended r1, extended v1,
+                   extended x4, extended r4, extended v4, extended& lv) {
   if (x1 < x && x < x4) {
     m.setFreqRate(ch, along(x1, r1, x4, r4, x));
     lv = along(x1, v1, x4, v4, x);
@@ -80,20 +80,28 @@ int layerVolume(extended product) {
   return Round(1660 * std::log10(product / 1000000));
 }
 
-void updateBrakeSqueal(DrivingState& st, Mixer& m) {
+void updateBrakeSqueal(DrivingState& st) {
+  SoundDesk& m = st.sound;
   const int s = vehicleChannel(st, st.veh.soundSqueak);
+  int32_t& level = st.brakeSquealVolume;
+  // The level is remembered as the channel keeps it: held to the mixer's range, and only while
+  // the channel holds a wave.
+  auto setLevel = [&](int volume) {
+    m.setVolume(s, volume);
+    if (m.hasWave(s)) level = std::clamp(volume, kSilent, SoundDesk::kFull);
+  };
   const double bc = st.bcTrailer;
   const double v = st.speedKmh;
   const bool mechanical = bc > 0 && st.elecBrakeCurrent == 0;
   if (mechanical && std::fabs(v) > 1) keepLooping(m, s);
   // With the cylinders empty it dies away slowly, at a standstill quickly.
   if (bc == 0) {
-    if (m.volume(s) > -6000) m.setVolume(s, m.volume(s) - 100);
-    if (m.volume(s) < -5000) m.stop(s);
+    if (level > -6000) setLevel(level - 100);
+    if (level < -5000) m.stop(s);
   }
   if (std::fabs(v) < 1) {
-    if (m.volume(s) > -6000) m.setVolume(s, m.volume(s) - 1000);
-    if (m.volume(s) < -5000) m.stop(s);
+    if (level > -6000) setLevel(level - 1000);
+    if (level < -5000) m.stop(s);
   }
   if (mechanical && std::fabs(v) > 1) {
     // Louder as the speed falls and the pressure rises. Without a second "[Lose_elec]" speed the
@@ -104,11 +112,12 @@ void updateBrakeSqueal(DrivingState& st, Mixer& m) {
       const double x = v * 500 * (-500) / (minSpeed * bc);
       volume = std::isfinite(x) ? Round(std::clamp(x, -10000.0, 0.0)) : kSilent;
     }
-    m.setVolume(s, volume);
+    setLevel(volume);
   }
 }
 
-void updateBrakeAirSounds(DrivingState& st, Mixer& m) {
+void updateBrakeAirSounds(DrivingState& st) {
+  SoundDesk& m = st.sound;
   const VehicleData& veh = st.veh;
   const int n = veh.brakeNotchCount;
   const double bc = st.bcTrailer;
@@ -179,7 +188,8 @@ void updateBrakeAirSounds(DrivingState& st, Mixer& m) {
   }
 }
 
-void updateRunningBands(DrivingState& st, Mixer& m) {
+void updateRunningBands(DrivingState& st) {
+  SoundDesk& m = st.sound;
   const int r = RoundHalfAway(std::fabs(st.speedKmh));
   auto band = [&](int b) { return vehicleChannel(st, b); };
   if (std::abs(Round(st.speedKmh)) < 120) {
@@ -203,7 +213,8 @@ void updateRunningBands(DrivingState& st, Mixer& m) {
   }
 }
 
-void updateMotorLayers(DrivingState& st, Mixer& m) {
+void updateMotorLayers(DrivingState& st) {
+  SoundDesk& m = st.sound;
   const VehicleData& veh = st.veh;
   const int layers = veh.motorSoundCount();
   st.motorLayerLevel.resize(static_cast<size_t>(layers), 1.0);
@@ -259,7 +270,8 @@ void updateMotorLayers(DrivingState& st, Mixer& m) {
   }
 }
 
-void updateDieselLayers(DrivingState& st, Mixer& m) {
+void updateDieselLayers(DrivingState& st) {
+  SoundDesk& m = st.sound;
   const VehicleData& veh = st.veh;
   const int layers = veh.motorSoundCount();
   st.motorLayerLevel.resize(static_cast<size_t>(layers), 1.0);
@@ -292,7 +304,8 @@ void updateDieselLayers(DrivingState& st, Mixer& m) {
   }
 }
 
-void updateIdleSounds(DrivingState& st, Mixer& m) {
+void updateIdleSounds(DrivingState& st) {
+  SoundDesk& m = st.sound;
   const int idleCh = vehicleChannel(st, st.veh.idleSound);
   const int doorCh = vehicleChannel(st, st.veh.doorIdleSound);
   auto switchTo = [&](int ch) {
@@ -310,7 +323,8 @@ void updateIdleSounds(DrivingState& st, Mixer& m) {
   if (st.doorsNotClosed == 1 && st.doorClosingTicks < 30 && idle(m, doorCh)) switchTo(doorCh);
 }
 
-void updateGearSounds(DrivingState& st, Mixer& m) {
+void updateGearSounds(DrivingState& st) {
+  SoundDesk& m = st.sound;
   const VehicleData& veh = st.veh;
   const int sounds = veh.gearChangeSoundCount();
   st.gearLayerLevel.resize(static_cast<size_t>(sounds), 1.0);
@@ -346,7 +360,8 @@ void updateGearSounds(DrivingState& st, Mixer& m) {
   }
 }
 
-void updateResistorStepSound(DrivingState& st, Mixer& m) {
+void updateResistorStepSound(DrivingState& st) {
+  SoundDesk& m = st.sound;
   // A step sound that cannot start now (it is still sounding) stays pending for the next tick.
   if (st.stepChanged != 1) return;
   const CurrentPRow* row = st.veh.currentCurveP.at(st.currentPRow);

@@ -4,10 +4,9 @@
 // volume and rate commands; the tick runs them at their places once per 100 ms.
 //
 // Sound numbers from the vehicle file are checked where they are used: one outside the sound
-// list addresses no channel, and the mixer ignores every command to it.
+// list addresses no channel, and every command to it is dropped.
 #pragma once
 
-#include "platform/mixer.h"
 #include "state/driving_state.h"
 
 namespace rv {
@@ -18,13 +17,13 @@ namespace rv {
 int levelToVolume(extended percent);
 int layerVolume(extended product);
 
-void updateBrakeSqueal(DrivingState& st, Mixer& m);        // step 6
-void updateBrakeAirSounds(DrivingState& st, Mixer& m);     // step 11
-void updateRunningBands(DrivingState& st, Mixer& m);       // step 26
-void updateMotorLayers(DrivingState& st, Mixer& m);        // step 26, electric cars
-void updateDieselLayers(DrivingState& st, Mixer& m);       // step 26, diesel cars
-void updateIdleSounds(DrivingState& st, Mixer& m);         // step 26, diesel cars
-void updateGearSounds(DrivingState& st, Mixer& m);         // step 26, diesel cars
-void updateResistorStepSound(DrivingState& st, Mixer& m);  // step 33
+void updateBrakeSqueal(DrivingState& st);        // step 6
+void updateBrakeAirSounds(DrivingState& st);     // step 11
+void updateRunningBands(DrivingState& st);       // step 26
+void updateMotorLayers(DrivingState& st);        // step 26, electric cars
+void updateDieselLayers(DrivingState& st);       // step 26, diesel cars
+void updateIdleSounds(DrivingState& st);         // step 26, diesel cars
+void updateGearSounds(DrivingState& st);         // step 26, diesel cars
+void updateResistorStepSound(DrivingState& st);  // step 33
 
 }  // namespace rv

@@ -7,34 +7,34 @@
 namespace rv {
 
 void updateBrakeSqueak(Cab s) {
-  updateBrakeSqueal(s.st, s.mixer);
+  updateBrakeSqueal(s.st);
 }
 
 void updateBrakeSounds(Cab s) {
-  updateBrakeAirSounds(s.st, s.mixer);
+  updateBrakeAirSounds(s.st);
 }
 
 void updateRunningSounds(Cab s) {
-  updateRunningBands(s.st, s.mixer);
+  updateRunningBands(s.st);
   if (s.st.veh.engineType == EngineType::ElectricCar) {
-    updateMotorLayers(s.st, s.mixer);
+    updateMotorLayers(s.st);
   } else if (s.st.veh.engineType == EngineType::DieselRailcar) {
-    updateDieselLayers(s.st, s.mixer);
-    updateIdleSounds(s.st, s.mixer);
-    updateGearSounds(s.st, s.mixer);
+    updateDieselLayers(s.st);
+    updateIdleSounds(s.st);
+    updateGearSounds(s.st);
   }
 }
 
 void playNotchStepSound(Cab s) {
-  updateResistorStepSound(s.st, s.mixer);
+  updateResistorStepSound(s.st);
 }
 
 void updateLinesideSounds(Cab s) {
   updateSoundAttenuation(s.st);
-  updateEnvironmentSounds(s.st, s.mixer);
-  updatePointSounds(s.st, s.mixer);
-  updateAnnouncements(s.st, s.mixer);
-  updateDopplerSounds(s.st, s.mixer);
+  updateEnvironmentSounds(s.st);
+  updatePointSounds(s.st);
+  updateAnnouncements(s.st);
+  updateDopplerSounds(s.st);
 }
 
 }  // namespace rv

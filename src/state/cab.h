@@ -1,9 +1,8 @@
 // What the rules of the rooms above the state reach: the driving state, the sprites they show,
-// hide and move, the sound channels, and the call-outs they ask for. Never the windows, the
-// per-user store or the video: those belong to the session's orchestration.
+// hide and move, and the call-outs they ask for (sounds: the sound desk in the state). Never the
+// windows, the mixer, the per-user store or the video: those belong to the session's orchestration.
 #pragma once
 
-#include "platform/mixer.h"
 #include "platform/sprite_scene.h"
 #include "state/callout_requests.h"
 #include "state/driving_state.h"
@@ -13,7 +12,6 @@ namespace rv {
 struct Cab {
   DrivingState& st;
   SpriteScene& scene;
-  Mixer& mixer;
   CalloutRequests& callouts;
 };
 

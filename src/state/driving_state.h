@@ -15,6 +15,7 @@
 #include "state/scenario_choice.h"
 #include "state/settings_data.h"
 #include "state/signal_indication.h"
+#include "state/sound_desk.h"
 #include "state/vehicle_data.h"
 
 namespace rv {
@@ -280,6 +281,11 @@ struct DrivingState : ScenarioChoice {
   extended motorMaster = 1.0, gearMaster = 1.0;
   int32_t runBandLow = 0, runBandHigh = 0;
   flag brakeAirLatch = 0, ebSoundLatch = 0;
+  // The brake squeal's level, hundredths of a decibel: it dies away from the level it was last
+  // given.
+  int32_t brakeSquealVolume = 0;
+  // What the rules know of the mixer's channels, and the sounds they asked for in this batch.
+  SoundDesk sound;
   // Lineside events: the preceding train, gradients, upcoming limits, signs, animations,
   // crossings and tunnels.
   int32_t precedingTrainSpeed = 0;  // km/h

@@ -9,7 +9,6 @@
 
 #include "platform/cab_view.h"
 #include "platform/controller_port.h"
-#include "platform/mixer.h"
 #include "platform/random.h"
 #include "platform/sprite_scene.h"
 #include "platform/store.h"
@@ -22,6 +21,8 @@
 #include "state/keys.h"
 
 namespace rv {
+
+class Mixer;  // reached by the session's orchestration only
 
 struct Ports {
   UiPort& ui;
@@ -45,14 +46,13 @@ class SessionData {
   FrameBuffer frameBitmap2;  // a side video's frame
 
   UiPort& ui() { return ports_.ui; }
-  Mixer& mixer() { return ports_.mixer; }
   KeyValueStore& store() { return ports_.store; }
   PictureLoader& pictures() { return ports_.pictures; }
   VideoSource& video() { return ports_.video; }
   RandomSource& random() { return ports_.random; }
   CalloutRequests& callouts() { return *callouts_; }
   // What the rules of the rooms reach. Input handlers and tests hand the session to a rule as it.
-  Cab cab() { return Cab{st, scene, mixer(), callouts()}; }
+  Cab cab() { return Cab{st, scene, callouts()}; }
   operator Cab() { return cab(); }  // NOLINT: implicit by design
 
   // The cab view the idle loop draws into; null draws nothing (and never sleeps).
@@ -112,6 +112,10 @@ class SessionData {
 
  protected:
   void setCallouts(CalloutRequests* callouts) { callouts_ = callouts ? callouts : &none_; }
+  // The mixer, for the session's orchestration only (the sound presenter, loading, pause and
+  // shutdown): input handlers and rules, which receive this data, ask for sounds through
+  // st.sound.
+  Mixer& mixer() { return ports_.mixer; }
 
  private:
   Ports ports_;

@@ -69,7 +69,10 @@ AuxWindows::AuxWindows(KeyValueStore* places) : places_(places) {
   overrunLayout->addWidget(overrunRetry_);
   // The retry puts the train back at the current station's stop position.
   QObject::connect(overrunRetry_, &QPushButton::clicked, overrun_, [this] {
-    if (driving) StationClick(driving->session(), driving->session().st.currentStation);
+    if (driving) {
+      DrivingSession& s = driving->session();
+      s.handleInput([&s] { StationClick(s, s.st.currentStation); });
+    }
     overrun_->hide();
   });
   trainSettings_ = new ForwardingWindow("列車設定", &driving);
@@ -173,7 +176,8 @@ void AuxWindows::buildValueDisplay() {
 }
 
 void AuxWindows::stopChannel(int row, int column) {
-  if (driving) driving->session().mixer().stop(10 * row + column);
+  if (!driving) return;
+  driving->session().stopSoundChannel(10 * row + column);
 }
 
 void AuxWindows::buildSimpleCab() {
@@ -287,7 +291,8 @@ void AuxWindows::buildTrainSettings() {
 void AuxWindows::chooseEngine(int id) {
   if (!driving) return;
   if (id == 0) {
-    dialogEngineStart(driving->session().cab());
+    DrivingSession& s = driving->session();
+    s.handleInput([&s] { dialogEngineStart(s.cab()); });
     // The run stands still while the starter turns; then the engine runs and the selector
     // goes back to 運転.
     driving->holdRun(kDialogStarterMs, [this] {
@@ -295,7 +300,8 @@ void AuxWindows::chooseEngine(int id) {
       engineGroup_->button(1)->setChecked(true);
     });
   } else if (id == 2) {
-    dialogEngineStop(driving->session().cab());
+    DrivingSession& s = driving->session();
+    s.handleInput([&s] { dialogEngineStop(s.cab()); });
   }
 }
 

@@ -124,7 +124,11 @@ DrivingWindow::DrivingWindow(std::function<void(const std::string&)> status, Sdl
   ui_.statusLine = [this](const std::string& t) {
     if (status_) status_(t);
   };
-  ui_.beforeModal = [this] { beginModal(); };
+  ui_.beforeModal = [this] {
+    beginModal();
+    // What was asked for before the box sounds while it is open.
+    if (session_) session_->presentSounds();
+  };
   ui_.afterModal = [this] { endModal(); };
   buildMenus();
   video_ = std::make_unique<FfmpegVideoSource>();
@@ -137,7 +141,9 @@ DrivingWindow::DrivingWindow(std::function<void(const std::string&)> status, Sdl
   session_->setGameController(&controller_);
   serialSettings_ = loadSerialSettings(store_);
   // Received bytes arrive on this thread, between the tick and the idle passes.
-  serial_.onReceived = [this](std::string_view bytes) { RxChar(*session_, bytes); };
+  serial_.onReceived = [this](std::string_view bytes) {
+    session_->handleInput([&] { RxChar(*session_, bytes); });
+  };
   // Without sound output the mixer still lets every sound end after its length.
   clock_.start();
   silent_.setClock([this] { return clock_.nsecsElapsed() / 1e6; });
@@ -163,7 +169,8 @@ DrivingWindow::DrivingWindow(std::function<void(const std::string&)> status, Sdl
   // The "back" picture: ends the run (the window fades out and closes).
   back_ = new QPushButton("戻る", central);
   back_->setFocusPolicy(Qt::NoFocus);
-  connect(back_, &QPushButton::clicked, this, [this] { BackClick(*session_); });
+  connect(back_, &QPushButton::clicked, this,
+          [this] { session_->handleInput([this] { BackClick(*session_); }); });
   timer1_.setInterval(100);
   connect(&timer1_, &QTimer::timeout, this, [this] { tick(); });
   idle_.setInterval(0);
@@ -234,17 +241,19 @@ void DrivingWindow::buildMenus() {
   ui_.actions[MenuItem::Control] = control->menuAction();
   // The four controller kinds, exactly one checked; the first when the window is created.
   connect(add(control, MenuItem::COM11, "標準/RVマスコン(&N)", true), &QAction::triggered, this,
-          [this] { COM11Click(*session_); });
+          [this] { session_->handleInput([this] { COM11Click(*session_); }); });
   connect(add(control, MenuItem::COM21, "Windows用電車でGO! コントローラ(&U)", true),
-          &QAction::triggered, this, [this] { COM21Click(*session_); });
+          &QAction::triggered, this,
+          [this] { session_->handleInput([this] { COM21Click(*session_); }); });
   connect(add(control, MenuItem::COM31, "PS用電車でGO! コントローラ(&M)", true),
-          &QAction::triggered, this, [this] { COM31Click(*session_); });
+          &QAction::triggered, this,
+          [this] { session_->handleInput([this] { COM31Click(*session_); }); });
   connect(add(control, MenuItem::COM41, "三鶯重工 OHC-PC01(&S)", true), &QAction::triggered, this,
-          [this] { COM41Click(*session_); });
+          [this] { session_->handleInput([this] { COM41Click(*session_); }); });
   ui_.actions[MenuItem::COM11]->setChecked(true);
   control->addSeparator();
   connect(add(control, MenuItem::debug1, "デバッグオプション(&D)", true), &QAction::triggered, this,
-          [this] { debug1Click(*session_); });
+          [this] { session_->handleInput([this] { debug1Click(*session_); }); });
   control->addSeparator();
   connect(control->addAction("RVマスコン（設定）(&P)"), &QAction::triggered, this,
           [this] { Setup1Click(); });
@@ -280,7 +289,7 @@ void DrivingWindow::buildMenus() {
 }
 
 void DrivingWindow::StationClick(int station) {
-  rv::StationClick(*session_, station);
+  session_->handleInput([&] { rv::StationClick(*session_, station); });
   // The train starts at its new place: the time the menu was open is no pass of the run.
   session_->resumeAt(clock_.nsecsElapsed() / 1e6);
 }
@@ -297,11 +306,11 @@ void DrivingWindow::Saveloadclick() {
 }
 
 void DrivingWindow::S2Click(int slot) {
-  rv::S2Click(*session_, slot);
+  session_->handleInput([&] { rv::S2Click(*session_, slot); });
 }
 
 void DrivingWindow::L1Click(int slot) {
-  rv::L1Click(*session_, slot);
+  session_->handleInput([&] { rv::L1Click(*session_, slot); });
   session_->resumeAt(clock_.nsecsElapsed() / 1e6);
 }
 
@@ -669,8 +678,10 @@ void DrivingWindow::Connect1Click() {
 void DrivingWindow::keyPressEvent(QKeyEvent* e) {
   const Key key = keyOf(*e);
   if (!e->isAutoRepeat() && key != Key::None) session_->heldKeys.set(key, true);
-  keydowns(*session_, key, onlyShift(e->modifiers()));
-  if (char c = typedChar(*e)) AsciiDown(*session_, c);
+  session_->handleInput([&] {
+    keydowns(*session_, key, onlyShift(e->modifiers()));
+    if (char c = typedChar(*e)) AsciiDown(*session_, c);
+  });
   e->accept();
 }
 
@@ -678,7 +689,7 @@ void DrivingWindow::keyReleaseEvent(QKeyEvent* e) {
   if (e->isAutoRepeat()) return;
   const Key key = keyOf(*e);
   if (key != Key::None) session_->heldKeys.set(key, false);
-  keyups(*session_, key, onlyShift(e->modifiers()));
+  session_->handleInput([&] { keyups(*session_, key, onlyShift(e->modifiers())); });
 }
 
 void DrivingWindow::releaseHeldKeys() {
@@ -687,16 +698,18 @@ void DrivingWindow::releaseHeldKeys() {
     const Key key = static_cast<Key>(k);
     if (!session_->heldKeys.held(key)) continue;
     session_->heldKeys.set(key, false);
-    keyups(*session_, key, false);
+    session_->handleInput([&] { keyups(*session_, key, false); });
   }
 }
 
 void DrivingWindow::wheelEvent(QWheelEvent* e) {
-  if (e->angleDelta().y() < 0) {
-    WheelD(*session_);
-  } else if (e->angleDelta().y() > 0) {
-    WheelU(*session_);
-  }
+  session_->handleInput([&] {
+    if (e->angleDelta().y() < 0) {
+      WheelD(*session_);
+    } else if (e->angleDelta().y() > 0) {
+      WheelU(*session_);
+    }
+  });
 }
 
 void DrivingWindow::closeEvent(QCloseEvent* e) {

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/mixer.h"
 #include "state/driving_state.h"
 
 namespace rv {
@@ -132,15 +131,15 @@ ValueDisplay composeValueDisplay(const DrivingState& st) {
   return d;
 }
 
-ValueDisplay composeValueGrids(const DrivingState& st, Mixer& mixer) {
+ValueDisplay composeValueGrids(const DrivingState& st) {
   ValueDisplay d;
 
   for (int ch = 0; ch < 100; ++ch) {
     SoundCell& c = d.sounds[ch];
-    c.hasWave = mixer.hasWave(ch);
+    c.hasWave = st.sound.hasWave(ch);
     if (!c.hasWave) continue;
-    c.playing = (mixer.status(ch) & Mixer::kPlaying) != 0;
-    c.volume = mixer.volume(ch);
+    c.playing = (st.sound.status(ch) & SoundDesk::kPlaying) != 0;
+    c.volume = st.sound.volume(ch);
   }
 
   // One column per signal of the route; the block the preceding train (●) or this train (○)

@@ -6,12 +6,12 @@
 namespace rv {
 
 struct DrivingState;
-class Mixer;
 
 SimpleCabColours simpleCabColours(const DrivingState& st);
 // The value labels and bars.
 ValueDisplay composeValueDisplay(const DrivingState& st);
-// The grids: the first hundred mixer channels and the route's signals.
-ValueDisplay composeValueGrids(const DrivingState& st, Mixer& mixer);
+// The grids: the first hundred mixer channels (as the sound desk knows them) and the route's
+// signals.
+ValueDisplay composeValueGrids(const DrivingState& st);
 
 }  // namespace rv

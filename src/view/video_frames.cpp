@@ -85,8 +85,8 @@ void forceStop(VideoPlayback s, int32_t frame) {
   st.powerNotch = 0;
   const int last =
       std::min(st.veh.driveSoundCount() + st.route.routeSoundCount() + st.route.calloutClipCount(),
-               Mixer::kChannelCount - 1);
-  for (int ch = 1; ch <= last; ++ch) s.mixer.stop(ch);
+               SoundDesk::kChannelCount - 1);
+  for (int ch = 1; ch <= last; ++ch) st.sound.stop(ch);
 }
 
 void applyForcedStops(VideoPlayback s) {
@@ -189,7 +189,7 @@ bool updateMovieSwitches(VideoPlayback s) {
     if (st.movieMode == 1 && inStation && row.soundf < st.subMovieFrame &&
         st.subMovieFrame < row.soundf + 10) {
       int ch = routeChannel(st, row.sound);
-      if (ch >= 0 && (s.mixer.status(ch) & Mixer::kPlaying) == 0) s.mixer.play(ch);
+      if (ch >= 0 && (st.sound.status(ch) & SoundDesk::kPlaying) == 0) st.sound.play(ch);
     }
 
     const bool standing = Round(st.speedKmh) == 0;

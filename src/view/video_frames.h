@@ -4,23 +4,22 @@
 #include <string>
 
 #include "platform/cab_view.h"
-#include "platform/mixer.h"
 #include "platform/ui_port.h"
 #include "platform/video.h"
 #include "state/driving_state.h"
 
 namespace rv {
 
-// What the video frame source works with: the driving state, the video and its decoded frames,
-// the windows for its messages, the channels a forced stop silences, and whether the view has a
-// surface to show frames on (no view: frames are decoded all the same).
+// What the video frame source works with: the driving state (with the sound desk, for the
+// channels a forced stop silences), the video and its decoded frames, the windows for its
+// messages, and whether the view has a surface to show frames on (no view: frames are decoded all
+// the same).
 struct VideoPlayback {
   DrivingState& st;
   VideoSource& video;
   FrameBuffer& frame;      // the route video's frame
   FrameBuffer& sideFrame;  // a side video's frame
   UiPort& ui;
-  Mixer& mixer;
   const CabView* view;
 };
 

@@ -27,7 +27,7 @@ struct KeyFixture : test::SessionFixture {
     st.reverser = 1;
   }
   void type(const std::string& keys) {
-    for (char c : keys) AsciiDown(session, c);
+    for (char c : keys) run([&] { AsciiDown(session, c); });
   }
 };
 
@@ -197,21 +197,21 @@ TEST(Keyboard, HeldHornPlaysItsPartsInTurn) {
   v.horn4Factor = fixed4::fromInt(4);
   f.st.mrPressure = 800;
   f.session.heldKeys.set(Key::Digit3, true);
-  pollHeldKeys(f.session);
+  f.run([&] { pollHeldKeys(f.session); });
   EXPECT_EQ(f.mixer.channel(5).plays, 1);  // a
   f.st.clockTicks += 31;
-  pollHeldKeys(f.session);
+  f.run([&] { pollHeldKeys(f.session); });
   EXPECT_EQ(f.mixer.channel(6).plays, 1);  // then b
   EXPECT_LT(f.st.mrPressure, 800);         // the horn draws air
   EXPECT_LT(f.st.hornNeedleDip, 0);
   f.mixer.stop(6);
   f.mixer.stop(5);
   f.st.clockTicks += 31;
-  pollHeldKeys(f.session);  // all idle: starts again with a
+  f.run([&] { pollHeldKeys(f.session); });  // all idle: starts again with a
   EXPECT_EQ(f.mixer.channel(5).plays, 2);
   f.session.heldKeys.set(Key::Digit3, false);
   f.st.clockTicks += 31;
-  pollHeldKeys(f.session);
+  f.run([&] { pollHeldKeys(f.session); });
   EXPECT_EQ(f.mixer.channel(8).plays, 1);  // d after release
 }
 

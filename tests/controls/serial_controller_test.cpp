@@ -22,7 +22,9 @@ struct SerialFixture : test::ControllerFixture {
     st.brakeHandle = -9;
     st.veh.interlockMode = InterLock::Free;
   }
-  void receive(std::string_view bytes) { RxChar(session, bytes); }
+  void receive(std::string_view bytes) {
+    run([&] { RxChar(session, bytes); });
+  }
 };
 
 TEST(SerialController, MessagesMoveTheHandlesAsTheKeyMapSays) {

@@ -38,7 +38,7 @@ TEST(Engine, StallsWhenStartingInTopGear) {
   f.st.veh.gearType = GearType::Manual;
   f.st.gearLever = f.st.engineRow = 2;
   f.st.powerNotch = 2;
-  engineStallCheck(f.session);
+  f.run([&] { engineStallCheck(f.session); });
   EXPECT_EQ(f.st.engineState, 0);
   EXPECT_EQ(f.st.powerNotch, 0);
   ASSERT_FALSE(f.mixer.log.empty());
@@ -52,7 +52,7 @@ TEST(Engine, StartKeyReleasedEarly) {
   for (int i = 0; i < 30; ++i) engineStartStop(f.session);
   EXPECT_EQ(f.st.engineState, -1);
   f.st.engineSwitch = 0;
-  engineStartStop(f.session);
+  f.run([&] { engineStartStop(f.session); });
   EXPECT_EQ(f.st.engineState, 0);
   ASSERT_FALSE(f.mixer.log.empty());
   EXPECT_EQ(f.mixer.log.back(), "play 2");

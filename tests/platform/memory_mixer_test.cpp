@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <vector>
 
 namespace rv {
 namespace {
@@ -41,6 +42,33 @@ TEST(MemoryMixer, ChannelsWithoutWaveOrOutOfRangeIgnoreEverything) {
   EXPECT_EQ(m.status(1), Mixer::kPlaying);
   now += 1;
   EXPECT_EQ(m.status(1), 0);  // the clock function decides, not advance()
+}
+
+TEST(MemoryMixer, ReadsEveryChannelAtOnceAsOneByOne) {
+  MemoryMixer m;
+  for (int c : {1, 2, 3}) {
+    m.load(c, "x.wav");
+    m.channel(c).lengthMs = 100;
+  }
+  m.play(1);  // ends below
+  m.loopPlay(2);
+  m.setVolume(2, -1200);
+  m.setPan(2, 3000);
+  m.setFreqRate(2, 1.5);
+  m.play(3);
+  m.stop(3);
+  m.advance(150);
+  std::vector<Mixer::ChannelState> all(Mixer::kChannelCount);
+  m.readChannels(all.data());
+  EXPECT_EQ(all[1].status, 0);
+  EXPECT_EQ(all[2].status, Mixer::kPlaying | Mixer::kLooping);
+  for (int c = 0; c < Mixer::kChannelCount; ++c) {
+    EXPECT_EQ(all[c].wave, m.hasWave(c)) << c;
+    EXPECT_EQ(all[c].status, m.status(c)) << c;
+    EXPECT_EQ(all[c].set.volume, m.settings(c).volume) << c;
+    EXPECT_EQ(all[c].set.pan, m.settings(c).pan) << c;
+    EXPECT_EQ(all[c].set.ratio, m.settings(c).ratio) << c;
+  }
 }
 
 TEST(MemoryMixer, KeepsWhatTheSoundOutputWouldPlay) {

@@ -70,6 +70,33 @@ TEST(MixerKernel, OnceAndLoopPlayAtTheRightRate) {
   EXPECT_EQ(m.status(1), 0);
 }
 
+TEST(MixerKernel, ReadsEveryChannelAtOnceAsOneByOne) {
+  MixerKernel m;
+  m.bind(1, constantWave(22050, 100, 0.5f));  // played once, and ended below
+  m.bind(2, constantWave(22050, 100, 0.5f));  // looping, quieter, panned, faster
+  m.bind(3, constantWave(22050, 100, 0.5f));  // stopped
+  m.play(1);
+  m.loopPlay(2);
+  m.setVolume(2, -1200);
+  m.setPan(2, 3000);
+  m.setFreqRate(2, 1.5);
+  m.loopPlay(3);
+  m.stop(3);
+  std::vector<float> out(2 * 400);
+  m.render(out.data(), 400, 44100);
+  std::vector<Mixer::ChannelState> all(Mixer::kChannelCount);
+  m.readChannels(all.data());
+  EXPECT_EQ(all[1].status, 0);
+  EXPECT_EQ(all[2].status, Mixer::kPlaying | Mixer::kLooping);
+  for (int c = 0; c < Mixer::kChannelCount; ++c) {
+    EXPECT_EQ(all[c].wave, m.hasWave(c)) << c;
+    EXPECT_EQ(all[c].status, m.status(c)) << c;
+    EXPECT_EQ(all[c].set.volume, m.settings(c).volume) << c;
+    EXPECT_EQ(all[c].set.pan, m.settings(c).pan) << c;
+    EXPECT_EQ(all[c].set.ratio, m.settings(c).ratio) << c;
+  }
+}
+
 TEST(MixerKernel, VolumePanSumAndIgnoredChannels) {
   MixerKernel m;
   m.bind(0, constantWave(44100, 1000, 0.8f));

@@ -4,6 +4,7 @@
 
 #include "platform/memory/memory_mixer.h"
 #include "route/route_tick.h"
+#include "sound/sound_presenter.h"
 
 namespace rv {
 namespace {
@@ -153,19 +154,19 @@ TEST(Advice, ReadsTheChimeFromItsChannel) {
   MemoryMixer mixer;
   SpriteScene scene;
   NoCallouts callouts;
-  Cab cab{st, scene, mixer, callouts};
+  Cab cab{st, scene, callouts};
   EXPECT_EQ(composeAdvice(cab), "");
   mixer.load(3, "chime.wav");
   mixer.loopPlay(3);
+  refreshSoundDesk(st.sound, mixer);  // the desk reads the channel as the mixer has it
   EXPECT_EQ(composeAdvice(cab), "0L25");
 }
 
 TEST(Guidance, NamesTheComingLimitAndTheOneAfterIt) {
   DrivingState st = adviceState();
   SpriteScene scene;
-  MemoryMixer mixer;
   NoCallouts callouts;
-  Cab cab{st, scene, mixer, callouts};
+  Cab cab{st, scene, callouts};
   auto& slots = st.limitSlots;
   slots[0] = LimitSlot{0, 45, 30000, 25000, LimitSlot::ActiveLimit};
   slots[1] = LimitSlot{1, 30, 40000, 35000, LimitSlot::ActiveLimit};
@@ -189,9 +190,8 @@ TEST(Guidance, NamesTheComingLimitAndTheOneAfterIt) {
 TEST(Guidance, TheStopPatternWins) {
   DrivingState st = adviceState();
   SpriteScene scene;
-  MemoryMixer mixer;
   NoCallouts callouts;
-  Cab cab{st, scene, mixer, callouts};
+  Cab cab{st, scene, callouts};
   st.limitSlots[0] = LimitSlot{0, 45, 30000, 25000, LimitSlot::ActiveLimit};
   st.patternSpeed = 10;
   st.patternP = 40;

@@ -2,7 +2,6 @@
 
 #include "data/route_reader.h"
 #include "dynamics/preceding_train.h"
-#include "platform/memory/memory_mixer.h"
 #include "platform/memory/memory_pictures.h"
 #include "route/route_tick.h"
 #include "view/cab_presenter.h"
@@ -10,15 +9,13 @@
 namespace rv {
 namespace {
 
-// The route operation's view of a run: the state, a scene with the lineside sprites and a
-// silent mixer.
+// The route operation's view of a run: the state and a scene with the lineside sprites.
 struct Lineside {
   DrivingState st;
   SpriteScene scene;
-  MemoryMixer mixer;
   NoCallouts callouts;
   MemoryPictureLoader pictures;
-  Cab cab{st, scene, mixer, callouts};
+  Cab cab{st, scene, callouts};
 
   Lineside() {
     const int img = scene.addImage(pictures, "img_signs", "signs.bmp", 0, 0, false);

@@ -34,6 +34,7 @@ struct Train : SessionFixture {
       mixer.load(c, "w.wav");
       mixer.channel(c).lengthMs = 1000;
     }
+    session.presentSounds();  // the sound desk reads the loaded channels
     for (int k : {0, 25, 45, 65, 120}) st.route.speedSignalTable.add(k);
     auto& sp = st.sprites;
     for (int* id : {&sp.lampAts1, &sp.lampAts2, &sp.lampAts3, &sp.lampAtsp1, &sp.lampAtsp2,
@@ -51,7 +52,18 @@ struct Train : SessionFixture {
   Cab cab() { return session.cab(); }
   bool playing(int channel) { return mixer.status(channel) != 0; }
   bool lit(int sprite) { return shown().visible(sprite); }
-  void protection() { updateTrainProtection(cab()); }
+  // The rules run as the session runs them: see SessionFixture::run.
+  void protection() {
+    run([&] { updateTrainProtection(cab()); });
+  }
+  void vigilance() {
+    run([&] { updateVigilanceDevice(cab()); });
+  }
+  bool confirm() {
+    bool accepted = false;
+    run([&] { accepted = atsConfirm(cab()); });
+    return accepted;
+  }
   // A stop signal at 100 000 cm as the only pattern target.
   void stopSignalAhead(double distanceCm) {
     SignalRow r;
@@ -369,7 +381,7 @@ TEST(Confirm, RefusedAtB1WithTheAutomaticBrakeAcceptedAtB2) {
     f.protection();  // the bell rings
     ASSERT_EQ(f.st.atsAlarm, 1);
     f.st.brakeHandle = c.brakeHandle;
-    EXPECT_EQ(atsConfirm(f.cab()), c.accepted) << c.brakeHandle;
+    EXPECT_EQ(f.confirm(), c.accepted) << c.brakeHandle;
     const bool confirmed = c.accepted && c.brakeHandle < 0;
     EXPECT_EQ(f.st.atsAlarm, confirmed ? 0 : 1) << c.brakeHandle;
     EXPECT_EQ(f.st.signalSpeed, confirmed ? 999 : 998) << c.brakeHandle;
@@ -380,7 +392,7 @@ TEST(Confirm, RefusedAtB1WithTheAutomaticBrakeAcceptedAtB2) {
     EXPECT_TRUE(f.playing(kChime));
     EXPECT_TRUE(f.lit(f.st.sprites.lampAts3));
     f.st.signalSpeed = 999;
-    atsConfirm(f.cab());
+    f.confirm();
     EXPECT_FALSE(f.playing(kChime));
     EXPECT_TRUE(f.playing(kConfirm));
     // No emergency brake after the bell time.
@@ -521,20 +533,20 @@ TEST(Vigilance, RingsFrom601TicksAndBrakesAt651) {
   Train f;
   f.st.veh.ebValue = 1;
   f.st.speedKmh = 50;
-  for (int i = 0; i < 600; ++i) updateVigilanceDevice(f.cab());
+  for (int i = 0; i < 600; ++i) f.vigilance();
   EXPECT_FALSE(f.playing(kEbRing));
-  updateVigilanceDevice(f.cab());  // 601
+  f.vigilance();  // 601
   EXPECT_TRUE(f.playing(kEbRing));
   EXPECT_TRUE(f.lit(f.st.sprites.lampEB));
-  for (int i = 601; i < 650; ++i) updateVigilanceDevice(f.cab());
+  for (int i = 601; i < 650; ++i) f.vigilance();
   EXPECT_EQ(f.st.ebDeviceEmergency, 0);
-  updateVigilanceDevice(f.cab());  // 651
+  f.vigilance();  // 651
   EXPECT_EQ(f.st.ebDeviceEmergency, 1);
   EXPECT_EQ(f.st.ebDeviceTicks, 0);
   EXPECT_EQ(f.st.powerDelayPending, 1);
   // The brake handle at EB releases it.
   f.st.brakeHandle = -8;
-  updateVigilanceDevice(f.cab());
+  f.vigilance();
   EXPECT_EQ(f.st.ebDeviceEmergency, 0);
   EXPECT_FALSE(f.playing(kEbRing));
 }
@@ -543,11 +555,11 @@ TEST(Vigilance, StandingDoesNotCountAndAutomaticRunningSwitchesItOff) {
   Train f;
   f.st.veh.ebValue = 1;
   f.st.speedKmh = 1;
-  for (int i = 0; i < 700; ++i) updateVigilanceDevice(f.cab());
+  for (int i = 0; i < 700; ++i) f.vigilance();
   EXPECT_EQ(f.st.ebDeviceTicks, 0);
   f.st.speedKmh = 50;
   f.st.autoRun = 1;
-  for (int i = 0; i < 700; ++i) updateVigilanceDevice(f.cab());
+  for (int i = 0; i < 700; ++i) f.vigilance();
   EXPECT_EQ(f.st.ebDeviceEmergency, 0);
   EXPECT_EQ(f.st.veh.ebValue, 0);
 }

@@ -50,6 +50,7 @@ struct Line : SessionFixture {
       mixer.load(c, "w.wav");
       mixer.channel(c).lengthMs = 1000;
     }
+    soundsLoaded();
     st.routeSoundSeconds = {0, kArrivalSeconds, kDepartureSeconds, 0};
     auto& set = st.settings;
     set.textStop = "停車";
@@ -222,7 +223,7 @@ TEST(Stations, OneManDoorKeyOpensAndClosesWithTheStationsDraw) {
     EXPECT_EQ(f.st.doorsOpen, 0);  // nobody opens them for the driver
     EXPECT_EQ(f.st.stationStopped[2], 0);
 
-    Door_operate(f.session);  // the door key
+    f.run([&] { Door_operate(f.session); });  // the door key
     EXPECT_EQ(f.st.doorsOpen, 1);
     EXPECT_EQ(f.st.doorsNotClosed, 1);
     EXPECT_EQ(f.plays(f.vehicle(kDoorOpen)), c.sounds ? 1 : 0);
@@ -245,7 +246,7 @@ TEST(Stations, OneManDoorKeyOpensAndClosesWithTheStationsDraw) {
     EXPECT_EQ(steps.back(), static_cast<int>(DrivingSession::tickSteps().size()) + 1);
     EXPECT_EQ(f.st.text(kBoardingText), "ご乗車ください");
 
-    Door_operate(f.session);
+    f.run([&] { Door_operate(f.session); });
     EXPECT_EQ(f.st.doorsOpen, 0);
     EXPECT_EQ(f.st.text(kBoardingText), "");
     EXPECT_EQ(f.plays(f.vehicle(kDoorClose)), c.sounds ? 1 : 0);
@@ -267,7 +268,7 @@ TEST(Stations, OneManArrivalSetsTheNextStopRightAway) {
   f.st.stopTargetCm = 50000;
   f.standAt(50000);
   f.tick();
-  Door_operate(f.session);
+  f.run([&] { Door_operate(f.session); });
   EXPECT_EQ(f.st.nextStation, 0);  // set by the arrival, not by the door key
   f.tick();
   EXPECT_EQ(f.st.stationStopped[1], 1);
@@ -375,11 +376,11 @@ TEST(Stations, DoorsDoNotOpenWhileMovingNorAwayFromAStop) {
   f.standAt(100000);
   f.st.speedKmh = 0.2;
   f.st.display.stopBoard.pattern = 12;
-  Door_operate(f.session);
+  f.run([&] { Door_operate(f.session); });
   EXPECT_EQ(f.st.doorsNotClosed, 0);
   f.st.speedKmh = 0;
   f.st.display.stopBoard.pattern = 0;
-  Door_operate(f.session);
+  f.run([&] { Door_operate(f.session); });
   EXPECT_EQ(f.st.doorsNotClosed, 0);
   EXPECT_EQ(f.plays(f.vehicle(kDoorOpen)), 0);
 }
@@ -391,7 +392,7 @@ TEST(Stations, ClosingCompletesOnceWithOrWithoutADoorLamp) {
     if (!lamp) f.st.sprites.lampDoor = -1;
     f.startAtFirstStation();
     f.tick();
-    Door_operate(f.session);
+    f.run([&] { Door_operate(f.session); });
     f.soundsEnd();
     for (int i = 0; i < 5; ++i) f.tick();
     EXPECT_EQ(f.st.doorsNotClosed, 0);
@@ -462,23 +463,23 @@ TEST(Stations, StopApproachAlarm) {
     // 72 km/h: 72/5 * 72/3.6 = 288 m of braking; sounds from 413 m before the target.
     f.st.speedKmh = 72;
     f.st.remainingCm = 41400;
-    updateStopApproachAlarm(f.session);
+    f.run([&] { updateStopApproachAlarm(f.session); });
     EXPECT_FALSE(f.playing(ch));
     f.st.remainingCm = 41200;
-    updateStopApproachAlarm(f.session);
+    f.run([&] { updateStopApproachAlarm(f.session); });
     EXPECT_TRUE(f.playing(ch));
     f.soundsEnd();
     f.st.remainingCm = -500;  // past the target and still running
-    updateStopApproachAlarm(f.session);
+    f.run([&] { updateStopApproachAlarm(f.session); });
     EXPECT_EQ(f.plays(ch), mode == 1 ? 2 : 1);
     // Below 1 km/h it falls silent and the next approach sounds again.
     f.st.speedKmh = 0.5;
-    updateStopApproachAlarm(f.session);
+    f.run([&] { updateStopApproachAlarm(f.session); });
     EXPECT_FALSE(f.playing(ch));
     EXPECT_FALSE(f.shown().visible(f.st.sprites.lampStop));
     f.st.speedKmh = 72;
     f.st.remainingCm = 10000;
-    updateStopApproachAlarm(f.session);
+    f.run([&] { updateStopApproachAlarm(f.session); });
     EXPECT_TRUE(f.playing(ch));
     EXPECT_EQ(f.mixer.channel(ch).volume, 0);  // not left muted
   }

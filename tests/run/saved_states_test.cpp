@@ -78,7 +78,7 @@ TEST(SavedState, RestoringPutsTheTrainBackAndClearsTheRun) {
   f.st.doorsNotClosed = 1;
   f.mixer.load(3, "x.wav");
   f.mixer.loopPlay(3);
-  L1Click(f.session, 2);
+  f.run([&] { L1Click(f.session, 2); });
   EXPECT_EQ(f.st.positionCm, 150000);
   EXPECT_EQ(f.st.speedKmh, 46);
   EXPECT_EQ(f.st.videoFrame, 550);

@@ -249,7 +249,7 @@ TEST(StationClick, ResetsEveryFlagSetOfTheRouteOperation) {
   for (const auto& c : cases) {
     MoveFixture f;
     c.dirty(f);
-    StationClick(f.session, 1);
+    f.run([&] { StationClick(f.session, 1); });
     EXPECT_TRUE(c.reset(f)) << c.what;
     // Where the train now stands, whatever was dirtied.
     EXPECT_EQ(f.st.videoFrame, 300) << c.what;

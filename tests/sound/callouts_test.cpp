@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/memory/memory_mixer.h"
+#include "sound/sound_presenter.h"
 #include "state/channels.h"
 
 namespace rv {
@@ -31,8 +32,8 @@ struct Callouts {
   DrivingState st;
   SpriteScene scene;
   FailingMixer m;
-  CalloutQueue queue{st, scene, m};
-  Cab cab() { return Cab{st, scene, m, queue}; }
+  CalloutQueue queue{st, scene};
+  Cab cab() { return Cab{st, scene, queue}; }
 
   Callouts() {
     // Clips 0 ... 29 of the call-out list have files, the rest of the 500 none.
@@ -46,6 +47,7 @@ struct Callouts {
   int wave(const std::string& name) {
     const int w = m.loadWave(name + ".wav");
     m.waves[w].lengthMs = kClipMs;
+    st.sound.noteWave(w);
     return w;
   }
   // The clips waiting, head first, as the sound log names them.
@@ -56,10 +58,13 @@ struct Callouts {
     }
     return out;
   }
-  // One tick of 100 ms: the mixer's clock moves on, then the playing step.
+  // One tick of 100 ms: the mixer's clock moves on, then the playing step, between the sound
+  // presenter's refresh and its applying the commands.
   void tick() {
     m.advance(100);
+    refreshSoundDesk(st.sound, m);
     EXPECT_EQ(kanko_queue_play(cab()), std::nullopt);
+    EXPECT_TRUE(presentSounds(st.sound, m).empty());
   }
   int channel() const { return calloutChannel(st); }
   // The clips the channel played, in order ("k22.wav" -> "22").
@@ -155,7 +160,14 @@ TEST(CalloutQueue, APlayingErrorKeepsTheHeadAndTriesAgain) {
   c.queue.queueClip(19);
   c.m.failing = true;
   c.m.advance(100);
-  EXPECT_EQ(kanko_queue_play(c.cab()), std::optional<std::string>("the sound device was lost"));
+  refreshSoundDesk(c.st.sound, c.m);
+  EXPECT_EQ(kanko_queue_play(c.cab()), std::nullopt);  // asking for the clip does not fail
+  const std::vector<SoundFailure> failures = presentSounds(c.st.sound, c.m);
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_EQ(failures[0].command.kind, SoundCommand::Play);
+  EXPECT_EQ(failures[0].command.channel, c.channel());
+  EXPECT_EQ(failures[0].message, "the sound device was lost");
+  calloutRefused(c.st);  // what the session does with a failure on the call-out channel
   EXPECT_EQ(c.st.calloutHeadStarted, 0);
   EXPECT_EQ(c.queued(), Names{"19"});
   c.m.failing = false;

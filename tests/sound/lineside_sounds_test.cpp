@@ -10,6 +10,7 @@
 #include "platform/memory/memory_mixer.h"
 #include "route/route_tick.h"
 #include "session_fixture.h"
+#include "sound/sound_presenter.h"
 #include "sound/sound_tick.h"
 #include "state/channels.h"
 
@@ -28,6 +29,13 @@ struct Lineside {
       m.load(c, "w.wav");
       m.channel(c).lengthMs = 1000;
     }
+  }
+  // One run of a rule as the session runs it: the desk reads the mixer, the rule asks for
+  // sounds, the presenter applies them.
+  void run(void (*rule)(DrivingState&)) {
+    refreshSoundDesk(st.sound, m);
+    rule(st);
+    EXPECT_TRUE(presentSounds(st.sound, m).empty());
   }
   int route(int sound) const { return routeChannel(st, sound); }
   int volume(int ch) { return m.channel(ch).volume; }
@@ -66,7 +74,7 @@ TEST(EnvironmentSounds, ALoopRowFadesInAndOutAndItsDampingCarriesToTheRowsAfterI
   l.st.speedKmh = 60;
   l.st.videoFrame = 110;  // 10 frames after the start
   updateSoundAttenuation(l.st);
-  updateEnvironmentSounds(l.st, l.m);
+  l.run(updateEnvironmentSounds);
   EXPECT_NEAR(l.st.soundAttenuation, 0.33, 1e-12);
   EXPECT_EQ(l.status(l.route(0)), Mixer::kPlaying | Mixer::kLooping);
   EXPECT_EQ(l.volume(l.route(0)), -2407);  // 5000 log10(0.33)
@@ -77,23 +85,23 @@ TEST(EnvironmentSounds, ALoopRowFadesInAndOutAndItsDampingCarriesToTheRowsAfterI
   // Fully in: the damping of the stretch.
   l.st.videoFrame = 300;
   updateSoundAttenuation(l.st);
-  updateEnvironmentSounds(l.st, l.m);
+  l.run(updateEnvironmentSounds);
   EXPECT_EQ(l.volume(l.route(0)), 0);
   EXPECT_EQ(l.plays(l.route(0)), 1);
 
   // 25 frames before the end the fade out has reached 0.825.
   l.st.videoFrame = 475;
   updateSoundAttenuation(l.st);
-  updateEnvironmentSounds(l.st, l.m);
+  l.run(updateEnvironmentSounds);
   EXPECT_EQ(l.volume(l.route(0)), -418);  // 5000 log10(0.825)
 
   // Past the end it stops, and it is not started again in this run.
   l.st.videoFrame = 505;
   updateSoundAttenuation(l.st);
-  updateEnvironmentSounds(l.st, l.m);
+  l.run(updateEnvironmentSounds);
   EXPECT_EQ(l.status(l.route(0)), 0);
   l.st.videoFrame = 110;
-  updateEnvironmentSounds(l.st, l.m);
+  l.run(updateEnvironmentSounds);
   EXPECT_EQ(l.plays(l.route(0)), 1);
 }
 
@@ -118,7 +126,7 @@ TEST(EnvironmentSounds, VolumeAndRateBySpeed) {
     l.st.speedKmh = c.speed;
     l.st.videoFrame = c.frame;
     updateSoundAttenuation(l.st);
-    updateEnvironmentSounds(l.st, l.m);
+    l.run(updateEnvironmentSounds);
     EXPECT_EQ(l.volume(l.route(2)), c.volume) << c.speed << " " << c.frame;
     EXPECT_NEAR(l.rate(l.route(2)), c.rate, 1e-12) << c.speed << " " << c.frame;
   }
@@ -133,7 +141,7 @@ TEST(EnvironmentSounds, OnceRowsStartOnceAndPassTriggersOnlyForSlowTrains) {
   l.st.speedKmh = 30.4;
   for (int frame : {101, 110, 129, 150}) {
     l.st.videoFrame = frame;
-    updateEnvironmentSounds(l.st, l.m);
+    l.run(updateEnvironmentSounds);
   }
   EXPECT_EQ(l.plays(l.route(0)), 1);
   EXPECT_EQ(l.plays(l.route(1)), 1);
@@ -143,7 +151,7 @@ TEST(EnvironmentSounds, OnceRowsStartOnceAndPassTriggersOnlyForSlowTrains) {
   f.st.route.environmentSounds.add(soundRow(1, 100, 200, 30, 0, 0, 0, 1, 0));
   f.st.speedKmh = 30.5;  // 31 rounded
   f.st.videoFrame = 150;
-  updateEnvironmentSounds(f.st, f.m);
+  f.run(updateEnvironmentSounds);
   EXPECT_EQ(f.plays(f.route(1)), 0);
 }
 
@@ -153,7 +161,7 @@ TEST(EnvironmentSounds, MoreThanAHundredRowsKeepEachRowsFlag) {
     l.st.route.environmentSounds.add(soundRow(i % 6, 1000 * i, 1000 * i + 500, 60, 0, 0, 0, 0, 0));
   }
   l.st.videoFrame = 149 * 1000 + 5;
-  updateEnvironmentSounds(l.st, l.m);
+  l.run(updateEnvironmentSounds);
   const auto& rows = l.st.route.environmentSounds;
   EXPECT_TRUE(rows[149].started);
   for (int i = 0; i < 149; ++i) EXPECT_FALSE(rows[i].started) << i;
@@ -179,8 +187,8 @@ TEST(PointSounds, TheFirstRowOfTheKindBelowItsSpeedSoundsOnce) {
     l.st.route.switches.add({500, c.kind});
     l.st.speedKmh = c.speed;
     l.st.videoFrame = c.frame;
-    updatePointSounds(l.st, l.m);
-    updatePointSounds(l.st, l.m);
+    l.run(updatePointSounds);
+    l.run(updatePointSounds);
     int total = 0;
     for (int s = 0; s < 6; ++s) total += l.plays(s);
     EXPECT_EQ(total, c.sound < 0 ? 0 : 1) << c.kind << " " << c.speed << " " << c.frame;
@@ -232,8 +240,8 @@ TEST(Announcements, EachRowOnceInItsFiveMetreWindow) {
       a.st.route.oneMan = oneMan;
       a.st.positionCm = c.positionCm;
       a.st.remainingCm = c.remainingCm;
-      updateAnnouncements(a.st, a.m);
-      updateAnnouncements(a.st, a.m);
+      a.run(updateAnnouncements);
+      a.run(updateAnnouncements);
       const bool spoken = oneMan != 1;  // a one-man train of kind 1 has none
       EXPECT_EQ(a.plays(a.route(2)), spoken ? c.row2 : 0) << c.positionCm << " " << oneMan;
       EXPECT_EQ(a.plays(a.route(3)), spoken ? c.row3 : 0) << c.positionCm << " " << oneMan;
@@ -245,14 +253,14 @@ TEST(Announcements, ARowDueWhileItsChannelSpeaksIsPassedOverAndAStationOutsideTh
   Announcing a;
   a.m.play(a.route(2));  // still speaking
   a.st.positionCm = 15100;
-  updateAnnouncements(a.st, a.m);
+  a.run(updateAnnouncements);
   EXPECT_EQ(a.plays(a.route(2)), 1);
   EXPECT_TRUE(a.st.route.announcements[0].played);
 
   Announcing b;
   b.st.route.announcements[1].station = 7;
   b.st.positionCm = 55000;
-  updateAnnouncements(b.st, b.m);
+  b.run(updateAnnouncements);
   EXPECT_EQ(b.plays(b.route(3)), 0);
 }
 
@@ -262,8 +270,8 @@ TEST(Announcements, TheSignalStopAnnouncementOnceUnderTheIndexOfStationsPassed) 
   a.st.positionCm = 60000;
   a.st.remainingCm = -500;
   a.st.stationsPassed = 1;
-  updateAnnouncements(a.st, a.m);
-  updateAnnouncements(a.st, a.m);
+  a.run(updateAnnouncements);
+  a.run(updateAnnouncements);
   EXPECT_EQ(a.plays(a.route(0)), 1);
   EXPECT_EQ(a.st.signalStopAnnounced[1], 1);
   // Not in a station, not while moving, and not for a station index beyond the table.
@@ -273,7 +281,7 @@ TEST(Announcements, TheSignalStopAnnouncementOnceUnderTheIndexOfStationsPassed) 
     b.st.remainingCm = variant == 2 ? 0 : -500;
     b.st.stationsPassed = variant == 3 ? 1000 : 1;
     if (variant == 0) b.st.stationArrivedFlag[0] = 1;
-    updateAnnouncements(b.st, b.m);
+    b.run(updateAnnouncements);
     EXPECT_EQ(b.plays(b.route(0)), 0) << variant;
   }
 }
@@ -303,16 +311,20 @@ TEST(Announcements, TheFollowUpOfTheSignalStopAtThePlatform) {
   // Standing between the stations with the doors closed and the stop target behind the train.
   st.positionCm = 60000;
   st.remainingCm = -1;
-  updateStations(f.session, f.random);
-  updateLinesideSounds(f.session);
+  f.run([&] {
+    updateStations(f.session, f.random);
+    updateLinesideSounds(f.session);
+  });
   EXPECT_EQ(f.mixer.channel(2).plays, 1);
   ASSERT_EQ(st.signalStopAnnounced[1], 1);
   // Drawn up to the platform: the conductor opens the doors, and the follow-up plays once.
   st.positionCm = 100000;
   st.remainingCm = 0;
   for (int t = 0; t < 3; ++t) {
-    updateStations(f.session, f.random);
-    updateLinesideSounds(f.session);
+    f.run([&] {
+      updateStations(f.session, f.random);
+      updateLinesideSounds(f.session);
+    });
   }
   EXPECT_EQ(st.doorsNotClosed, 1);
   EXPECT_EQ(f.mixer.channel(3).plays, 1);
@@ -336,7 +348,7 @@ TEST(DopplerSounds, PitchAboveOneBeforeBelowOneAfterAndVolumeByDistance) {
     l.st.route.dopplerSounds.add({4, 0, 20000, 0, 0, 100000});
     l.st.speedKmh = 72;
     l.st.positionCm = c.positionCm;
-    updateDopplerSounds(l.st, l.m);
+    l.run(updateDopplerSounds);
     EXPECT_EQ(l.status(l.route(4)), Mixer::kPlaying | Mixer::kLooping) << c.positionCm;
     EXPECT_NEAR(l.rate(l.route(4)), c.rate, 1e-6) << c.positionCm;
     EXPECT_EQ(l.volume(l.route(4)), c.volume) << c.positionCm;
@@ -350,20 +362,20 @@ TEST(DopplerSounds, AGatedSourceWaitsForTheDepartureAndAllStopOutOfRange) {
   l.st.stationDeparted = {1, 0};
   l.st.speedKmh = 72;
   l.st.positionCm = 95000;
-  updateDopplerSounds(l.st, l.m);
+  l.run(updateDopplerSounds);
   EXPECT_EQ(l.status(l.route(4)), 0);
   l.st.stationDeparted[1] = 1;
-  updateDopplerSounds(l.st, l.m);
+  l.run(updateDopplerSounds);
   EXPECT_NE(l.status(l.route(4)), 0);
   // The second source in range: the first, out of its range, is left as it is.
   l.st.positionCm = 290000;
-  updateDopplerSounds(l.st, l.m);
+  l.run(updateDopplerSounds);
   EXPECT_NE(l.status(l.route(4)), 0);
   EXPECT_NE(l.status(l.route(5)), 0);
   EXPECT_DOUBLE_EQ(l.rate(l.route(5)), 1.0);
   // None in range: every source stops.
   l.st.positionCm = 200000;
-  updateDopplerSounds(l.st, l.m);
+  l.run(updateDopplerSounds);
   EXPECT_EQ(l.status(l.route(4)), 0);
   EXPECT_EQ(l.status(l.route(5)), 0);
 }

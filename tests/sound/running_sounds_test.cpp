@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/memory/memory_mixer.h"
+#include "sound/sound_presenter.h"
 #include "state/channels.h"
 
 namespace rv {
@@ -38,6 +39,13 @@ struct Train {
     m.load(gearChannel(st, st.veh.gearChangeSoundCount() - 1), "gear.wav");
     st.gearLayerLevel.push_back(1.0);
     st.gearLayerGate.push_back(1.0);
+  }
+  // One run of a rule as the session runs it: the desk reads the mixer, the rule asks for
+  // sounds, the presenter applies them.
+  void run(void (*rule)(DrivingState&)) {
+    refreshSoundDesk(st.sound, m);
+    rule(st);
+    EXPECT_TRUE(presentSounds(st.sound, m).empty());
   }
   bool playing(int ch) { return m.status(ch) != 0; }
   int volume(int ch) { return m.channel(ch).volume; }
@@ -85,7 +93,7 @@ TEST(RunningBands, TwoBandsCrossFadeByTheSpeedWithinTheirTenKilometres) {
   for (const Case& c : cases) {
     Train t;
     t.st.speedKmh = c.speed;
-    updateRunningBands(t.st, t.m);
+    t.run(updateRunningBands);
     EXPECT_TRUE(t.playing(c.low)) << c.speed;
     EXPECT_TRUE(t.playing(c.high)) << c.speed;
     EXPECT_EQ(t.volume(c.low), c.lowVolume) << c.speed;
@@ -97,7 +105,7 @@ TEST(RunningBands, TwoBandsCrossFadeByTheSpeedWithinTheirTenKilometres) {
 TEST(RunningBands, StandstillSoundsBandZeroAtItsLastVolumeAndBandOneQuietly) {
   Train t;
   t.m.setVolume(0, -700);  // the level it was given last
-  updateRunningBands(t.st, t.m);
+  t.run(updateRunningBands);
   EXPECT_TRUE(t.playing(0));
   EXPECT_EQ(t.volume(0), -700);
   EXPECT_TRUE(t.playing(1));
@@ -108,7 +116,7 @@ TEST(RunningBands, BandsBelowAndAboveStopAsTheSpeedMoves) {
   Train t;
   for (double v : {5.0, 15.0, 25.0, 35.0}) {
     t.st.speedKmh = v;
-    updateRunningBands(t.st, t.m);
+    t.run(updateRunningBands);
   }
   // At 35 km/h bands 3 and 4 sound; bands 1 and 2 were stopped on the way up, band 0 never is.
   EXPECT_TRUE(t.playing(3));
@@ -117,7 +125,7 @@ TEST(RunningBands, BandsBelowAndAboveStopAsTheSpeedMoves) {
   EXPECT_FALSE(t.playing(1));
   EXPECT_TRUE(t.playing(0));
   t.st.speedKmh = 12;
-  updateRunningBands(t.st, t.m);
+  t.run(updateRunningBands);
   EXPECT_FALSE(t.playing(3));  // b + 2 stops on the way down
   EXPECT_TRUE(t.playing(2));
 }
@@ -125,12 +133,12 @@ TEST(RunningBands, BandsBelowAndAboveStopAsTheSpeedMoves) {
 TEST(RunningBands, AtOneHundredAndTwentyOnlyBandTwelveIsManaged) {
   Train t;
   t.st.speedKmh = 118;
-  updateRunningBands(t.st, t.m);
+  t.run(updateRunningBands);
   t.m.setVolume(11, -1234);
   t.m.setVolume(12, -3000);
   for (double v : {120.0, 119.6, 135.0}) {
     t.st.speedKmh = v;
-    updateRunningBands(t.st, t.m);
+    t.run(updateRunningBands);
     EXPECT_TRUE(t.playing(12)) << v;
     EXPECT_EQ(t.volume(11), -1234) << v;  // keeps its last volume, and plays on
     EXPECT_TRUE(t.playing(11)) << v;
@@ -138,14 +146,14 @@ TEST(RunningBands, AtOneHundredAndTwentyOnlyBandTwelveIsManaged) {
   // Band 12 was already looping: it is not restarted, and its level is set only when it starts.
   EXPECT_EQ(t.volume(12), -3000);
   t.m.stop(12);
-  updateRunningBands(t.st, t.m);
+  t.run(updateRunningBands);
   EXPECT_EQ(t.volume(12), 0);
 }
 
 TEST(RunningBands, AShortSoundListSoundsNothingBeyondIt) {
   Train t(3);  // bands 0 to 2 only
   t.st.speedKmh = 65;
-  updateRunningBands(t.st, t.m);
+  t.run(updateRunningBands);
   for (int c = 3; c < Mixer::kChannelCount; ++c) EXPECT_FALSE(t.playing(c)) << c;
 }
 
@@ -164,7 +172,7 @@ TEST(MotorLayers, PitchAndLevelFollowTheSpeedPoints) {
   };
   for (const Case& c : cases) {
     t.st.speedKmh = c.speed;
-    updateMotorLayers(t.st, t.m);
+    t.run(updateMotorLayers);
     EXPECT_DOUBLE_EQ(t.rate(ch), c.rate) << c.speed;
     EXPECT_DOUBLE_EQ(t.st.motorLayerLevel[0], c.level) << c.speed;
   }
@@ -175,10 +183,10 @@ TEST(MotorLayers, APoweringLayerDecaysByTenAndIsMutedWhenItsGateReachesTen) {
   t.addMotor(layer(0));
   const int ch = motorChannel(t.st, 0);
   t.st.speedKmh = 30;  // level 87.5
-  updateMotorLayers(t.st, t.m);
+  t.run(updateMotorLayers);
   EXPECT_FALSE(t.playing(ch));  // silent until its condition first holds
   t.st.powerNotch = 1;
-  for (int i = 0; i < 6; ++i) updateMotorLayers(t.st, t.m);  // master 1 -> 100
+  for (int i = 0; i < 6; ++i) t.run(updateMotorLayers);  // master 1 -> 100
   EXPECT_DOUBLE_EQ(t.st.motorMaster, 100);
   EXPECT_EQ(t.volume(ch), -96);
   EXPECT_EQ(t.m.status(ch), Mixer::kPlaying | Mixer::kLooping);
@@ -191,7 +199,7 @@ TEST(MotorLayers, APoweringLayerDecaysByTenAndIsMutedWhenItsGateReachesTen) {
   } steps[] = {{90, -172}, {80, -257}, {70, -353},  {60, -465},   {50, -596},
                {40, -757}, {30, -964}, {20, -1257}, {10, -10000}, {10, -10000}};
   for (const auto& s : steps) {
-    updateMotorLayers(t.st, t.m);
+    t.run(updateMotorLayers);
     EXPECT_DOUBLE_EQ(t.st.motorLayerGate[0], s.gate);
     EXPECT_EQ(t.volume(ch), s.volume) << s.gate;
     EXPECT_TRUE(t.playing(ch)) << s.gate;  // it loops on, muted
@@ -205,12 +213,12 @@ TEST(MotorLayers, TheMasterRampsWithTheHandlesAndRestsAtTen) {
   t.st.brakeNotch = -2;
   std::vector<double> up;
   for (int i = 0; i < 6; ++i) {
-    updateMotorLayers(t.st, t.m);
+    t.run(updateMotorLayers);
     up.push_back(t.st.motorMaster);
   }
   EXPECT_EQ(up, (std::vector<double>{21, 41, 61, 81, 100, 100}));
   t.st.brakeNotch = 0;
-  for (int i = 0; i < 20; ++i) updateMotorLayers(t.st, t.m);
+  for (int i = 0; i < 20; ++i) t.run(updateMotorLayers);
   EXPECT_DOUBLE_EQ(t.st.motorMaster, 10);
   // Coasting with a kagen 2 layer: it sounds at master 10, at most -1660.
   const int ch = motorChannel(t.st, 0);
@@ -218,7 +226,7 @@ TEST(MotorLayers, TheMasterRampsWithTheHandlesAndRestsAtTen) {
   EXPECT_TRUE(t.playing(ch));
   // A kagen 3 layer ignores the master; emergency closes the kagen 2 gate.
   t.addMotor(layer(3));
-  updateMotorLayers(t.st, t.m);
+  t.run(updateMotorLayers);
   EXPECT_EQ(t.volume(motorChannel(t.st, 1)), -96);
 }
 
@@ -228,7 +236,7 @@ TEST(MotorLayers, ServiceBrakingOpensTheBrakingLayerButEmergencyDoesNot) {
     t.addMotor(layer(1));
     t.st.speedKmh = 30;
     t.st.brakeNotch = notch;
-    updateMotorLayers(t.st, t.m);
+    t.run(updateMotorLayers);
     EXPECT_DOUBLE_EQ(t.st.motorLayerGate[0], notch == -8 ? 1.0 : 100.0) << notch;
     EXPECT_EQ(t.playing(motorChannel(t.st, 0)), notch != -8) << notch;
   }
@@ -240,21 +248,21 @@ TEST(BrakeSqueal, GrowsAsTheSpeedFallsAndFadesWhenReleased) {
   t.st.veh.elecBrakeMinSpeed = 20;
   t.st.bcTrailer = 300;
   t.st.speedKmh = 30;
-  updateBrakeSqueal(t.st, t.m);
+  t.run(updateBrakeSqueal);
   EXPECT_TRUE(t.playing(20));
   EXPECT_EQ(t.volume(20), -1250);  // 30 x 500 x -500 / (20 x 300)
   t.st.speedKmh = 6;
-  updateBrakeSqueal(t.st, t.m);
+  t.run(updateBrakeSqueal);
   EXPECT_EQ(t.volume(20), -250);
   // Released: 1 dB per tick until below -50 dB.
   t.st.bcTrailer = 0;
-  updateBrakeSqueal(t.st, t.m);
+  t.run(updateBrakeSqueal);
   EXPECT_EQ(t.volume(20), -350);
-  for (int i = 0; i < 46; ++i) updateBrakeSqueal(t.st, t.m);
+  for (int i = 0; i < 46; ++i) t.run(updateBrakeSqueal);
   EXPECT_EQ(t.volume(20), -4950);
   EXPECT_TRUE(t.playing(20));
-  updateBrakeSqueal(t.st, t.m);
-  updateBrakeSqueal(t.st, t.m);
+  t.run(updateBrakeSqueal);
+  t.run(updateBrakeSqueal);
   EXPECT_EQ(t.volume(20), -5150);
   EXPECT_FALSE(t.playing(20));
 }
@@ -266,20 +274,52 @@ TEST(BrakeSqueal, ElectricBrakeCurrentLeavesOnlyTheFades) {
   t.st.bcTrailer = 300;
   t.st.speedKmh = 30;
   t.st.elecBrakeCurrent = 150;
-  updateBrakeSqueal(t.st, t.m);
+  t.run(updateBrakeSqueal);
   EXPECT_FALSE(t.playing(20));
   EXPECT_EQ(t.volume(20), 0);
   // Playing from before: neither restarted nor given a volume; at a standstill it fades fast.
   t.m.loopPlay(20);
   t.m.setVolume(20, -800);
-  updateBrakeSqueal(t.st, t.m);
+  t.st.brakeSquealVolume = -800;  // the level the squeal was given then
+  t.run(updateBrakeSqueal);
   EXPECT_EQ(t.volume(20), -800);
   t.st.speedKmh = 0.5;
-  for (int i = 0; i < 4; ++i) updateBrakeSqueal(t.st, t.m);
+  for (int i = 0; i < 4; ++i) t.run(updateBrakeSqueal);
   EXPECT_EQ(t.volume(20), -4800);
   EXPECT_TRUE(t.playing(20));
-  updateBrakeSqueal(t.st, t.m);
+  t.run(updateBrakeSqueal);
   EXPECT_FALSE(t.playing(20));
+}
+
+TEST(BrakeSqueal, FadesFromTheLevelItWasGivenNotFromWhatTheMixerReads) {
+  Train t;
+  t.st.veh.soundSqueak = 20;
+  t.st.veh.elecBrakeMinSpeed = 20;
+  t.st.bcTrailer = 300;
+  t.st.speedKmh = 6;
+  t.run(updateBrakeSqueal);
+  EXPECT_EQ(t.volume(20), -250);
+  EXPECT_EQ(t.st.brakeSquealVolume, -250);
+  // The channel's level changes behind the squeal's back (another sound on its channel, say);
+  // the rule reads only what it remembers.
+  t.m.setVolume(20, -4000);
+  t.st.bcTrailer = 0;
+  t.run(updateBrakeSqueal);
+  EXPECT_EQ(t.volume(20), -350);
+  EXPECT_EQ(t.st.brakeSquealVolume, -350);
+  EXPECT_TRUE(t.playing(20));
+  // Without a mixer at all the rule fades the same way: it asks, and remembers what it asked.
+  DrivingState st;
+  for (int i = 0; i < 21; ++i) st.veh.driveSoundFiles.add("s.wav");
+  st.sound.noteWave(0);
+  st.sound.bindWave(20, 0);
+  st.veh.soundSqueak = 20;
+  st.speedKmh = 30;  // released while running: 1 dB per tick
+  st.brakeSquealVolume = -4900;
+  updateBrakeSqueal(st);
+  updateBrakeSqueal(st);
+  EXPECT_EQ(st.brakeSquealVolume, -5100);
+  EXPECT_EQ(st.sound.commands().back(), (SoundCommand{SoundCommand::Stop, 20, 0, 0, ""}));
 }
 
 TEST(BrakeSqueal, EdgesOfTheFormula) {
@@ -294,7 +334,7 @@ TEST(BrakeSqueal, EdgesOfTheFormula) {
     t.st.veh.elecBrakeMinSpeed = c.minSpeed;
     t.st.bcTrailer = 300;
     t.st.speedKmh = c.speed;
-    updateBrakeSqueal(t.st, t.m);
+    t.run(updateBrakeSqueal);
     EXPECT_EQ(t.volume(20), c.volume) << c.minSpeed << " " << c.speed;
   }
 }
@@ -319,19 +359,19 @@ TEST(BrakeAirSounds, ReleaseFromANotchSoundsOnceUntilTheNotchFollows) {
   t.st.brakeNotch = -3;
   t.st.brakeHandle = 0;  // returned while the delay keeps notch 3
   t.st.bcTrailer = 150;
-  updateBrakeAirSounds(t.st, t.m);
+  t.run(updateBrakeAirSounds);
   EXPECT_EQ(t.plays(103), 1);
   EXPECT_EQ(t.st.brakeAirLatch, 1);
   t.m.stop(103);
-  updateBrakeAirSounds(t.st, t.m);
+  t.run(updateBrakeAirSounds);
   EXPECT_EQ(t.plays(103), 1);  // latched
   t.st.brakeNotch = 0;
   t.st.bcTrailer = 0;
-  updateBrakeAirSounds(t.st, t.m);
+  t.run(updateBrakeAirSounds);
   EXPECT_EQ(t.st.brakeAirLatch, 0);
   // Notch 0 with air still in the cylinders: "line 0" does not exist and plays nothing.
   t.st.bcTrailer = 50;
-  updateBrakeAirSounds(t.st, t.m);
+  t.run(updateBrakeAirSounds);
   EXPECT_EQ(t.st.brakeAirLatch, 0);
   for (int c = 0; c < Mixer::kChannelCount; ++c) {
     EXPECT_EQ(t.plays(c), c == 103 ? 1 : 0) << c;
@@ -343,16 +383,16 @@ TEST(BrakeAirSounds, EasingTheHandleVentsTheCylindersAboveItsPressure) {
   t.st.brakeNotch = -6;
   t.st.brakeHandle = -2;  // asks for 400 x 2 / 8 = 100 kPa
   t.st.bcTrailer = 110;   // not more than 10 above
-  updateBrakeAirSounds(t.st, t.m);
+  t.run(updateBrakeAirSounds);
   EXPECT_EQ(t.plays(203), 0);
   t.st.bcTrailer = 111;
-  updateBrakeAirSounds(t.st, t.m);
+  t.run(updateBrakeAirSounds);
   EXPECT_EQ(t.plays(203), 1);  // [Sound_BR] line 3
   // Protection braking suspends the stepped-brake sounds.
   t.st.brakeAirLatch = 0;
   t.st.atsServiceMax = 1;
   t.m.stop(203);
-  updateBrakeAirSounds(t.st, t.m);
+  t.run(updateBrakeAirSounds);
   EXPECT_EQ(t.plays(203), 1);
 }
 
@@ -362,15 +402,15 @@ TEST(BrakeAirSounds, EmergencySoundsOncePerApplication) {
     t.st.veh.brakeType = type;
     t.st.brakeHandle = -8;
     t.st.brakeNotch = -8;
-    updateBrakeAirSounds(t.st, t.m);
-    updateBrakeAirSounds(t.st, t.m);
+    t.run(updateBrakeAirSounds);
+    t.run(updateBrakeAirSounds);
     EXPECT_EQ(t.plays(33), 1);
     EXPECT_EQ(t.plays(159), 1);  // [Sound_BA] line 9 = brakeNotchCount + 1
     t.st.brakeHandle = t.st.brakeNotch = 0;
-    updateBrakeAirSounds(t.st, t.m);
+    t.run(updateBrakeAirSounds);
     EXPECT_EQ(t.st.ebSoundLatch, 0);
     t.st.atsEmergency = 1;
-    updateBrakeAirSounds(t.st, t.m);
+    t.run(updateBrakeAirSounds);
     EXPECT_EQ(t.plays(33), 2);
   }
   SteppedTrain c;  // electric-command brake: only above the [Sound_EB] speed, cylinders not full
@@ -378,14 +418,14 @@ TEST(BrakeAirSounds, EmergencySoundsOncePerApplication) {
   c.st.veh.soundEBSpeed = 5;
   c.st.ebDeviceEmergency = 1;
   c.st.speedKmh = 4;
-  updateBrakeAirSounds(c.st, c.m);
+  c.run(updateBrakeAirSounds);
   EXPECT_EQ(c.plays(33), 0);
   c.st.speedKmh = 20;
   c.st.bcTrailer = 400;
-  updateBrakeAirSounds(c.st, c.m);
+  c.run(updateBrakeAirSounds);
   EXPECT_EQ(c.plays(33), 0);
   c.st.bcTrailer = 100;
-  updateBrakeAirSounds(c.st, c.m);
+  c.run(updateBrakeAirSounds);
   EXPECT_EQ(c.plays(33), 1);
   EXPECT_EQ(c.plays(159), 0);
 }
@@ -416,7 +456,7 @@ TEST(BrakeAirSounds, AutomaticBrakeExhaustAndCharging) {
     t.st.brakeHandle = c.notch;
     t.st.bpPressure = c.bp;
     t.st.mrPressure = c.mr;
-    updateBrakeAirSounds(t.st, t.m);
+    t.run(updateBrakeAirSounds);
     EXPECT_EQ(t.playing(36), c.exhaust) << c.notch << " " << c.bp;
     if (c.exhaust) {
       EXPECT_EQ(t.volume(36), c.exhaustVolume) << c.bp;
@@ -432,7 +472,7 @@ TEST(BrakeAirSounds, OtherBrakesNeverTouchTheApplySlots) {
   SteppedTrain t;  // [Sound_Apply] not given: both slots read 0, the lowest running band
   t.m.loopPlay(0);
   t.st.brakeNotch = -3;
-  updateBrakeAirSounds(t.st, t.m);
+  t.run(updateBrakeAirSounds);
   EXPECT_TRUE(t.playing(0));
 }
 
@@ -453,7 +493,7 @@ TEST(DieselLayers, TheEngineSpeedDrivesPitchAndLevelWithRampsAtTheEnds) {
   };
   for (const Case& c : cases) {
     t.st.engineRpmShown = c.rpm;
-    updateDieselLayers(t.st, t.m);
+    t.run(updateDieselLayers);
     EXPECT_NEAR(t.rate(ch), c.rate, 1e-12) << c.rpm;
     EXPECT_NEAR(t.st.motorLayerLevel[0], c.level, 1e-12) << c.rpm;
     EXPECT_DOUBLE_EQ(t.st.motorLayerGate[0], 100);
@@ -468,7 +508,7 @@ TEST(DieselLayers, GatesByGearAndTheMasterByPowerAndClutch) {
   t.addMotor(layer(-2));  // sounds while braking
   t.st.engineRow = 2;
   t.st.engineRpmShown = 30;
-  updateDieselLayers(t.st, t.m);
+  t.run(updateDieselLayers);
   EXPECT_DOUBLE_EQ(t.st.motorLayerGate[0], 1.0);
   EXPECT_DOUBLE_EQ(t.st.motorLayerGate[1], 1.0);
   t.st.engineRow = 1;
@@ -477,7 +517,7 @@ TEST(DieselLayers, GatesByGearAndTheMasterByPowerAndClutch) {
   t.st.motorMaster = 1;
   std::vector<double> master;
   for (int i = 0; i < 21; ++i) {
-    updateDieselLayers(t.st, t.m);
+    t.run(updateDieselLayers);
     master.push_back(t.st.motorMaster);
   }
   EXPECT_DOUBLE_EQ(t.st.motorLayerGate[0], 100);
@@ -486,7 +526,7 @@ TEST(DieselLayers, GatesByGearAndTheMasterByPowerAndClutch) {
   EXPECT_DOUBLE_EQ(master[18], 96);
   EXPECT_DOUBLE_EQ(master[20], 96);
   t.st.clutchOut = 1;  // a gear change: the master falls back
-  for (int i = 0; i < 30; ++i) updateDieselLayers(t.st, t.m);
+  for (int i = 0; i < 30; ++i) t.run(updateDieselLayers);
   EXPECT_DOUBLE_EQ(t.st.motorMaster, 1);
   // Level 51.25 x gate 100 x master 1, no floor.
   EXPECT_EQ(t.volume(motorChannel(t.st, 0)), -3802);
@@ -496,24 +536,24 @@ TEST(IdleSounds, TheDoorIdleRunsFromOpeningUntilThreeSecondsIntoClosing) {
   Train t;
   t.st.veh.idleSound = 34;
   t.st.veh.doorIdleSound = 35;
-  updateIdleSounds(t.st, t.m);
+  t.run(updateIdleSounds);
   EXPECT_TRUE(t.playing(34));
   t.st.doorsNotClosed = 1;
   t.st.doorsOpen = 1;
   t.m.stop(34);  // what the switch does first
-  updateIdleSounds(t.st, t.m);
+  t.run(updateIdleSounds);
   EXPECT_TRUE(t.playing(35));
   EXPECT_FALSE(t.playing(34));
   t.st.doorsOpen = 0;
   t.st.doorClosingTicks = 30;
   t.m.stop(35);
-  updateIdleSounds(t.st, t.m);
+  t.run(updateIdleSounds);
   EXPECT_FALSE(t.playing(35));  // no longer below 30
   t.st.doorClosingTicks = 55;
-  updateIdleSounds(t.st, t.m);
+  t.run(updateIdleSounds);
   EXPECT_TRUE(t.playing(34));
   t.st.engineState = 0;
-  updateIdleSounds(t.st, t.m);
+  t.run(updateIdleSounds);
   EXPECT_FALSE(t.playing(34));
   EXPECT_FALSE(t.playing(35));
 }
@@ -531,17 +571,17 @@ TEST(GearSounds, RampUpInTheirGearWhilePoweringAndFallBack) {
   t.st.speedKmh = 25;
   t.st.engineRow = 1;
   t.st.powerNotch = 1;
-  for (int i = 0; i < 12; ++i) updateGearSounds(t.st, t.m);
+  for (int i = 0; i < 12; ++i) t.run(updateGearSounds);
   EXPECT_DOUBLE_EQ(t.rate(ch), 1.0);
   EXPECT_DOUBLE_EQ(t.st.gearLayerLevel[0], 50);
   EXPECT_DOUBLE_EQ(t.st.gearLayerGate[0], 101);  // 1, 11, ... 91, 101
   EXPECT_DOUBLE_EQ(t.st.gearMaster, 101);
   EXPECT_EQ(t.volume(ch), -485);  // 1660 x log10(50 x 101 x 101 / 1e6)
   t.st.engineRow = 2;             // another gear: the gate holds while powering
-  updateGearSounds(t.st, t.m);
+  t.run(updateGearSounds);
   EXPECT_DOUBLE_EQ(t.st.gearLayerGate[0], 101);
   t.st.powerNotch = 0;
-  for (int i = 0; i < 20; ++i) updateGearSounds(t.st, t.m);
+  for (int i = 0; i < 20; ++i) t.run(updateGearSounds);
   EXPECT_DOUBLE_EQ(t.st.gearLayerGate[0], 1);  // 101, 91, ... 11, 1
   EXPECT_DOUBLE_EQ(t.st.gearMaster, 1);
 }
@@ -553,16 +593,16 @@ TEST(ResistorStepSound, APendingStepSoundWaitsUntilItsChannelIsFree) {
   t.st.currentPRow = 1;
   t.st.stepChanged = 1;
   t.m.play(31);  // still sounding from the last step
-  updateResistorStepSound(t.st, t.m);
+  t.run(updateResistorStepSound);
   EXPECT_EQ(t.st.stepChanged, 1);
   EXPECT_EQ(t.plays(31), 1);
   t.m.stop(31);
-  updateResistorStepSound(t.st, t.m);
+  t.run(updateResistorStepSound);
   EXPECT_EQ(t.st.stepChanged, 0);
   EXPECT_EQ(t.plays(31), 2);
   t.st.currentPRow = 0;  // a row without sound keeps the flag
   t.st.stepChanged = 1;
-  updateResistorStepSound(t.st, t.m);
+  t.run(updateResistorStepSound);
   EXPECT_EQ(t.st.stepChanged, 1);
 }
 

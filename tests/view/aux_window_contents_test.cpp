@@ -75,7 +75,8 @@ TEST(ValueDisplay, SoundGridShowsPlayingChannelsWithTheirVolume) {
   f.mixer.setVolume(42, -1500);
   f.mixer.loopPlay(42);
   f.mixer.load(150, "c.wav");  // beyond the grid
-  const ValueDisplay d = composeValueGrids(f.st, f.mixer);
+  f.session.presentSounds();   // the sound desk reads the mixer
+  const ValueDisplay d = composeValueGrids(f.st);
   EXPECT_FALSE(d.sounds[0].hasWave);
   EXPECT_TRUE(d.sounds[3].hasWave);
   EXPECT_FALSE(d.sounds[3].playing);
@@ -94,8 +95,7 @@ TEST(ValueDisplay, SignalGridHasOneColumnPerSignalAndMarksTheTrains) {
   }
   st.precedingTrainFrame = 250;  // block of signal 2 (200 ... 300)
   st.videoFrame = 50;            // before any block with a previous signal
-  test::SessionFixture f;
-  ValueDisplay d = composeValueGrids(st, f.mixer);
+  ValueDisplay d = composeValueGrids(st);
   ASSERT_EQ(d.signalIndex.size(), 40u);
   EXPECT_EQ(d.signalIndex[39], "39");
   EXPECT_EQ(d.signalAspect[0], "R");
@@ -103,7 +103,7 @@ TEST(ValueDisplay, SignalGridHasOneColumnPerSignalAndMarksTheTrains) {
   EXPECT_EQ(d.signalAspect[4], "G");
   EXPECT_EQ(d.signalAspect[5], "-");
   st.videoFrame = 3550;
-  d = composeValueGrids(st, f.mixer);
+  d = composeValueGrids(st);
   EXPECT_EQ(d.signalAspect[35], "○R");
 }
 

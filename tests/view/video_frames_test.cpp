@@ -65,13 +65,22 @@ struct VideoFixture {
     st.movieReady = 1;
   }
   const std::string mainPath = "/pack/movie\\line.avi";
+  // The tick's video switches as the session runs them: the sound desk reads the mixer first,
+  // and the sounds they ask for reach it afterwards.
+  bool movieSwitches() {
+    bool going = false;
+    session.handleInput([&] { going = updateMovieSwitches(session.playback()); });
+    return going;
+  }
 };
 
 // Runs `passes` idle passes' worth of frame advance with a fixed frame time.
 int framesAfter(VideoFixture& f, int passes, double frameMs) {
   int start = f.st.videoFrame;
   f.st.frameMs = frameMs;
-  for (int i = 0; i < passes; ++i) advanceVideoFrame(f.session.playback());
+  for (int i = 0; i < passes; ++i) {
+    f.session.handleInput([&] { advanceVideoFrame(f.session.playback()); });
+  }
   return f.st.videoFrame - start;
 }
 
@@ -285,16 +294,16 @@ TEST(VideoFrames, StationMoviePlaysWhileStandingAndResumesAtTheStation) {
   f.st.positionCm = 10500;
   f.st.videoFrame = 1990;
   f.st.clockTicks = 2999;  // not yet after the row's time
-  EXPECT_TRUE(updateMovieSwitches(f.session.playback()));
+  EXPECT_TRUE(f.movieSwitches());
   EXPECT_EQ(f.st.movieMode, 0);
 
   f.st.clockTicks = 3001;
   f.st.speedKmh = 0.6;  // rounds to 1: still moving
-  EXPECT_TRUE(updateMovieSwitches(f.session.playback()));
+  EXPECT_TRUE(f.movieSwitches());
   EXPECT_EQ(f.st.movieMode, 0);
 
   f.st.speedKmh = 0.4;
-  EXPECT_TRUE(updateMovieSwitches(f.session.playback()));
+  EXPECT_TRUE(f.movieSwitches());
   EXPECT_EQ(f.st.movieMode, 1);
   EXPECT_EQ(f.st.videoFrame, 2000);
   EXPECT_DOUBLE_EQ(f.st.positionCm, 11000);
@@ -311,22 +320,22 @@ TEST(VideoFrames, StationMoviePlaysWhileStandingAndResumesAtTheStation) {
   EXPECT_EQ(f.video.decoded.back(), 41);
 
   // Its sound starts between frames soundf + 1 and soundf + 9, once.
-  EXPECT_TRUE(updateMovieSwitches(f.session.playback()));
+  EXPECT_TRUE(f.movieSwitches());
   EXPECT_EQ(f.mixer.channel(1).plays, 1);
-  EXPECT_TRUE(updateMovieSwitches(f.session.playback()));
+  EXPECT_TRUE(f.movieSwitches());
   EXPECT_EQ(f.mixer.channel(1).plays, 1);
 
   // The movie ran out: back to the route video at the station's frame, never again.
   f.st.subMovieFrame = 90;
   f.st.videoFrame = 2003;
-  EXPECT_TRUE(updateMovieSwitches(f.session.playback()));
+  EXPECT_TRUE(f.movieSwitches());
   EXPECT_EQ(f.st.movieMode, 0);
   EXPECT_EQ(f.st.videoFrame, 2000);
   EXPECT_EQ(f.st.subMovieFrame, 0);
   EXPECT_TRUE(f.st.route.movieSwitches[0].done);
   EXPECT_EQ(f.video.opened.back(), f.mainPath);
   EXPECT_TRUE(f.ui.menuEnabled[MenuItem::Move]);
-  EXPECT_TRUE(updateMovieSwitches(f.session.playback()));
+  EXPECT_TRUE(f.movieSwitches());
   EXPECT_EQ(f.st.movieMode, 0);
 }
 
@@ -339,7 +348,7 @@ TEST(VideoFrames, AStopTheStationMoviePutsOnTheMarkIsReportedWhereTheTrainStoppe
   f.st.positionCm = 10820;
   f.st.speedKmh = 0.4;
   updateRunReport(f.st);
-  ASSERT_TRUE(updateMovieSwitches(f.session.playback()));
+  ASSERT_TRUE(f.movieSwitches());
   ASSERT_DOUBLE_EQ(f.st.positionCm, 11000);
   f.st.speedKmh = 0;
   updateRunReport(f.st);
@@ -359,7 +368,7 @@ TEST(VideoFrames, SwitchDueWhileTheVideoIsNotReadyEndsTheTick) {
   f.st.positionCm = 10500;
   f.st.clockTicks = 3001;
   f.st.movieReady = 0;
-  EXPECT_FALSE(updateMovieSwitches(f.session.playback()));
+  EXPECT_FALSE(f.movieSwitches());
   EXPECT_EQ(f.st.movieMode, 0);
 }
 
@@ -374,7 +383,7 @@ TEST(VideoFrames, RunningSwitchFollowsThePositionAndRejoinsAtNext) {
   row.next = 5000;
   f.st.route.movieSwitches.add(row);
   f.st.videoFrame = 104;
-  EXPECT_TRUE(updateMovieSwitches(f.session.playback()));
+  EXPECT_TRUE(f.movieSwitches());
   EXPECT_EQ(f.st.movieMode, 2);
   EXPECT_FALSE(f.ui.menuEnabled[MenuItem::Move]);
   EXPECT_EQ(f.st.subMovieFrame, 4);
@@ -393,7 +402,7 @@ TEST(VideoFrames, RunningSwitchFollowsThePositionAndRejoinsAtNext) {
   f.st.videoFrame = 460;
   advanceVideoFrame(f.session.playback());
   EXPECT_EQ(f.st.subMovieFrame, 360);
-  EXPECT_TRUE(updateMovieSwitches(f.session.playback()));
+  EXPECT_TRUE(f.movieSwitches());
   EXPECT_EQ(f.st.movieMode, 0);
   EXPECT_EQ(f.st.videoFrame, 5000);
   EXPECT_TRUE(f.st.route.movieSwitches[0].done);
@@ -412,8 +421,8 @@ TEST(VideoFrames, SideVideoThatCannotBeOpenedReturnsToTheRouteVideoOnce) {
   f.st.route.movieSwitches.add(row);
   f.video.results["/pack/movie\\missing.avi"] = VideoOpenResult::CannotOpen;
   f.st.videoFrame = 104;
-  EXPECT_TRUE(updateMovieSwitches(f.session.playback()));
-  EXPECT_TRUE(updateMovieSwitches(f.session.playback()));
+  EXPECT_TRUE(f.movieSwitches());
+  EXPECT_TRUE(f.movieSwitches());
   EXPECT_EQ(f.ui.messages, std::vector<std::string>{"映像オープンエラー /pack/movie\\missing.avi"});
   EXPECT_EQ(f.st.movieMode, 0);
   EXPECT_EQ(f.st.movieReady, 1);

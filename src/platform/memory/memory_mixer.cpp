@@ -23,6 +23,13 @@ int MemoryMixer::status(int channel) {
   return c.status;
 }
 
+void MemoryMixer::readChannels(ChannelState* out) {
+  for (int c = 0; c < kChannelCount; ++c) {
+    const Channel& ch = ch_[c];
+    out[c] = {ch.wave, status(c), Settings{ch.volume, ch.pan, ch.freq}};
+  }
+}
+
 bool MemoryMixer::load(int channel, const std::string& path) {
   if (!valid(channel)) return false;
   // A file the sound output would refuse is refused here too.

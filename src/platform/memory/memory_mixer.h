@@ -56,6 +56,7 @@ class MemoryMixer : public Mixer {
     if (!valid(channel)) return Settings{};
     return Settings{ch_[channel].volume, ch_[channel].pan, ch_[channel].freq};
   }
+  void readChannels(ChannelState* out) override;
   void stopAll() override;
   void freeAll() override;
 
