@@ -1,18 +1,17 @@
-// The auxiliary windows of a headless run: "window NAME [FILE.png]" opens one in the offscreen
-// platform, the tick fills it as on the desktop, and the picture of the window after the next
-// tick is written to FILE.png.
+// The auxiliary windows of a headless run: "window NAME [FILE.png]" opens one, the tick fills it
+// as on the desktop, and a picture of the window after the next tick is written to FILE.png. No
+// widget is made: the runner keeps what each window holds, as the session's callbacks deliver
+// it, and paints the picture from it (view/qt_window_pictures.h).
 #pragma once
 
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-class QWidget;
+#include "view/qt_window_pictures.h"
 
 namespace rv {
 
-class AuxWindows;
 class DrivingSession;
 struct ScriptEvent;
 
@@ -26,10 +25,21 @@ class HeadlessWindows {
   bool afterTick();
   bool ok() const { return ok_; }
 
+  // The protection log's lines kept for the value display's list: more than it ever shows.
+  static constexpr size_t kLogLinesKept = 200;
+
  private:
+  enum class Window { Value, Simple, Settings, Help, Overrun };
+  QImage paint(Window w) const;
+
   DrivingSession& s_;
-  std::unique_ptr<AuxWindows> aux_;
-  std::vector<std::pair<QWidget*, std::string>> pending_;
+  // Whether the value display is shown: the tick fills it only then.
+  bool valueShown_ = false;
+  ValueWindow value_;
+  SimpleCabColours simple_;
+  TrainSettingsChoice settings_;
+  std::vector<std::string> help_;
+  std::vector<std::pair<Window, std::string>> pending_;
   bool ok_ = true;
 };
 

@@ -1,6 +1,6 @@
 // railvane-headless: runs or checks a scenario without a display or a sound card.
 #include <unistd.h>
-#include <QApplication>
+#include <QGuiApplication>
 
 #include <cerrno>
 #include <chrono>
@@ -211,7 +211,8 @@ void help() {
          "                                is a temporary folder of the run (without one, saving\n"
          "                                says it cannot)\n"
          "  window NAME [FILE.png]        open an auxiliary window (value, simple, settings,\n"
-         "                                help, overrun); its picture after the next tick\n"
+         "                                help, overrun); its picture after the next tick,\n"
+         "                                painted from what the desktop's window would show\n"
          "\nTrace columns (real units; forces in N, pressures in kPa, speeds in km/h, positions\n"
          "in cm; fixed-point values printed with four decimals):\n  ";
   std::string header = rv::traceHeader();
@@ -658,7 +659,7 @@ int runMain(int argc, char** argv) {
   }
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   rv::ensureRuntimeDir();  // quietly, where a build machine has none
-  QApplication app(argc, argv);
+  QGuiApplication app(argc, argv);
 
   // The check opens the video as a run with --video does.
   if (args.mode == Mode::Check) headlessView.decodeVideo(true);

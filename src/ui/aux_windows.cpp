@@ -56,16 +56,15 @@ AuxWindows::AuxWindows(KeyValueStore* places) : places_(places) {
   helpText_->setReadOnly(true);
   auto* helpLayout = new QVBoxLayout(help_);
   helpLayout->addWidget(helpText_);
-  help_->resize(420, 480);
+  help_->resize(kHelpWindowWidth, kHelpWindowHeight);
   valueDisplay_ = new ForwardingWindow("数値表示", &driving);
   buildValueDisplay();
   overrun_ = new ForwardingWindow("オーバーラン", &driving);
   auto* overrunLayout = new QVBoxLayout(overrun_);
-  for (const char* line : {"停止位置を行き過ぎました。", "ワンマン運転のため、後退ができません。",
-                           "後部運転台に移動して停止位置を修正します（約3分かかります）。"}) {
+  for (const char* line : kOverrunLines) {
     overrunLayout->addWidget(new QLabel(line, overrun_));
   }
-  overrunRetry_ = new QPushButton("停止位置修正", overrun_);
+  overrunRetry_ = new QPushButton(kOverrunRetryCaption, overrun_);
   overrunLayout->addWidget(overrunRetry_);
   // The retry puts the train back at the current station's stop position.
   QObject::connect(overrunRetry_, &QPushButton::clicked, overrun_, [this] {
@@ -100,35 +99,36 @@ void AuxWindows::buildValueDisplay() {
   const ValueDisplay captions = composeValueDisplay(DrivingState{});
   int row = 0;
   for (const auto& [caption, value] : captions.values) {
-    layout->addWidget(new QLabel(QString::fromStdString(caption), w), row % 19, (row / 19) * 2);
+    const int r = row % kValueRowsPerColumn, c = (row / kValueRowsPerColumn) * 2;
+    layout->addWidget(new QLabel(QString::fromStdString(caption), w), r, c);
     auto* v = new QLabel(w);
     v->setMinimumWidth(150);
-    layout->addWidget(v, row % 19, (row / 19) * 2 + 1);
+    layout->addWidget(v, r, c + 1);
     values_[caption] = v;
     ++row;
   }
   auto bar = [&](const char* caption, int r) {
     auto* b = new QProgressBar(w);
-    b->setRange(0, 500);
+    b->setRange(0, kValueBarMaximum);
     b->setFormat(caption);
-    layout->addWidget(b, 19 + r, 0, 1, 4);
+    layout->addWidget(b, kValueRowsPerColumn + r, 0, 1, 4);
     return b;
   };
-  barTrailer_ = bar("BC圧(T車)", 0);
-  barMotor_ = bar("BC圧(M車)", 1);
-  barElec_ = bar("電制", 2);
+  barTrailer_ = bar(kValueBarCaptions[0], 0);
+  barMotor_ = bar(kValueBarCaptions[1], 1);
+  barElec_ = bar(kValueBarCaptions[2], 2);
   soundGrid_ = new QTableWidget(10, 10, w);
   soundGrid_->horizontalHeader()->hide();
   soundGrid_->verticalHeader()->hide();
-  soundGrid_->horizontalHeader()->setDefaultSectionSize(48);
-  soundGrid_->verticalHeader()->setDefaultSectionSize(18);
+  soundGrid_->horizontalHeader()->setDefaultSectionSize(kSoundCellWidth);
+  soundGrid_->verticalHeader()->setDefaultSectionSize(kSoundCellHeight);
   soundGrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   soundGrid_->setMinimumSize(490, 186);
   layout->addWidget(soundGrid_, 0, 4, 12, 1);
   signalGrid_ = new QTableWidget(2, 0, w);
   signalGrid_->horizontalHeader()->hide();
   signalGrid_->verticalHeader()->hide();
-  signalGrid_->horizontalHeader()->setDefaultSectionSize(30);
+  signalGrid_->horizontalHeader()->setDefaultSectionSize(kSignalCellWidth);
   signalGrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   signalGrid_->setMaximumHeight(70);
   layout->addWidget(signalGrid_, 12, 4, 2, 1);
@@ -142,14 +142,14 @@ void AuxWindows::buildValueDisplay() {
   log_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   layout->addWidget(log_, 14, 4, 6, 1);
   auto* buttons = new QHBoxLayout;
-  auto* reload = new QPushButton("SU再読込", w);
+  auto* reload = new QPushButton(kReloadSpeedProfileCaption, w);
   reload->setToolTip("路線ファイルの [SpeedUnit] を読み直して適用します（停車中）");
   QObject::connect(reload, &QPushButton::clicked, w, [this] {
     if (driving) rereadSpeedProfile(driving->session());
   });
   jumpEdit_ = new QLineEdit(w);
-  jump_ = new QPushButton("ジャンプ", w);
-  freeze_ = new QPushButton("抵抗解除", w);
+  jump_ = new QPushButton(kJumpCaption, w);
+  freeze_ = new QPushButton(kFreezeSpeedCaption, w);
   for (QWidget* b : {static_cast<QWidget*>(reload), static_cast<QWidget*>(jumpEdit_),
                      static_cast<QWidget*>(jump_), static_cast<QWidget*>(freeze_)}) {
     buttons->addWidget(b);
@@ -182,17 +182,9 @@ void AuxWindows::stopChannel(int row, int column) {
 
 void AuxWindows::buildSimpleCab() {
   auto* w = simpleCab_;
-  w->setFixedSize(241, 376);
-  struct ButtonDef {
-    const char* caption;
-    char c;
-    bool enabled;
-  };
-  const ButtonDef defs[] = {{"加速", '8', true},         {"減速", '2', true},
-                            {"ニュートラル", '5', true}, {"ドア開閉", '7', true},
-                            {"案内放送", '1', false},    {"巻戻し", '-', false}};
+  w->setFixedSize(kSimpleCabWidth, kSimpleCabHeight);
   std::vector<QPushButton*> buttons;
-  for (const auto& d : defs) {
+  for (const auto& d : kSimpleCabButtons) {
     auto* b = new QPushButton(d.caption, w);
     b->setEnabled(d.enabled);
     const char c = d.c;
@@ -201,7 +193,7 @@ void AuxWindows::buildSimpleCab() {
     });
     buttons.push_back(b);
   }
-  auto* reverser = new QPushButton("逆転器", w);
+  auto* reverser = new QPushButton(kSimpleCabReverserCaption, w);
   QObject::connect(reverser, &QPushButton::clicked, w, [this] {
     if (!driving) return;
     auto& s = driving->session();
@@ -257,7 +249,7 @@ void AuxWindows::buildSimpleCab() {
   notches_["KB8"]->hide();
   label("加速", kMargin, y, buttonX - kSpacing - kMargin);
   simpleCabStatus_ = new QLabel(w);
-  simpleCabStatus_->setGeometry(0, 376 - 20, 241, 20);
+  simpleCabStatus_->setGeometry(0, kSimpleCabHeight - 20, kSimpleCabWidth, 20);
   simpleCabStatus_->setFrameShape(QFrame::Panel);
   simpleCabStatus_->setFrameShadow(QFrame::Sunken);
 }
@@ -276,8 +268,8 @@ void AuxWindows::buildTrainSettings() {
     }
     layout->addWidget(box);
   };
-  group("ATS", {"入", "切"}, atsGroup_);
-  group("機関始動", {"始動", "運転", "切"}, engineGroup_);
+  group(kAtsCaption, {kAtsChoices[0], kAtsChoices[1]}, atsGroup_);
+  group(kEngineCaption, {kEngineChoices[0], kEngineChoices[1], kEngineChoices[2]}, engineGroup_);
   engineGroup_->button(1)->setChecked(true);
   auto* ok = new QPushButton("OK", w);
   layout->addWidget(ok);

@@ -65,8 +65,11 @@ grep -q "速度プロファイルを再読込しました" "$work/run.err" || fa
 read -r _ _ speed3 pos3 _ <<< "$(row 60100)"
 python3 -c "import sys; sys.exit(0 if abs($pos3 - 255001) < 1 and $speed3 == 0 else 1)" ||
   fail "the unchanged speed profile moved the train (to $pos3 cm)"
-for w in value simple settings; do
+size() { file "$1" | sed -n 's/.*PNG image data, \([0-9]*\) x \([0-9]*\).*/\1x\2/p'; }
+for expected in value:1089x528 simple:241x376 settings:193x178; do
+  w="${expected%%:*}"
   [ -s "$work/$w.png" ] || fail "no picture of the $w window"
+  [ "$(size "$work/$w.png")" = "${expected#*:}" ] || fail "the $w window's picture is $(size "$work/$w.png")"
 done
 
 # --end 1: the automatic driver stops at 北光台, the second station, and the run ends there as
