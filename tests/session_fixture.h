@@ -8,8 +8,8 @@
 #include "platform/memory/memory_store.h"
 #include "platform/memory/recording_ui.h"
 #include "run/session.h"
-#include "sound/sound_presenter.h"
 #include "view/cab_presenter.h"
+#include "view/sound_presenter.h"
 
 namespace rv::test {
 

@@ -3,7 +3,7 @@
 #include "platform/text_file.h"
 #include "run/environment.h"
 #include "run/session.h"
-#include "sound/loading.h"
+#include "view/sound_loading.h"
 #include "view/video_frames.h"
 
 namespace rv {

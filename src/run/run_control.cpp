@@ -6,12 +6,12 @@
 #include "data/settings.h"
 #include "run/place_train.h"
 #include "run/session.h"
-#include "sound/sound_presenter.h"
 #include "state/channels.h"
+#include "view/sound_presenter.h"
 
 namespace rv {
 
-DrivingSession::DrivingSession(Ports ports) : SessionData(ports), calloutQueue_(st, scene) {
+DrivingSession::DrivingSession(Ports ports) : SessionData(ports), calloutQueue_(st) {
   setCallouts(&calloutQueue_);
   jumpToFrame = [this](int32_t frame) {
     Placement p;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/cab_view.h"
+#include "platform/sprite_scene.h"
 #include "sound/callouts.h"
 #include "state/session_data.h"
 #include "view/video_frames.h"
@@ -29,6 +31,12 @@ struct TickStep {
 class DrivingSession : public SessionData {
  public:
   explicit DrivingSession(Ports ports);
+
+  // The sprites the view presenter builds from the display state, and the cab view the idle
+  // loop draws them into (null draws nothing, and never sleeps).
+  SpriteScene scene;
+  void setCabView(CabView* view) { cabView_ = view; }
+  CabView* cabView() { return cabView_; }
   // The mixer, for the orchestration and the hosts: the sound presenter, loading, pause and
   // shutdown, and the headless runner's sound log.
   using SessionData::mixer;
@@ -36,7 +44,7 @@ class DrivingSession : public SessionData {
   // Delivers the posted characters in order; the host calls it from its event loop.
   void deliverPostedChars();
   // Applies the sounds the rules asked for to the mixer and brings the sound desk up to date
-  // (sound/sound_presenter.h). A failure on the call-out channel is the call-out's: its two
+  // (view/sound_presenter.h). A failure on the call-out channel is the call-out's: its two
   // message boxes, and the clip is tried again next tick; any other is thrown as the mixer threw
   // it.
   void presentSounds();
@@ -92,6 +100,7 @@ class DrivingSession : public SessionData {
   std::function<void(int)> tickProbe;
 
  private:
+  CabView* cabView_ = nullptr;
   bool runTickSteps();
   // Before a tick or an idle pass: a sound played once that has ended since the last look reads
   // as ended (the only change a channel makes by itself); anything still asked for is applied

@@ -5,7 +5,6 @@
 #include <optional>
 #include <string>
 
-#include "platform/sprite_scene.h"
 #include "state/cab.h"
 #include "state/callout_requests.h"
 #include "state/driving_state.h"
@@ -52,15 +51,14 @@ std::string calloutClipName(const CalloutClip& clip);
 // The session's call-out queue: what the rules below the sound room ask for, carried out at once.
 class CalloutQueue : public CalloutRequests {
  public:
-  CalloutQueue(DrivingState& st, SpriteScene& scene) : st_(st), scene_(scene) {}
+  explicit CalloutQueue(DrivingState& st) : st_(st) {}
   void queueClip(int clip) override { queueCallout(st_, clip); }
-  void stationEvent(int event) override { stationCallout(Cab{st_, scene_, *this}, event); }
+  void stationEvent(int event) override { stationCallout(Cab{st_, *this}, event); }
   void timeCallout(int value) override { Timekanko(st_, value); }
   void clearQueue() override { clearCalloutQueue(st_); }
 
  private:
   DrivingState& st_;
-  SpriteScene& scene_;
 };
 
 }  // namespace rv

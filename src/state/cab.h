@@ -1,9 +1,9 @@
-// What the rules of the rooms above the state reach: the driving state, the sprites they show,
-// hide and move, and the call-outs they ask for (sounds: the sound desk in the state). Never the
-// windows, the mixer, the per-user store or the video: those belong to the session's orchestration.
+// What the rules of the rooms above the state reach: the driving state (with what the cab shows in
+// its display state and the sounds asked for on its sound desk) and the call-outs they ask for.
+// Never the sprites, the windows, the mixer, the per-user store or the video: those belong to the
+// presenters and the session's orchestration.
 #pragma once
 
-#include "platform/sprite_scene.h"
 #include "state/callout_requests.h"
 #include "state/driving_state.h"
 
@@ -11,7 +11,6 @@ namespace rv {
 
 struct Cab {
   DrivingState& st;
-  SpriteScene& scene;
   CalloutRequests& callouts;
 };
 

@@ -7,10 +7,8 @@
 #include <deque>
 #include <functional>
 
-#include "platform/cab_view.h"
 #include "platform/controller_port.h"
 #include "platform/random.h"
-#include "platform/sprite_scene.h"
 #include "platform/store.h"
 #include "platform/ui_port.h"
 #include "platform/video.h"
@@ -23,6 +21,7 @@
 namespace rv {
 
 class Mixer;  // reached by the session's orchestration only
+class PictureLoader;
 
 struct Ports {
   UiPort& ui;
@@ -41,7 +40,6 @@ class SessionData {
   virtual ~SessionData() = default;
 
   DrivingState st;
-  SpriteScene scene;
   FrameBuffer frameBitmap;   // the route video's frame
   FrameBuffer frameBitmap2;  // a side video's frame
 
@@ -52,12 +50,8 @@ class SessionData {
   RandomSource& random() { return ports_.random; }
   CalloutRequests& callouts() { return *callouts_; }
   // What the rules of the rooms reach. Input handlers and tests hand the session to a rule as it.
-  Cab cab() { return Cab{st, scene, callouts()}; }
+  Cab cab() { return Cab{st, callouts()}; }
   operator Cab() { return cab(); }  // NOLINT: implicit by design
-
-  // The cab view the idle loop draws into; null draws nothing (and never sleeps).
-  void setCabView(CabView* view) { cabView_ = view; }
-  CabView* cabView() { return cabView_; }
 
   // Keyboard: the keys held now, and characters and key-downs posted to arrive later at
   // AsciiDown and keydowns, as typed keys do (the wheel, the simplified control window, the game
@@ -119,7 +113,6 @@ class SessionData {
 
  private:
   Ports ports_;
-  CabView* cabView_ = nullptr;
   GameController* controller_ = nullptr;
   NoCallouts none_;
   CalloutRequests* callouts_ = &none_;

@@ -1,6 +1,6 @@
 // The sound desk: what the rules know of the mixer's channels, and the sound commands they asked
 // for since the sound presenter last ran. Rules never reach the mixer; they read the channels and
-// ask for sounds here, and the presenter (sound/sound_presenter.h) applies the commands to the
+// ask for sounds here, and the presenter (view/sound_presenter.h) applies the commands to the
 // mixer in the order asked, then writes back what the mixer reports.
 //
 // Reading side: each command also changes the desk's own view of its channel exactly as the

@@ -8,7 +8,7 @@
 #include "platform/memory/memory_mixer.h"
 #include "platform/mixer_kernel.h"
 #include "platform/wave_file.h"
-#include "sound/loading.h"
+#include "view/sound_loading.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);

@@ -4,7 +4,7 @@
 
 #include "platform/memory/memory_mixer.h"
 #include "route/route_tick.h"
-#include "sound/sound_presenter.h"
+#include "view/sound_presenter.h"
 
 namespace rv {
 namespace {
@@ -152,9 +152,8 @@ TEST(Advice, ReadsTheChimeFromItsChannel) {
   st.veh.soundAts2 = 3;
   for (int i = 0; i < 4; ++i) st.veh.driveSoundFiles.add("a.wav");
   MemoryMixer mixer;
-  SpriteScene scene;
   NoCallouts callouts;
-  Cab cab{st, scene, callouts};
+  Cab cab{st, callouts};
   EXPECT_EQ(composeAdvice(cab), "");
   mixer.load(3, "chime.wav");
   mixer.loopPlay(3);
@@ -164,9 +163,8 @@ TEST(Advice, ReadsTheChimeFromItsChannel) {
 
 TEST(Guidance, NamesTheComingLimitAndTheOneAfterIt) {
   DrivingState st = adviceState();
-  SpriteScene scene;
   NoCallouts callouts;
-  Cab cab{st, scene, callouts};
+  Cab cab{st, callouts};
   auto& slots = st.limitSlots;
   slots[0] = LimitSlot{0, 45, 30000, 25000, LimitSlot::ActiveLimit};
   slots[1] = LimitSlot{1, 30, 40000, 35000, LimitSlot::ActiveLimit};
@@ -189,9 +187,8 @@ TEST(Guidance, NamesTheComingLimitAndTheOneAfterIt) {
 
 TEST(Guidance, TheStopPatternWins) {
   DrivingState st = adviceState();
-  SpriteScene scene;
   NoCallouts callouts;
-  Cab cab{st, scene, callouts};
+  Cab cab{st, callouts};
   st.limitSlots[0] = LimitSlot{0, 45, 30000, 25000, LimitSlot::ActiveLimit};
   st.patternSpeed = 10;
   st.patternP = 40;

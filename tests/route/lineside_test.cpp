@@ -15,7 +15,7 @@ struct Lineside {
   SpriteScene scene;
   NoCallouts callouts;
   MemoryPictureLoader pictures;
-  Cab cab{st, scene, callouts};
+  Cab cab{st, callouts};
 
   Lineside() {
     const int img = scene.addImage(pictures, "img_signs", "signs.bmp", 0, 0, false);

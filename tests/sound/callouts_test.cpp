@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/memory/memory_mixer.h"
-#include "sound/sound_presenter.h"
 #include "state/channels.h"
+#include "view/sound_presenter.h"
 
 namespace rv {
 namespace {
@@ -30,10 +30,9 @@ class FailingMixer : public MemoryMixer {
 
 struct Callouts {
   DrivingState st;
-  SpriteScene scene;
   FailingMixer m;
-  CalloutQueue queue{st, scene};
-  Cab cab() { return Cab{st, scene, queue}; }
+  CalloutQueue queue{st};
+  Cab cab() { return Cab{st, queue}; }
 
   Callouts() {
     // Clips 0 ... 29 of the call-out list have files, the rest of the 500 none.

@@ -10,9 +10,9 @@
 #include "platform/memory/memory_mixer.h"
 #include "route/route_tick.h"
 #include "session_fixture.h"
-#include "sound/sound_presenter.h"
 #include "sound/sound_tick.h"
 #include "state/channels.h"
+#include "view/sound_presenter.h"
 
 namespace rv {
 namespace {

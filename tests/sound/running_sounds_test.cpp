@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/memory/memory_mixer.h"
-#include "sound/sound_presenter.h"
 #include "state/channels.h"
+#include "view/sound_presenter.h"
 
 namespace rv {
 namespace {

@@ -1,6 +1,6 @@
 // The sound presenter: the desk's commands reach the mixer in the order asked, and the desk then
 // reads every channel as the mixer reports it.
-#include "sound/sound_presenter.h"
+#include "view/sound_presenter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "sound/sound_presenter.h"
+#include "view/sound_presenter.h"
 
 #include <array>
 #include <exception>

@@ -5,8 +5,8 @@
 
 #include "pack_fixture.h"
 #include "platform/wave_file.h"
-#include "sound/loading.h"
 #include "state/channels.h"
+#include "view/sound_loading.h"
 #include "wav_util.h"
 
 namespace rv::test {

@@ -1,4 +1,4 @@
-#include "sound/loading.h"
+#include "view/sound_loading.h"
 
 #include <algorithm>
 #include <climits>
@@ -9,9 +9,9 @@
 #include "platform/text_file.h"
 #include "platform/ui_port.h"
 #include "platform/wave_file.h"
-#include "sound/sound_presenter.h"
 #include "state/channels.h"
 #include "state/driving_state.h"
+#include "view/sound_presenter.h"
 
 namespace rv {
 namespace {
