@@ -1,7 +1,12 @@
 #include "dynamics/gauges.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
+
+#include "dynamics/brakes.h"
+#include "dynamics/motion.h"
 
 namespace rv {
 namespace {
@@ -79,6 +84,80 @@ void updateGauges(DrivingState& st) {
   digital.shown = true;
   const int rounded = RoundHalfAway(st.speedKmh);
   if (rounded < 200) digital.pattern = saturateToInt32(std::abs(int64_t{rounded}));
+}
+
+namespace {
+
+std::string format1(const char* fmt, double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, fmt, v);
+  return buf;
+}
+
+std::string twoDigits(int v) {
+  std::string s = std::to_string(v);
+  return s.size() == 1 ? "0" + s : s;
+}
+
+}  // namespace
+
+void updateSpeedTexts(DrivingState& st) {
+  st.text(kSpeedText) = format1("%5.1f", st.speedKmh) + " km/h";
+  double r = std::fabs(st.remainingCm);
+  const char* fmt = r > 1000 ? "%5.0f" : r <= 500 ? "%5.2f" : "%5.1f";
+  st.text(kRemainingText) = format1(fmt, st.remainingCm / 100.0) + " m";
+}
+
+void updatePanelLamps(DrivingState& st) {
+  auto& d = st.display;
+  d.setLamp(PanelLamp::Power, st.driveState == 2);
+  d.setLamp(PanelLamp::Gen, st.driveState == 1);
+  if (doorsAllowTraction(st)) {
+    d.setLamp(PanelLamp::Ele,
+              st.powerNotch >= 1 || (serviceBrakeApplied(st) && st.elecBrakeCurrent > 0));
+  }
+  // The resistor-step lamp: the current row is neither the first nor the last, and its current
+  // differs from the next row's.
+  const auto& rows = st.veh.currentCurveP;
+  bool fin = false;
+  if (st.currentPRow > 0 && st.currentPRow < rows.count() - 1) {
+    fin = rows[st.currentPRow].coeffK != rows[st.currentPRow + 1].coeffK;
+  }
+  d.setLamp(PanelLamp::Fin, fin);
+  d.setLamp(PanelLamp::Air, serviceBrakeApplied(st));
+  d.setLamp(PanelLamp::Const, st.constSpeedActive == 1);
+}
+
+void showClock(DrivingState& st, int32_t clockTicks) {
+  int h = clockTicks / 108000;
+  int s = clockTicks / 30 - 3600 * h;
+  int m = s / 60;
+  int seconds = s - 60 * m;
+  if (seconds == st.lastClockSeconds) return;
+  st.lastClockSeconds = seconds;
+  st.text(kClockText) = twoDigits(h) + ":" + twoDigits(m) + ":" + twoDigits(seconds);
+  const auto& g = st.veh.clockGeometry;
+  if (g[0] > 0 && g[1] > 0) {
+    const int r = g[2];
+    auto end = [](double degrees, double length, int& x, int& y) {
+      double t = degrees * M_PI / 180.0;
+      x = saturateToInt32(25 + int64_t{Round(std::sin(t) * length)});
+      y = saturateToInt32(25 - int64_t{Round(std::cos(t) * length)});
+    };
+    auto& hands = st.clockHands;
+    end(m * 0.5 + h * 30, RoundHalfAway(0.6 * r), hands.hourX, hands.hourY);
+    end(seconds * 0.1 + m * 6, r, hands.minuteX, hands.minuteY);
+    end(seconds * 6, r, hands.secondX, hands.secondY);
+    ++hands.version;
+  }
+}
+
+void smoothGauges(DrivingState& st) {
+  if (st.lineVoltageShown != st.lineVoltage) {
+    if (st.lineVoltageShown > st.lineVoltage) st.lineVoltageShown -= 250;
+    if (st.lineVoltageShown < st.lineVoltage) st.lineVoltageShown += 250;
+  }
+  updateBrakeCommandGauge(st);
 }
 
 }  // namespace rv

@@ -61,4 +61,8 @@ void movePrecedingTrain(DrivingState& st, double frameMs) {
   st.precedingTrainFrame = saturateToInt32(frame + sign * move);
 }
 
+void resetPrecedingTrainAtEnd(DrivingState& st) {
+  if (st.precedingTrainFrame > st.route.preTrainEndFrame) st.precedingTrainFrame = 0;
+}
+
 }  // namespace rv

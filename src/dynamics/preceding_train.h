@@ -10,4 +10,7 @@ namespace rv {
 // it is on the line (frame 0 means it has left) and not behind the player's train.
 void movePrecedingTrain(DrivingState& st, double frameMs);
 
+// A preceding train past the end of its run starts again from frame 0.
+void resetPrecedingTrainAtEnd(DrivingState& st);
+
 }  // namespace rv

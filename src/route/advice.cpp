@@ -102,4 +102,19 @@ std::string composeAdvice(Cab s) {
   return composeAdvice(AdviceInputs{s.st, s.st.sound.status(chime) != 0});
 }
 
+void applyAdvice(Cab s) {
+  DrivingState& st = s.st;
+  std::string code = composeAdvice(s);
+  if (code == st.lastAdviceCode) return;
+  st.lastAdviceCode = code;
+  if (code.empty()) {
+    st.text(kAdviceText).clear();
+  } else if (code[0] == '0') {
+    st.text(kAdviceText) = code.substr(1);
+  } else if (code[0] == '1' || code[0] == '2') {
+    st.sound.loadAndPlay(eventChannel(st), st.programFolder + code.substr(1), code[0] == '2');
+  }
+  st.decodedFrame = st.videoFrame - 1;
+}
+
 }  // namespace rv

@@ -396,4 +396,10 @@ void Timecheck(Cab s, int mode) {
   }
 }
 
+void blinkLimitSign(DrivingState& st) {
+  if (st.limitSignBlink != 1) return;
+  ShownPattern& sign = st.display.limitSign;
+  sign.shown = blinkVisibility(st.tickCount, sign.shown);
+}
+
 }  // namespace rv

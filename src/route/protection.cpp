@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dynamics/engine.h"
 #include "dynamics/handles.h"
 #include "route/route_tick.h"
 #include "state/channels.h"
@@ -565,6 +566,23 @@ void atsReset(Cab s) {
   logProtection(st, "ATS復帰");
   markAllDelays(st);
   masconupdate(s);
+}
+
+void updateOtherLamps(Cab s) {
+  DrivingState& st = s.st;
+  auto& d = st.display;
+  d.setOther(6, true);
+  if (RoundHalfAway(st.speedKmh) == 0 && st.bcTrailer < 200) {
+    d.setOther(7, blinkVisibility(st.tickCount, d.other(7)));
+  } else {
+    d.setOther(7, false);
+  }
+  d.setOther(5, st.veh.atsType == AtsType::Pattern);
+  engineStallCheck(s);
+  d.setOther(3, st.engineState == 1 || st.engineState == -1 || st.engineState == -2);
+  engineStartStop(s);
+  updateRollBackProtection(s);
+  updateProtectionBrakeLamp(s);
 }
 
 }  // namespace rv

@@ -9,6 +9,7 @@
 namespace rv {
 
 class RandomSource;
+class UiPort;
 
 void updateGradientAverage(Cab s);  // gradient averaged over the train length
 // For a train just placed on the line: the gradient under every car from the "[Slope]" rows,
@@ -60,5 +61,27 @@ void Timecheck(Cab s, int mode);
 // Train protection confirm ("space") and reset ("r"). Confirm returns false when refused.
 bool atsConfirm(Cab s);
 void atsReset(Cab s);
+
+// The section's maximum speed and its text, from the station the train has passed last.
+void updateSectionMaxSpeed(DrivingState& st);
+// Counts the ticks the doors take to close.
+void countDoorClosingTicks(DrivingState& st);
+// The doors are closed once their sounds have ended: the pilot lamp lights, the departure
+// signal sounds and the station counts as passed.
+void detectDoorsClosed(Cab s);
+// The stop request lamp lights after the announcement's wait.
+void updateStopRequestLamp(DrivingState& st);
+// Doors open above 5 km/h close; at an end of the line the emergency brake holds the train and
+// the driver is told once.
+void closeDoorsWhenMoving(Cab s, UiPort& ui);
+// The overrun dialog is offered once per overrun.
+void offerOverrun(DrivingState& st, UiPort& ui);
+// The speed-limit sign blinks while it asks to.
+void blinkLimitSign(DrivingState& st);
+// The [Others] lamps, the engine's stall check and start/stop sequence, the roll-back protection
+// and the protection brake lamp.
+void updateOtherLamps(Cab s);
+// The advice: a text, or a sound played once or looping.
+void applyAdvice(Cab s);
 
 }  // namespace rv

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dynamics/handles.h"
 #include "platform/random.h"
+#include "platform/ui_port.h"
 #include "route/route_tick.h"
 #include "state/channels.h"
 
@@ -415,6 +417,71 @@ void updateStopLines(DrivingState& st) {
     line.set = true;
     line.y = RoundHalfAway(H - m / (m + P) * Q);
   }
+}
+
+void updateSectionMaxSpeed(DrivingState& st) {
+  const auto& stations = st.route.stations;
+  for (int i = 0; i + 1 < stations.count(); ++i) {
+    if (stations[i].position <= st.positionCm && st.positionCm < stations[i + 1].position) {
+      st.sectionMaxSpeed = stations[i].maxspeed;
+      st.text(kMaxSpeedText) = "最高" + std::to_string(st.sectionMaxSpeed);
+    }
+  }
+}
+
+void countDoorClosingTicks(DrivingState& st) {
+  if (st.doorsNotClosed == 1 && st.doorsOpen == 0) {
+    ++st.doorClosingTicks;
+  } else if (st.doorsNotClosed == 0 && st.doorsOpen == 0) {
+    st.doorClosingTicks = 0;
+  }
+}
+
+void detectDoorsClosed(Cab s) {
+  DrivingState& st = s.st;
+  int open = vehicleChannel(st, st.veh.soundDoorOpen);
+  int close = vehicleChannel(st, st.veh.soundDoorClose);
+  // The door pilot lamp is dark exactly while the doors are not closed. A vehicle without the
+  // lamp reads as dark on the same terms, so that its closing completes too (and only once).
+  const bool lampDark = !st.display.lamp(PanelLamp::Door);
+  if (st.doorsOpen == 0 && st.sound.status(open) == 0 && st.sound.status(close) == 0 && lampDark) {
+    st.display.setLamp(PanelLamp::Door, true);
+    st.doorsNotClosed = 0;
+    startSound(st.sound, vehicleChannel(st, st.veh.soundDepSign));
+    ++st.stationsPassed;
+    s.callouts.queueClip(19);
+    s.callouts.stationEvent(3);
+  }
+}
+
+void updateStopRequestLamp(DrivingState& st) {
+  if (st.manualAnnounceIndex >= 1 && st.stopRequestPending == 1) {
+    int wait = 3 * st.route.stations.get(st.manualAnnounceIndex - 1).time;
+    if (st.clockTicks > static_cast<int64_t>(st.stopRequestTicks) + wait) {
+      st.display.setOther(4, true);
+      st.stopRequestPending = 0;
+    }
+  }
+}
+
+void closeDoorsWhenMoving(Cab s, UiPort& ui) {
+  DrivingState& st = s.st;
+  if (std::fabs(st.speedKmh) > 5 && st.doorsOpen == 1 && st.doorsNotClosed == 1) {
+    Door_operate(s);
+  }
+  // At an end of the line: the emergency brake holds the train, and the driver is told once.
+  if (st.lineEndReached == 1 && st.lineEndReported == 0) {
+    st.lineEndReported = 1;
+    emergencyBrake(s, st.veh.handleType == HandleType::OneHandle);
+    ui.showMessage("線路の終端に達しました。非常ブレーキをかけました。");
+  }
+}
+
+void offerOverrun(DrivingState& st, UiPort& ui) {
+  if (st.overrunStation < 0 || st.overrunOffered) return;
+  st.overrunOffered = 1;
+  const StationData* station = st.route.stations.at(st.overrunStation);
+  ui.offerOverrunRetry(station ? station->Name : std::string());
 }
 
 }  // namespace rv

@@ -70,10 +70,6 @@ class DrivingSession : public SessionData {
   void start1Click();
   // Ends the run when the window is asked to close: stops everything, writes the options back.
   void FormCloseQuery();
-  // Clock text and analog clock hands for a clock value.
-  void timecalc(int32_t clockTicks);
-  // Writes the display texts into the window's labels (when texts are shown in labels).
-  void updateLabels();
 
   // What the windows ask of the run. The windows forward a menu choice or a button and the
   // session changes the state; the headless runner's script uses the same commands.
@@ -117,24 +113,9 @@ class DrivingSession : public SessionData {
   }
   void reportTickError(const std::string& message);
 
-  // Steps the tick defines itself.
-  void updateAtsWarningSound();
-  void updateSectionMaxSpeed();
-  void resetPrecedingTrainAtEnd();
-  void updateSpeedTexts();
-  void detectDoorsClosed();
-  void updatePanelLamps();
-  void blinkLimitSign();
-  void smoothGauges();
-  void updateOtherLamps();
-  void updateCaption();
-  void updateStopRequestLamp();
-  void closeDoorsWhenMoving();
-  void applyAdvice();
+  // The tick's hand-overs to the windows: a failing call-out clip is told, the auxiliary windows
+  // get what the tick computed for them.
   void playCallouts();
-  // Offers the overrun dialog once for a station the run report noted.
-  void offerOverrun();
-  void countDoorClosingTicks();
   void updateSimpleCab();
   void updateValueDisplay();
   void updateValueGrids();

@@ -7,8 +7,10 @@
 #include "controls/game_controller.h"
 #include "dynamics/brakes.h"
 #include "dynamics/engine.h"
+#include "dynamics/gauges.h"
 #include "dynamics/handles.h"
 #include "dynamics/motion.h"
+#include "dynamics/preceding_train.h"
 #include "platform/text_file.h"
 #include "route/route_tick.h"
 #include "route/run_report.h"
@@ -16,26 +18,10 @@
 #include "sound/sound_tick.h"
 #include "state/channels.h"
 #include "view/aux_window_contents.h"
+#include "view/cab_presenter.h"
 #include "view/video_frames.h"
 
 namespace rv {
-
-namespace {
-
-constexpr const char* kAppTitle = "鉄道運転シミュレータ";
-
-std::string format1(const char* fmt, double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, fmt, v);
-  return buf;
-}
-
-std::string twoDigits(int v) {
-  std::string s = std::to_string(v);
-  return s.size() == 1 ? "0" + s : s;
-}
-
-}  // namespace
 
 void DrivingSession::Timer1Timer() {
   // A failing step shows one message box; no tick runs while it is open.
@@ -62,7 +48,7 @@ void DrivingSession::Timer1Timer() {
   if (endedEarly) return;  // an early end skips the label update
   if (completed) lastTickError_.clear();
   step(static_cast<int>(tickSteps().size()) + 1);
-  updateLabels();
+  presentLabels(st, ui());
 }
 
 void DrivingSession::reportTickError(const std::string& message) {
@@ -84,20 +70,20 @@ const std::vector<TickStep>& DrivingSession::tickSteps() {
   constexpr auto kBuilt = TickStep::Built;
   // Steps return false when the tick must end at once (its labels are not updated then).
   static const std::vector<TickStep> steps = {
-      {"ATS warning sound", kBuilt, "", [](S& s) { return s.updateAtsWarningSound(), true; }},
-      {"section maximum speed", kBuilt, "", [](S& s) { return s.updateSectionMaxSpeed(), true; }},
+      {"ATS warning sound", kBuilt, "", [](S& s) { return updateAtsWarningSound(s.st), true; }},
+      {"section maximum speed", kBuilt, "", [](S& s) { return updateSectionMaxSpeed(s.st), true; }},
       {"preceding train reset", kBuilt, "",
-       [](S& s) { return s.resetPrecedingTrainAtEnd(), true; }},
+       [](S& s) { return resetPrecedingTrainAtEnd(s.st), true; }},
       {"tick count", kBuilt, "", [](S& s) { return ++s.st.tickCount, true; }},
       {"speed and remaining-distance texts", kBuilt, "",
-       [](S& s) { return s.updateSpeedTexts(), true; }},
+       [](S& s) { return updateSpeedTexts(s.st), true; }},
       {"brake squeak sound", kBuilt, "", [](S& s) { return updateBrakeSqueak(s.cab()), true; }},
-      {"doors closed", kBuilt, "", [](S& s) { return s.detectDoorsClosed(), true; }},
-      {"panel lamps", kBuilt, "", [](S& s) { return s.updatePanelLamps(), true; }},
-      {"speed-limit sign blinking", kBuilt, "", [](S& s) { return s.blinkLimitSign(), true; }},
-      {"clock", kBuilt, "", [](S& s) { return s.timecalc(s.st.clockTicks), true; }},
+      {"doors closed", kBuilt, "", [](S& s) { return detectDoorsClosed(s.cab()), true; }},
+      {"panel lamps", kBuilt, "", [](S& s) { return updatePanelLamps(s.st), true; }},
+      {"speed-limit sign blinking", kBuilt, "", [](S& s) { return blinkLimitSign(s.st), true; }},
+      {"clock", kBuilt, "", [](S& s) { return showClock(s.st, s.st.clockTicks), true; }},
       {"brake sounds", kBuilt, "", [](S& s) { return updateBrakeSounds(s.cab()), true; }},
-      {"gauge smoothing", kBuilt, "", [](S& s) { return s.smoothGauges(), true; }},
+      {"gauge smoothing", kBuilt, "", [](S& s) { return smoothGauges(s.st), true; }},
       {"compressor", kBuilt, "", [](S& s) { return updateCompressor(s.cab()), true; }},
       {"lineside sounds", kBuilt, "", [](S& s) { return updateLinesideSounds(s.cab()), true; }},
       {"gradient averaging", kBuilt, "", [](S& s) { return updateGradientAverage(s.cab()), true; }},
@@ -119,7 +105,7 @@ const std::vector<TickStep>& DrivingSession::tickSteps() {
       {"running sounds and door-closing counter", kBuilt, "",
        [](S& s) {
          updateRunningSounds(s.cab());
-         s.countDoorClosingTicks();
+         countDoorClosingTicks(s.st);
          return true;
        }},
       {"video switches", kBuilt, "", [](S& s) { return updateMovieSwitches(s.playback()); }},
@@ -127,7 +113,7 @@ const std::vector<TickStep>& DrivingSession::tickSteps() {
       {"simplified control window", kBuilt, "", [](S& s) { return s.updateSimpleCab(), true; }},
       {"guidance texts", kBuilt, "", [](S& s) { return updateGuidanceTexts(s.cab()), true; }},
       {"other lamps, engine, roll-back protection", kBuilt, "",
-       [](S& s) { return s.updateOtherLamps(), true; }},
+       [](S& s) { return updateOtherLamps(s.cab()), true; }},
       {"tunnels", kBuilt, "", [](S& s) { return updateTunnel(s.cab()), true; }},
       {"door side lamps and notch step sound", kBuilt, "",
        [](S& s) {
@@ -135,16 +121,16 @@ const std::vector<TickStep>& DrivingSession::tickSteps() {
          playNotchStepSound(s.cab());
          return true;
        }},
-      {"window caption", kBuilt, "", [](S& s) { return s.updateCaption(), true; }},
+      {"window caption", kBuilt, "", [](S& s) { return presentCaption(s.st, s.ui()), true; }},
       {"value display", kBuilt, "", [](S& s) { return s.updateValueDisplay(), true; }},
-      {"stop request lamp", kBuilt, "", [](S& s) { return s.updateStopRequestLamp(), true; }},
+      {"stop request lamp", kBuilt, "", [](S& s) { return updateStopRequestLamp(s.st), true; }},
       {"automatic door closing and the end of the line", kBuilt, "",
-       [](S& s) { return s.closeDoorsWhenMoving(), true; }},
-      {"advice", kBuilt, "", [](S& s) { return s.applyAdvice(), true; }},
+       [](S& s) { return closeDoorsWhenMoving(s.cab(), s.ui()), true; }},
+      {"advice", kBuilt, "", [](S& s) { return applyAdvice(s.cab()), true; }},
       {"run report and overrun", kBuilt, "",
        [](S& s) {
          updateRunReport(s.st);
-         s.offerOverrun();
+         offerOverrun(s.st, s.ui());
          return true;
        }},
       {"game controller and call-out queue", kBuilt, "",
@@ -165,14 +151,6 @@ bool DrivingSession::runTickSteps() {
     if (!steps[i].run(*this)) return false;
   }
   return true;
-}
-
-void DrivingSession::countDoorClosingTicks() {
-  if (st.doorsNotClosed == 1 && st.doorsOpen == 0) {
-    ++st.doorClosingTicks;
-  } else if (st.doorsNotClosed == 0 && st.doorsOpen == 0) {
-    st.doorClosingTicks = 0;
-  }
 }
 
 void DrivingSession::playCallouts() {
@@ -210,196 +188,6 @@ void DrivingSession::updateValueGrids() {
     presentSounds();
     showValueGrids(composeValueGrids(st));
   }
-}
-
-void DrivingSession::updateAtsWarningSound() {
-  int ch = vehicleChannel(st, st.veh.soundAtsWarn);
-  if (st.atsOn == 0 && st.options.optAts == 0 && st.powerHandle >= 2) {
-    if (st.sound.status(ch) == 0) st.sound.loopPlay(ch);
-  } else if (st.sound.status(ch) != 0) {
-    st.sound.stop(ch);
-  }
-}
-
-void DrivingSession::updateSectionMaxSpeed() {
-  const auto& stations = st.route.stations;
-  for (int i = 0; i + 1 < stations.count(); ++i) {
-    if (stations[i].position <= st.positionCm && st.positionCm < stations[i + 1].position) {
-      st.sectionMaxSpeed = stations[i].maxspeed;
-      st.text(kMaxSpeedText) = "最高" + std::to_string(st.sectionMaxSpeed);
-    }
-  }
-}
-
-void DrivingSession::resetPrecedingTrainAtEnd() {
-  if (st.precedingTrainFrame > st.route.preTrainEndFrame) st.precedingTrainFrame = 0;
-}
-
-void DrivingSession::updateSpeedTexts() {
-  st.text(kSpeedText) = format1("%5.1f", st.speedKmh) + " km/h";
-  double r = std::fabs(st.remainingCm);
-  const char* fmt = r > 1000 ? "%5.0f" : r <= 500 ? "%5.2f" : "%5.1f";
-  st.text(kRemainingText) = format1(fmt, st.remainingCm / 100.0) + " m";
-}
-
-void DrivingSession::detectDoorsClosed() {
-  int open = vehicleChannel(st, st.veh.soundDoorOpen);
-  int close = vehicleChannel(st, st.veh.soundDoorClose);
-  // The door pilot lamp is dark exactly while the doors are not closed. A vehicle without the
-  // lamp reads as dark on the same terms, so that its closing completes too (and only once).
-  const bool lampDark = !st.display.lamp(PanelLamp::Door);
-  if (st.doorsOpen == 0 && st.sound.status(open) == 0 && st.sound.status(close) == 0 && lampDark) {
-    st.display.setLamp(PanelLamp::Door, true);
-    st.doorsNotClosed = 0;
-    startSound(st.sound, vehicleChannel(st, st.veh.soundDepSign));
-    ++st.stationsPassed;
-    callouts().queueClip(19);
-    callouts().stationEvent(3);
-  }
-}
-
-void DrivingSession::updatePanelLamps() {
-  auto& d = st.display;
-  d.setLamp(PanelLamp::Power, st.driveState == 2);
-  d.setLamp(PanelLamp::Gen, st.driveState == 1);
-  if (doorsAllowTraction(st)) {
-    d.setLamp(PanelLamp::Ele,
-              st.powerNotch >= 1 || (serviceBrakeApplied(st) && st.elecBrakeCurrent > 0));
-  }
-  // The resistor-step lamp: the current row is neither the first nor the last, and its current
-  // differs from the next row's.
-  const auto& rows = st.veh.currentCurveP;
-  bool fin = false;
-  if (st.currentPRow > 0 && st.currentPRow < rows.count() - 1) {
-    fin = rows[st.currentPRow].coeffK != rows[st.currentPRow + 1].coeffK;
-  }
-  d.setLamp(PanelLamp::Fin, fin);
-  d.setLamp(PanelLamp::Air, serviceBrakeApplied(st));
-  d.setLamp(PanelLamp::Const, st.constSpeedActive == 1);
-}
-
-void DrivingSession::blinkLimitSign() {
-  if (st.limitSignBlink != 1) return;
-  ShownPattern& sign = st.display.limitSign;
-  sign.shown = blinkVisibility(st.tickCount, sign.shown);
-}
-
-void DrivingSession::timecalc(int32_t clockTicks) {
-  int h = clockTicks / 108000;
-  int s = clockTicks / 30 - 3600 * h;
-  int m = s / 60;
-  int seconds = s - 60 * m;
-  if (seconds == st.lastClockSeconds) return;
-  st.lastClockSeconds = seconds;
-  st.text(kClockText) = twoDigits(h) + ":" + twoDigits(m) + ":" + twoDigits(seconds);
-  const auto& g = st.veh.clockGeometry;
-  if (g[0] > 0 && g[1] > 0) {
-    const int r = g[2];
-    auto end = [](double degrees, double length, int& x, int& y) {
-      double t = degrees * M_PI / 180.0;
-      x = saturateToInt32(25 + int64_t{Round(std::sin(t) * length)});
-      y = saturateToInt32(25 - int64_t{Round(std::cos(t) * length)});
-    };
-    auto& hands = st.clockHands;
-    end(m * 0.5 + h * 30, RoundHalfAway(0.6 * r), hands.hourX, hands.hourY);
-    end(seconds * 0.1 + m * 6, r, hands.minuteX, hands.minuteY);
-    end(seconds * 6, r, hands.secondX, hands.secondY);
-    ++hands.version;
-  }
-}
-
-void DrivingSession::smoothGauges() {
-  if (st.lineVoltageShown != st.lineVoltage) {
-    if (st.lineVoltageShown > st.lineVoltage) st.lineVoltageShown -= 250;
-    if (st.lineVoltageShown < st.lineVoltage) st.lineVoltageShown += 250;
-  }
-  updateBrakeCommandGauge(st);
-}
-
-void DrivingSession::updateOtherLamps() {
-  auto& d = st.display;
-  d.setOther(6, true);
-  if (RoundHalfAway(st.speedKmh) == 0 && st.bcTrailer < 200) {
-    d.setOther(7, blinkVisibility(st.tickCount, d.other(7)));
-  } else {
-    d.setOther(7, false);
-  }
-  d.setOther(5, st.veh.atsType == AtsType::Pattern);
-  engineStallCheck(cab());
-  d.setOther(3, st.engineState == 1 || st.engineState == -1 || st.engineState == -2);
-  engineStartStop(cab());
-  updateRollBackProtection(cab());
-  updateProtectionBrakeLamp(cab());
-}
-
-void DrivingSession::updateCaption() {
-  if (ui().caption() == kAppTitle) ui().setCaption(boundedText(st.route.lineName, 100));
-}
-
-void DrivingSession::updateStopRequestLamp() {
-  if (st.manualAnnounceIndex >= 1 && st.stopRequestPending == 1) {
-    int wait = 3 * st.route.stations.get(st.manualAnnounceIndex - 1).time;
-    if (st.clockTicks > static_cast<int64_t>(st.stopRequestTicks) + wait) {
-      st.display.setOther(4, true);
-      st.stopRequestPending = 0;
-    }
-  }
-}
-
-void DrivingSession::closeDoorsWhenMoving() {
-  if (std::fabs(st.speedKmh) > 5 && st.doorsOpen == 1 && st.doorsNotClosed == 1) {
-    Door_operate(cab());
-  }
-  // At an end of the line: the emergency brake holds the train, and the driver is told once.
-  if (st.lineEndReached == 1 && st.lineEndReported == 0) {
-    st.lineEndReported = 1;
-    emergencyBrake(cab(), st.veh.handleType == HandleType::OneHandle);
-    ui().showMessage("線路の終端に達しました。非常ブレーキをかけました。");
-  }
-}
-
-void DrivingSession::offerOverrun() {
-  if (st.overrunStation < 0 || st.overrunOffered) return;
-  st.overrunOffered = 1;
-  const StationData* station = st.route.stations.at(st.overrunStation);
-  ui().offerOverrunRetry(station ? station->Name : std::string());
-}
-
-void DrivingSession::applyAdvice() {
-  std::string code = composeAdvice(cab());
-  if (code == st.lastAdviceCode) return;
-  st.lastAdviceCode = code;
-  if (code.empty()) {
-    st.text(kAdviceText).clear();
-  } else if (code[0] == '0') {
-    st.text(kAdviceText) = code.substr(1);
-  } else if (code[0] == '1' || code[0] == '2') {
-    st.sound.loadAndPlay(eventChannel(st), st.programFolder + code.substr(1), code[0] == '2');
-  }
-  st.decodedFrame = st.videoFrame - 1;
-}
-
-void DrivingSession::updateLabels() {
-  if (st.options.optMoji != 1) return;
-  auto& t = st.statusTexts;
-  UiPort& u = ui();
-  u.setLabelText(Label::Reverser, t[kReverserText]);
-  u.setLabelText(Label::Power, t[kPowerText]);
-  u.setLabelText(Label::Brake, t[kBrakeText]);
-  u.setLabelText(Label::Mode, t[kModeText]);
-  u.setLabelText(Label::Station, t[kStationText]);
-  u.setLabelText(Label::DoorSide,
-                 st.route.oneMan != 0 && st.route.oneMan2 == 1 ? t[kDoorSideText] : "");
-  u.setLabelText(Label::Clock, t[kClockText]);
-  u.setLabelText(Label::TrafficSignal, t[kTrafficSignalText]);
-  bool boarding = st.route.oneMan == 0 || (st.route.oneMan >= 1 && !t[kBoardingText].empty());
-  u.setLabelText(Label::Boarding, boarding ? t[kBoardingText] : t[kTrafficWaitText]);
-  u.setLabelText(Label::Guidance, t[kGuidanceText]);
-  u.setLabelText(Label::Speed, t[kSpeedText]);
-  u.setLabelText(Label::Remaining, t[kRemainingText]);
-  u.setLabelText(Label::FromStation, t[kFromStationText]);
-  u.setLabelText(Label::ToStation, t[kToStationText]);
-  u.setLabelText(Label::MaxSpeed, t[kMaxSpeedText] + " km/h");
 }
 
 }  // namespace rv

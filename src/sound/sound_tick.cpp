@@ -3,6 +3,7 @@
 #include "sound/callouts.h"
 #include "sound/lineside_sounds.h"
 #include "sound/running_sounds.h"
+#include "state/channels.h"
 
 namespace rv {
 
@@ -35,6 +36,15 @@ void updateLinesideSounds(Cab s) {
   updatePointSounds(s.st);
   updateAnnouncements(s.st);
   updateDopplerSounds(s.st);
+}
+
+void updateAtsWarningSound(DrivingState& st) {
+  int ch = vehicleChannel(st, st.veh.soundAtsWarn);
+  if (st.atsOn == 0 && st.options.optAts == 0 && st.powerHandle >= 2) {
+    if (st.sound.status(ch) == 0) st.sound.loopPlay(ch);
+  } else if (st.sound.status(ch) != 0) {
+    st.sound.stop(ch);
+  }
 }
 
 }  // namespace rv

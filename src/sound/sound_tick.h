@@ -13,4 +13,7 @@ void updateRunningSounds(Cab s);   // rail noise, motor and engine layers
 void playNotchStepSound(Cab s);    // the resistor-step sound
 // The call-out queue (kanko_queue_play, driverCallout for the Enter key): sound/callouts.h.
 
+// The warning that protection is off while powering (the option ATS).
+void updateAtsWarningSound(DrivingState& st);
+
 }  // namespace rv

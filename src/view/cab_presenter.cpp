@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/text_file.h"
 #include "state/route_data.h"
 
 namespace rv {
@@ -233,6 +234,34 @@ void drawCabTexts(DrivingState& st, CabView& view) {
   draw(kStationText, 0.01, Round(0.86 * H), small);
   draw(kClockText, 0.01, Round(0.92 * H), small);
   if (st.route.oneMan >= 1) draw(kDoorSideText, 0.15, Round(0.92 * H), small);
+}
+
+void presentLabels(const DrivingState& st, UiPort& ui) {
+  if (st.options.optMoji != 1) return;
+  auto& t = st.statusTexts;
+  UiPort& u = ui;
+  u.setLabelText(Label::Reverser, t[kReverserText]);
+  u.setLabelText(Label::Power, t[kPowerText]);
+  u.setLabelText(Label::Brake, t[kBrakeText]);
+  u.setLabelText(Label::Mode, t[kModeText]);
+  u.setLabelText(Label::Station, t[kStationText]);
+  u.setLabelText(Label::DoorSide,
+                 st.route.oneMan != 0 && st.route.oneMan2 == 1 ? t[kDoorSideText] : "");
+  u.setLabelText(Label::Clock, t[kClockText]);
+  u.setLabelText(Label::TrafficSignal, t[kTrafficSignalText]);
+  bool boarding = st.route.oneMan == 0 || (st.route.oneMan >= 1 && !t[kBoardingText].empty());
+  u.setLabelText(Label::Boarding, boarding ? t[kBoardingText] : t[kTrafficWaitText]);
+  u.setLabelText(Label::Guidance, t[kGuidanceText]);
+  u.setLabelText(Label::Speed, t[kSpeedText]);
+  u.setLabelText(Label::Remaining, t[kRemainingText]);
+  u.setLabelText(Label::FromStation, t[kFromStationText]);
+  u.setLabelText(Label::ToStation, t[kToStationText]);
+  u.setLabelText(Label::MaxSpeed, t[kMaxSpeedText] + " km/h");
+}
+
+void presentCaption(const DrivingState& st, UiPort& ui) {
+  static constexpr const char* kAppTitle = "鉄道運転シミュレータ";
+  if (ui.caption() == kAppTitle) ui.setCaption(boundedText(st.route.lineName, 100));
 }
 
 }  // namespace rv

@@ -5,6 +5,7 @@
 
 #include "platform/cab_view.h"
 #include "platform/sprite_scene.h"
+#include "platform/ui_port.h"
 #include "state/driving_state.h"
 
 namespace rv {
@@ -22,5 +23,10 @@ void presentCab(const DrivingState& st, SpriteScene& scene);
 // the advice when the texts are in the window's labels) and keeps their measured extents, which
 // centre the advice in the next frame.
 void drawCabTexts(DrivingState& st, CabView& view);
+
+// Writes the display texts into the window's labels (when the texts are shown in labels).
+void presentLabels(const DrivingState& st, UiPort& ui);
+// The window's caption becomes the line's name once the run has begun.
+void presentCaption(const DrivingState& st, UiPort& ui);
 
 }  // namespace rv

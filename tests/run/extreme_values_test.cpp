@@ -5,6 +5,7 @@
 
 #include <climits>
 
+#include "dynamics/gauges.h"
 #include "run/environment.h"
 #include "run/idle_step.h"
 #include "session_fixture.h"
@@ -62,12 +63,12 @@ TEST(ExtremeValues, ClockHandsOfTheLargestRadii) {
   f.st.veh.clockGeometry.set(1, 10);
   f.st.veh.clockGeometry.set(2, INT32_MAX);
   f.st.lastClockSeconds = -1;
-  f.session.timecalc(3 * 108000 + 15 * 30);  // the second hand points right
+  showClock(f.st, 3 * 108000 + 15 * 30);  // the second hand points right
   EXPECT_EQ(f.st.clockHands.secondX, INT32_MAX);
   EXPECT_EQ(f.st.clockHands.secondY, 25);
   f.st.veh.clockGeometry.set(2, INT32_MIN);
   f.st.lastClockSeconds = -1;
-  f.session.timecalc(3 * 108000);  // the second hand points up, with a negative length down
+  showClock(f.st, 3 * 108000);  // the second hand points up, with a negative length down
   EXPECT_EQ(f.st.clockHands.secondX, 25);
   EXPECT_EQ(f.st.clockHands.secondY, INT32_MAX);
 }

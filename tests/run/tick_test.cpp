@@ -4,6 +4,7 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "dynamics/gauges.h"
 #include "session_fixture.h"
 
 namespace rv {
@@ -142,7 +143,7 @@ TEST(Tick, ClockTextAndHands) {
                         {108000 * 13 + 30 * 61, "13:01:01"}};
   for (const auto& c : cases) {
     f.st.lastClockSeconds = -1;
-    f.session.timecalc(c.ticks);
+    showClock(f.st, c.ticks);
     EXPECT_EQ(f.st.statusTexts[kClockText], c.text);
   }
   // Hands only with an analog clock: 3:00:15 with r = 20.
@@ -150,7 +151,7 @@ TEST(Tick, ClockTextAndHands) {
   f.st.veh.clockGeometry.set(1, 10);
   f.st.veh.clockGeometry.set(2, 20);
   f.st.lastClockSeconds = -1;
-  f.session.timecalc(3 * 108000 + 15 * 30);
+  showClock(f.st, 3 * 108000 + 15 * 30);
   const auto& h = f.st.clockHands;
   EXPECT_EQ(h.hourX, 25 + 12);  // 90 degrees, length RoundHalfAway(12)
   EXPECT_EQ(h.hourY, 25);
@@ -159,7 +160,7 @@ TEST(Tick, ClockTextAndHands) {
   EXPECT_EQ(h.secondX, 25 + 20);  // 90 degrees
   EXPECT_EQ(h.secondY, 25);
   int version = h.version;
-  f.session.timecalc(3 * 108000 + 15 * 30 + 29);  // same second: nothing redrawn
+  showClock(f.st, 3 * 108000 + 15 * 30 + 29);  // same second: nothing redrawn
   EXPECT_EQ(f.st.clockHands.version, version);
 }
 
