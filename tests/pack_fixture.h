@@ -31,7 +31,7 @@ struct PackFixture : SessionFixture {
     c.vehicleFolder = dir.path() + "/";
     c.vehicleFileName = "train_fixture.dat";
     c.routeFileName = "line_fixture.dat";
-    return FormCreate(session, c);
+    return startRun(session, c);
   }
 };
 

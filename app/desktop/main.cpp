@@ -74,7 +74,7 @@ int run(const rv::DesktopArgs& args, int& quitSignal) {
   title.setAux(&aux);
   title.setAudio(&audio);
   aux.loadHelp();
-  if (!title.FormCreate()) return 1;
+  if (!title.startRun()) return 1;
   if (quitSignal != 0) return 0;  // it came while a message waited
   title.show();
   // RAILVANE_TIMING: when the title window was first painted.

@@ -96,12 +96,12 @@ void AutoDriver::act(DrivingSession& s, double nowMs) {
   // A key now and then: the vigilance device counts the time without driver input.
   if (nowMs >= nextKeyMs_) {
     nextKeyMs_ = nowMs + 20000;
-    if (st.atsAlarm == 0) AsciiDown(s, ' ');
+    if (st.atsAlarm == 0) typeChar(s, ' ');
   }
   // The bell: brake and confirm.
   if (st.atsAlarm == 1) {
     setBrake(s, std::max(brake_, std::min(3, fullService)));
-    AsciiDown(s, ' ');
+    typeChar(s, ' ');
     return;
   }
   const double v = st.speedKmh;

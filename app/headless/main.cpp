@@ -513,7 +513,7 @@ int run(rv::DrivingSession& session, const Args& args, const std::vector<rv::Scr
     return 1;
   }
   // The run starts at once, as the driving window starts it after its set-up.
-  session.start1Click();
+  session.togglePause();
 
   rv::RunOptions options;
   options.frameMs = args.frameMs;
@@ -691,7 +691,7 @@ int runMain(int argc, char** argv) {
   const size_t messagesBefore = ui.messages.size();
   std::optional<rv::LoadError> err;
   try {
-    err = rv::FormCreate(session, args.choice);
+    err = rv::startRun(session, args.choice);
   } catch (const std::exception& e) {
     err = rv::LoadError{{e.what()}, "", 0, "", ""};
   }

@@ -261,10 +261,10 @@ bool applyScriptEvent(DrivingSession& s, const ScriptEvent& e, std::string& erro
   } else if (c == "keyup") {
     releaseKey(s, *parseKeyName(e.args[0]));
   } else if (c == "char") {
-    AsciiDown(s, *parseCharName(e.args[0]));
+    typeChar(s, *parseCharName(e.args[0]));
   } else if (c == "serial") {
     // As the master controller sends it: the message, then a carriage return.
-    RxChar(s, e.args[0] + "\r");
+    receiveSerial(s, e.args[0] + "\r");
   } else if (c == "move") {
     // The Move menu's item "Sta" + K.
     const int station = std::stoi(e.args[0]);
@@ -275,7 +275,7 @@ bool applyScriptEvent(DrivingSession& s, const ScriptEvent& e, std::string& erro
               " is not in the Move menu; ignored";
       return false;
     }
-    StationClick(s, station);
+    moveToStation(s, station);
   } else if (c == "reload-speed-profile") {
     rereadSpeedProfile(s);  // the value display's "SU再読込"
   } else if (c == "option") {
@@ -283,9 +283,9 @@ bool applyScriptEvent(DrivingSession& s, const ScriptEvent& e, std::string& erro
   } else if (c == "freeze-speed") {
     s.toggleFreezeSpeed();  // the value display's button
   } else if (c == "save") {
-    S2Click(s, std::stoi(e.args[0]));
+    saveToSlot(s, std::stoi(e.args[0]));
   } else if (c == "load") {
-    L1Click(s, std::stoi(e.args[0]));
+    restoreFromSlot(s, std::stoi(e.args[0]));
   } else if (c == "controller") {
     if (!controller) {
       error = "script line " + std::to_string(e.line) +

@@ -30,7 +30,7 @@ void brakePosition(DrivingState& st, int n) {
 void releaseHoldingBrake(SessionData& s) {
   if (s.st.suppressLevel > 0 && s.st.powerHandle > 0) {
     s.st.suppressLevel = 0;
-    masconupdate(s.cab());
+    showHandlePositions(s.cab());
   }
 }
 
@@ -181,7 +181,7 @@ ControllerInputs readControllerInputs(const ControllerReading& raw) {
   return in;
 }
 
-void USBScan(SessionData& s) {
+void scanGameController(SessionData& s) {
   auto& st = s.st;
   auto& scan = s.controllerScan;
   const ControllerReading raw = s.pollController();
@@ -208,23 +208,24 @@ void USBScan(SessionData& s) {
     default:
       break;
   }
-  if (scan.debug1) {
+  if (scan.captionShowsController) {
     s.ui().setCaption("X:" + std::to_string(in.stickX) + " Y:" + std::to_string(in.stickY));
   }
   scan.lastInputSum = sum;
   if (st.powerHandle != powerBefore) {
     st.powerDelayPending = 1;
-    masconupdate(s.cab());
+    showHandlePositions(s.cab());
   }
   if (st.brakeHandle != brakeBefore) {
     markBrakeDelays(st);
-    masconupdate(s.cab());
+    showHandlePositions(s.cab());
   }
 }
 
 void chooseControllerType(SessionData& s, int type) {
-  static constexpr std::array<MenuItem, 4> kItems = {MenuItem::COM11, MenuItem::COM21,
-                                                     MenuItem::COM31, MenuItem::COM41};
+  static constexpr std::array<MenuItem, 4> kItems = {
+      MenuItem::NoController, MenuItem::ControllerKind1, MenuItem::ControllerKind2,
+      MenuItem::ControllerKind3};
   if (type < 0 || type >= static_cast<int>(kItems.size())) return;
   s.controllerScan.controllerType = type;
   for (int i = 0; i < static_cast<int>(kItems.size()); ++i) {
@@ -232,28 +233,28 @@ void chooseControllerType(SessionData& s, int type) {
   }
 }
 
-void COM11Click(SessionData& s) {
+void selectNoController(SessionData& s) {
   chooseControllerType(s, 0);
 }
-void COM21Click(SessionData& s) {
+void selectControllerKind1(SessionData& s) {
   chooseControllerType(s, 1);
 }
-void COM31Click(SessionData& s) {
+void selectControllerKind2(SessionData& s) {
   chooseControllerType(s, 2);
 }
-void COM41Click(SessionData& s) {
+void selectControllerKind3(SessionData& s) {
   chooseControllerType(s, 3);
 }
 
-void debug1Click(SessionData& s) {
+void toggleControllerCaption(SessionData& s) {
   auto& scan = s.controllerScan;
-  if (scan.debug1) {
-    scan.debug1 = false;
+  if (scan.captionShowsController) {
+    scan.captionShowsController = false;
     s.ui().setCaption(boundedText(s.st.route.lineName, 100));
   } else {
-    scan.debug1 = true;
+    scan.captionShowsController = true;
   }
-  s.ui().setMenuChecked(MenuItem::debug1, scan.debug1);
+  s.ui().setMenuChecked(MenuItem::ControllerCaption, scan.captionShowsController);
 }
 
 }  // namespace rv

@@ -1,6 +1,6 @@
 // Game controllers: the Controller menu's four kinds, and the scan that turns the first
 // controller's axes and buttons into handle positions, reverser positions and key presses. The
-// tick calls USBScan once per tick while a kind other than 0 is chosen.
+// tick calls scanGameController once per tick while a kind other than 0 is chosen.
 #pragma once
 
 #include <cstdint>
@@ -26,14 +26,14 @@ struct ControllerInputs {
 ControllerInputs readControllerInputs(const ControllerReading& raw);
 
 // One scan: acts only when the sum of the inputs changed since the last scan.
-void USBScan(SessionData& s);
+void scanGameController(SessionData& s);
 
 // The Controller menu: the four exclusive kinds and the debug caption item.
-void COM11Click(SessionData& s);
-void COM21Click(SessionData& s);
-void COM31Click(SessionData& s);
-void COM41Click(SessionData& s);
-void debug1Click(SessionData& s);
+void selectNoController(SessionData& s);
+void selectControllerKind1(SessionData& s);
+void selectControllerKind2(SessionData& s);
+void selectControllerKind3(SessionData& s);
+void toggleControllerCaption(SessionData& s);
 // Chooses kind 0 ... 3 as its menu item does (other values choose nothing).
 void chooseControllerType(SessionData& s, int type);
 

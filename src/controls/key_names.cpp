@@ -74,13 +74,13 @@ std::optional<NamedKey> parseKeyName(const std::string& raw) {
 
 void pressKey(SessionData& s, const NamedKey& k) {
   if (k.key != Key::None) s.heldKeys.set(k.key, true);
-  keydowns(s, k.key, k.shift);
-  if (k.typed) AsciiDown(s, k.typed);
+  handleKeyDown(s, k.key, k.shift);
+  if (k.typed) typeChar(s, k.typed);
 }
 
 void releaseKey(SessionData& s, const NamedKey& k) {
   if (k.key != Key::None) s.heldKeys.set(k.key, false);
-  keyups(s, k.key, k.shift);
+  handleKeyUp(s, k.key, k.shift);
 }
 
 }  // namespace rv

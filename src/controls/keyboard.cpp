@@ -109,7 +109,7 @@ void handleSounds(SessionData& s) {
 
 }  // namespace
 
-void AsciiDown(SessionData& s, char key) {
+void typeChar(SessionData& s, char key) {
   auto& st = s.st;
   const auto& v = st.veh;
   if (st.ebDeviceEmergency == 0 && key != 13) {
@@ -180,7 +180,7 @@ void AsciiDown(SessionData& s, char key) {
     default:
       break;
   }
-  masconupdate(s.cab());
+  showHandlePositions(s.cab());
   switch (key) {
     case '3':
       if (v.horn4Parts.get(0) == 0) {
@@ -207,7 +207,7 @@ void AsciiDown(SessionData& s, char key) {
     }
     case 'd':
     case '7':
-      if (st.route.oneMan >= 1) Door_operate(s.cab());
+      if (st.route.oneMan >= 1) operateDoors(s.cab());
       break;
     case 'r':
       atsReset(s.cab());
@@ -233,7 +233,7 @@ void AsciiDown(SessionData& s, char key) {
     case 'x':
       if (v.engineType == EngineType::DieselRailcar && v.gearType == GearType::Manual) {
         st.gearLever = key == 'w' ? 2 : key == 's' ? 0 : 1;
-        masconupdate(s.cab());
+        showHandlePositions(s.cab());
       } else if (v.engineType == EngineType::ElectricCar && v.suppressCount() > 0) {
         if (key == 's') suppressDown(s.cab());
         if (key == 'x') suppressUp(s.cab());
@@ -248,7 +248,7 @@ void AsciiDown(SessionData& s, char key) {
   st.brakeHandlePrev = st.brakeHandle;
 }
 
-void keydowns(SessionData& s, Key key, bool shift) {
+void handleKeyDown(SessionData& s, Key key, bool shift) {
   auto& st = s.st;
   const auto& v = st.veh;
   switch (key) {
@@ -337,7 +337,7 @@ void keydowns(SessionData& s, Key key, bool shift) {
   }
 }
 
-void keyups(SessionData& s, Key key, bool) {
+void handleKeyUp(SessionData& s, Key key, bool) {
   if (key == Key::F2) s.st.engineSwitch = 0;
   if (key == Key::F4) s.st.notchingCurrentBoost = 0;
 }

@@ -1,5 +1,5 @@
-// The keyboard: typed characters (AsciiDown), keys going down and up (keydowns, keyups), the
-// mouse wheel, and the keys that are held (polled once per displayed frame).
+// The keyboard: typed characters (typeChar), keys going down and up (handleKeyDown, handleKeyUp),
+// the mouse wheel, and the keys that are held (polled once per displayed frame).
 #pragma once
 
 #include "state/keys.h"
@@ -9,10 +9,10 @@ namespace rv {
 class SessionData;
 
 // A typed character.
-void AsciiDown(SessionData& s, char key);
+void typeChar(SessionData& s, char key);
 // A key going down, with Shift as the only modifier held (shift) or not.
-void keydowns(SessionData& s, Key key, bool shift);
-void keyups(SessionData& s, Key key, bool shift);
+void handleKeyDown(SessionData& s, Key key, bool shift);
+void handleKeyUp(SessionData& s, Key key, bool shift);
 // The mouse wheel: towards the user (WheelD) and away (WheelU). Both post characters.
 void WheelD(SessionData& s);
 void WheelU(SessionData& s);

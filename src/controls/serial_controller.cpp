@@ -32,8 +32,8 @@ std::string shownMessage(const std::string& text) {
 
 }  // namespace
 
-void RxChar(SessionData& s, std::string_view chunk) {
-  std::string& pending = s.RxResult;
+void receiveSerial(SessionData& s, std::string_view chunk) {
+  std::string& pending = s.serialReceived;
   for (char c : chunk) {
     if (c == '\n') continue;
     pending += c;
@@ -69,20 +69,20 @@ void parseMasconMessage(SessionData& s, const std::string& message) {
     st.powerHandle = 0;
     markAllDelays(st);
     st.brakeHandle = 0;
-    masconupdate(s.cab());
+    showHandlePositions(s.cab());
   }
   for (int i = 7; i <= 15; ++i) {
     if (is(i)) setBrakePosition(s.cab(), i - 6);
   }
   if (st.suppressLevel > 0 && st.powerHandle > 0) {
     st.suppressLevel = 0;
-    masconupdate(s.cab());
+    showHandlePositions(s.cab());
   }
   // The reverser is set directly while standing: no interlock, no sound.
   for (int i = 16; i <= 18; ++i) {
     if (is(i) && std::fabs(st.speedKmh) <= 1) {
       st.reverser = 17 - i;
-      masconupdate(s.cab());
+      showHandlePositions(s.cab());
     }
   }
   if (is(19)) s.postChar(' ');

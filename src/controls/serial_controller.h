@@ -18,7 +18,7 @@ inline constexpr size_t kMaxShownSerialChars = 32;
 
 // Bytes received from the port (any number, any split). Every message completed by a carriage
 // return is dispatched, in order; line feeds are ignored.
-void RxChar(SessionData& s, std::string_view chunk);
+void receiveSerial(SessionData& s, std::string_view chunk);
 
 // One complete message, carriage return included.
 void parseMasconMessage(SessionData& s, const std::string& message);

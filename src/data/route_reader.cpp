@@ -164,7 +164,7 @@ class RouteReader {
     }
     if (labelled("[KankoSound2]")) {
       int k = 0;
-      readRows(d_.calloutClips, [&] { return Kanko{k++, r_.currentLine}; });
+      readRows(d_.calloutClips, [&] { return CalloutClipFile{k++, r_.currentLine}; });
     }
     if (labelled("[Sound]")) {
       readRows(

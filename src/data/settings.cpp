@@ -150,7 +150,7 @@ void loadOptions(KeyValueStore& store, Options& o) {
     const char* name;
     int Options::*target;
     int fallback;
-  } options[] = {{"Kanko", &Options::optKanko, 0},
+  } options[] = {{"Kanko", &Options::optCallouts, 0},
                  {"Information", &Options::optInformation, 0},
                  {"ATS", &Options::optAts, 0},
                  {"Tunnel", &Options::optTunnel, 0},
@@ -162,7 +162,7 @@ void loadOptions(KeyValueStore& store, Options& o) {
 }
 
 bool saveOptions(KeyValueStore& store, const Options& o) {
-  return store.write(kOptionsKey, {{"Kanko", o.optKanko},
+  return store.write(kOptionsKey, {{"Kanko", o.optCallouts},
                                    {"Information", o.optInformation},
                                    {"ATS", o.optAts},
                                    {"Tunnel", o.optTunnel},

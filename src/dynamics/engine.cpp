@@ -120,12 +120,12 @@ void updateGearbox(Cab s) {
         st.engineRow != st.gearLever && st.gearShiftTimer == 0 && st.atsEmergency == 0 &&
         st.ebDeviceEmergency == 0) {
       st.clutchOut = 1;
-      masconupdate(s);
+      showHandlePositions(s);
     } else if (st.clutchOut == 0 && st.engineRow != 0 && st.powerNotch == 0 &&
                st.gearShiftTimer == 0) {
       st.engineRow = 0;
       st.clutchOut = 2;
-      masconupdate(s);
+      showHandlePositions(s);
     }
   }
 
@@ -139,7 +139,7 @@ void updateGearbox(Cab s) {
       if (st.clutchOut == 2) st.engineRow = 0;
       st.display.gear.pattern = st.engineRow;
       st.clutchOut = 0;
-      masconupdate(s);
+      showHandlePositions(s);
     }
   }
 }

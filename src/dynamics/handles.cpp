@@ -115,7 +115,7 @@ void setReverser(Cab s, int p) {
     }
     st.reverser = p;
   }
-  masconupdate(s);
+  showHandlePositions(s);
 }
 
 void powerStep(Cab s) {
@@ -128,7 +128,7 @@ void powerStep(Cab s) {
   }
   if (st.suppressLevel > 0 && st.powerHandle > 0) st.suppressLevel = 0;
   markAllDelays(st);
-  masconupdate(s);
+  showHandlePositions(s);
 }
 
 void brakeStep(Cab s) {
@@ -136,7 +136,7 @@ void brakeStep(Cab s) {
   stepBrakeApply(st, true);
   stepPowerDown(st);
   markAllDelays(st);
-  masconupdate(s);
+  showHandlePositions(s);
 }
 
 void powerUp(Cab s) {
@@ -144,13 +144,13 @@ void powerUp(Cab s) {
   stepPowerUp(st);
   if (st.suppressLevel > 0 && st.powerHandle > 0) st.suppressLevel = 0;
   st.powerDelayPending = 1;
-  masconupdate(s);
+  showHandlePositions(s);
 }
 
 void powerDown(Cab s) {
   stepPowerDown(s.st);
   s.st.powerDelayPending = 1;
-  masconupdate(s);
+  showHandlePositions(s);
 }
 
 void brakeRelease(Cab s) {
@@ -161,13 +161,13 @@ void brakeRelease(Cab s) {
     if (st.veh.holdMode == 1 && st.brakeHandle == 0) st.holdPosition = 1;
   }
   markBrakeDelays(st);
-  masconupdate(s);
+  showHandlePositions(s);
 }
 
 void brakeApply(Cab s) {
   stepBrakeApply(s.st, false);
   markBrakeDelays(s.st);
-  masconupdate(s);
+  showHandlePositions(s);
 }
 
 void emergencyBrake(Cab s, bool resetPower) {
@@ -180,7 +180,7 @@ void emergencyBrake(Cab s, bool resetPower) {
   } else {
     markBrakeDelays(st);
   }
-  masconupdate(s);
+  showHandlePositions(s);
 }
 
 void neutralAll(Cab s) {
@@ -189,7 +189,7 @@ void neutralAll(Cab s) {
   st.brakeHandle = 0;
   st.holdPosition = 0;
   markAllDelays(st);
-  masconupdate(s);
+  showHandlePositions(s);
 }
 
 void setPowerPosition(Cab s, int n) {
@@ -197,7 +197,7 @@ void setPowerPosition(Cab s, int n) {
   st.powerHandle = clampHandlePosition(st.veh, n, st.veh.brakeNotchCount, st.powerMode);
   st.brakeHandle = 0;
   markAllDelays(st);
-  masconupdate(s);
+  showHandlePositions(s);
 }
 
 void setBrakePosition(Cab s, int n) {
@@ -205,7 +205,7 @@ void setBrakePosition(Cab s, int n) {
   st.powerHandle = 0;
   st.brakeHandle = clampHandlePosition(st.veh, -n, st.veh.brakeNotchCount, 0);
   markAllDelays(st);
-  masconupdate(s);
+  showHandlePositions(s);
 }
 
 void suppressUp(Cab s) {
@@ -217,12 +217,12 @@ void suppressUp(Cab s) {
       st.powerDelayPending = 1;
     }
   }
-  masconupdate(s);
+  showHandlePositions(s);
 }
 
 void suppressDown(Cab s) {
   if (s.st.suppressLevel > 0) --s.st.suppressLevel;
-  masconupdate(s);
+  showHandlePositions(s);
 }
 
 void requestConstSpeed(Cab s) {
@@ -233,7 +233,7 @@ void requestConstSpeed(Cab s) {
     st.constSpeedActive = 1;
     st.text(kPowerText) = st.settings.textConstSpeed;
   }
-  masconupdate(s);
+  showHandlePositions(s);
 }
 
 void gearText(DrivingState& st) {
@@ -262,7 +262,7 @@ void gearText(DrivingState& st) {
   }
 }
 
-void masconupdate(Cab s) {
+void showHandlePositions(Cab s) {
   auto& st = s.st;
   auto& d = st.display;
   const auto& v = st.veh;

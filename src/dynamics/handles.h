@@ -1,6 +1,6 @@
 // The driver's controls as state: reverser, power and brake handles, hold position, holding
 // brake and constant speed. Input handlers call these operations; every one of them ends with
-// masconupdate. The dynamics step turns handle positions into effective notches through the
+// showHandlePositions. The dynamics step turns handle positions into effective notches through the
 // per-handle delays.
 #pragma once
 
@@ -36,7 +36,7 @@ void requestConstSpeed(Cab s);
 
 // Refreshes the handle texts, the reverser lamps and the notch pictures, and keeps the
 // constant-speed bookkeeping; every handle operation ends with it.
-void masconupdate(Cab s);
+void showHandlePositions(Cab s);
 
 void markAllDelays(DrivingState& st);
 void markBrakeDelays(DrivingState& st);

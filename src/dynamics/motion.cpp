@@ -324,7 +324,7 @@ double gradientForce(double g, double massTonnes) {
   return -kGravity * massTonnes * 1000 * g / std::sqrt(g * g + 1000.0 * 1000.0);
 }
 
-void keisan(DrivingState& st) {
+void dynamicsStep(DrivingState& st) {
   const auto& v = st.veh;
   st.tractionForce = 0.0;
   st.resistanceForce = 0.0;

@@ -8,7 +8,7 @@ struct DrivingState;
 
 // One dynamics step with the elapsed time in st.frameMs: forces, speed, the brake pressures, the
 // handle delays, the position along the line and the clock.
-void keisan(DrivingState& st);
+void dynamicsStep(DrivingState& st);
 
 // Doors allow traction: doorLock 0, or doorLock 1 with the doors closed.
 bool doorsAllowTraction(const DrivingState& st);

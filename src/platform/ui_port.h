@@ -9,22 +9,22 @@ namespace rv {
 
 // Menu items whose caption or check mark the session sets.
 enum class MenuItem {
-  start1,  // pause / resume
-  OFF1,    // call-outs off
-  D1,      // explanations off
-  OFF2,    // stop lines hidden
-  OFFV1,   // visual effects off
-  OFFC1,   // text mode
-  Start,   // top-level menus whose captions come from the settings file
+  PauseResume,   // pause / resume
+  CalloutsOff,   // call-outs off
+  AdviceOff,     // explanations off
+  StopLinesOff,  // stop lines hidden
+  EffectsOff,    // visual effects off
+  TextMode,      // texts in the window's labels
+  Start,         // top-level menus whose captions come from the settings file
   Move,
   Display,
   Control,
   Save,
-  COM11,  // Controller menu: no game controller (the serial master controller only)
-  COM21,  // game controller kinds 1 ... 3
-  COM31,
-  COM41,
-  debug1,  // the controller's axes in the caption
+  NoController,     // Controller menu: no game controller (the serial master controller only)
+  ControllerKind1,  // game controller kinds 1 ... 3
+  ControllerKind2,
+  ControllerKind3,
+  ControllerCaption,  // the controller's axes in the caption
 };
 
 // The text labels of the driving window (Label0 ... Label15), by what they show.

@@ -386,7 +386,7 @@ void updateTunnel(Cab s) {
   st.display.tunnelShade = st.tunnelLevel != 0 && st.options.optTunnel != 1;
 }
 
-void Timecheck(Cab s, int mode) {
+void checkTimetable(Cab s, int mode) {
   if (mode != 0) return;
   const auto& st = s.st;
   for (const TimeEvent& row : st.route.timeEvents) {

@@ -1,6 +1,6 @@
 // Train protection. It acts only through the brake demands atsEmergency, atsServiceMax and
-// ebDeviceEmergency: whoever changes one marks the handle delays and calls masconupdate, and the
-// dynamics do the braking.
+// ebDeviceEmergency: whoever changes one marks the handle delays and calls showHandlePositions, and
+// the dynamics do the braking.
 #include "route/protection.h"
 
 #include <algorithm>
@@ -54,7 +54,7 @@ void demandBrake(Cab s, flag& demand, bool allDelays) {
   } else {
     markBrakeDelays(s.st);
   }
-  masconupdate(s);
+  showHandlePositions(s);
 }
 
 // The bell starts with its timer already run out: the emergency brake follows in the bell
@@ -78,7 +78,7 @@ void cabSignalling(Cab s) {
   } else if (st.atcBraking == 1) {
     st.atsServiceMax = 0;
     markAllDelays(st);
-    masconupdate(s);
+    showHandlePositions(s);
     st.atcBraking = 0;  // an emergency brake stays until Reset
   }
 }
@@ -283,7 +283,7 @@ void patternEffects(Cab s) {
     st.display.setLamp(PanelLamp::Atsp2, false);
   }
   st.patternStatePrev = state;
-  if (state != prev) masconupdate(s);
+  if (state != prev) showHandlePositions(s);
 }
 
 }  // namespace
@@ -458,7 +458,7 @@ void updateSpeedChecks(Cab s) {
   } else if (st.atsServiceMax == 1 && st.patternState < 2) {
     st.atsServiceMax = 0;
     markBrakeDelays(st);
-    masconupdate(s);
+    showHandlePositions(s);
   }
   if (!shown) {
     cab.shown = false;
@@ -487,7 +487,7 @@ void updateVigilanceDevice(Cab s) {
     s.st.sound.stop(ring);
     st.display.setLamp(PanelLamp::EB, false);
     markAllDelays(st);
-    masconupdate(s);
+    showHandlePositions(s);
   }
 }
 
@@ -565,7 +565,7 @@ void atsReset(Cab s) {
   st.display.setLamp(PanelLamp::Ats3, false);
   logProtection(st, "ATS復帰");
   markAllDelays(st);
-  masconupdate(s);
+  showHandlePositions(s);
 }
 
 void updateOtherLamps(Cab s) {

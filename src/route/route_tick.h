@@ -34,14 +34,14 @@ void updateProtectionBrakeLamp(Cab s);
 void updateTunnel(Cab s);
 void updateDoorSideLamps(Cab s);
 // Opens or closes the doors (the door key, the conductor and the automatic closing).
-void Door_operate(Cab s);
+void operateDoors(Cab s);
 // Once per displayed frame: the bar of the remaining distance beside the view (the last 30 m, or
 // the train's length counted down from the mark the driver set) and the three stop lines drawn in
 // perspective within the last 20 m.
 void updateRemainingBar(DrivingState& st);
 void updateStopLines(DrivingState& st);
 // Ends the run: the idle loop fades the driving window out and closes it.
-void BackClick(Cab s);
+void leaveRun(Cab s);
 // The advice code for this tick: "" none, "0text" a text, "1file" a sound once, "2file" a loop.
 // It has no side effects.
 struct AdviceInputs {
@@ -57,7 +57,7 @@ bool withinBrakingDistance(const LimitSlot& slot);
 void showAnimationPicture(DrivingState& st, int picture);
 // The driver's time call-out: every "[Time]" row the train is in asks for its call-out (mode 0
 // only).
-void Timecheck(Cab s, int mode);
+void checkTimetable(Cab s, int mode);
 // Train protection confirm ("space") and reset ("r"). Confirm returns false when refused.
 bool atsConfirm(Cab s);
 void atsReset(Cab s);

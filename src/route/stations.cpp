@@ -175,7 +175,7 @@ bool serveStation(Cab s, int i) {
   // Conductor operation: the conductor opens the doors as soon as the train stands.
   if (here.trntype == StationKind::Stop && !oneMan && st.doorsNotClosed == 0 && standing) {
     s.callouts.stationEvent(0);
-    Door_operate(s);
+    operateDoors(s);
     st.stationStopped[i] = 1;
     restartRouteSound(s, here.arrsound);
     st.lastStationEventTicks = st.clockTicks;
@@ -219,7 +219,7 @@ bool serveStation(Cab s, int i) {
       st.stationDeparted[i] == 1 && st.stationStopped[i] == 1 &&
       st.clockTicks - static_cast<int64_t>(st.lastStationEventTicks) >
           routeSoundTicks(st, here.depsound)) {
-    Door_operate(s);
+    operateDoors(s);
     st.stationDoorsClosed[i] = 1;
     s.st.sound.stop(routeChannel(st, here.arrsound));
     s.callouts.stationEvent(5);
@@ -231,7 +231,7 @@ bool serveStation(Cab s, int i) {
   if (roundedSpeed == 0 && lastStop && st.runEnded == 0 && !routeSoundPlaying(s, here.arrsound) &&
       ((here.trntype == StationKind::Stop && st.doorsNotClosed == 1) ||
        here.trntype >= StationKind::StopOther)) {
-    BackClick(s);
+    leaveRun(s);
     st.runEnded = 1;
   }
   return true;
@@ -290,7 +290,7 @@ bool updateStations(Cab s, RandomSource& random) {
   return true;
 }
 
-void Door_operate(Cab s) {
+void operateDoors(Cab s) {
   auto& st = s.st;
   const bool oneMan = st.route.oneMan >= 1;
   st.doorsOpen = 0;
@@ -356,7 +356,7 @@ void updateStopApproachAlarm(Cab s) {
   }
 }
 
-void BackClick(Cab s) {
+void leaveRun(Cab s) {
   if (s.st.fadeOutStep <= 0) s.st.fadeOutStep = 1;
 }
 
@@ -467,7 +467,7 @@ void updateStopRequestLamp(DrivingState& st) {
 void closeDoorsWhenMoving(Cab s, UiPort& ui) {
   DrivingState& st = s.st;
   if (std::fabs(st.speedKmh) > 5 && st.doorsOpen == 1 && st.doorsNotClosed == 1) {
-    Door_operate(s);
+    operateDoors(s);
   }
   // At an end of the line: the emergency brake holds the train, and the driver is told once.
   if (st.lineEndReached == 1 && st.lineEndReported == 0) {

@@ -8,15 +8,15 @@ void DrivingSession::toggleDisplayOption(DisplayOption which) {
   if (which == O::StopLines) {
     bool& hidden = st.display.stopLinesHidden;
     hidden = !hidden;
-    ui().setMenuChecked(MenuItem::OFF2, hidden);
+    ui().setMenuChecked(MenuItem::StopLinesOff, hidden);
     return;
   }
   auto& o = st.options;
-  const MenuItem item = which == O::Callouts        ? MenuItem::OFF1
-                        : which == O::Advice        ? MenuItem::D1
-                        : which == O::VisualEffects ? MenuItem::OFFV1
-                                                    : MenuItem::OFFC1;
-  int& option = which == O::Callouts        ? o.optKanko
+  const MenuItem item = which == O::Callouts        ? MenuItem::CalloutsOff
+                        : which == O::Advice        ? MenuItem::AdviceOff
+                        : which == O::VisualEffects ? MenuItem::EffectsOff
+                                                    : MenuItem::TextMode;
+  int& option = which == O::Callouts        ? o.optCallouts
                 : which == O::Advice        ? o.optInformation
                 : which == O::VisualEffects ? o.optTunnel
                                             : o.optMoji;

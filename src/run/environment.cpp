@@ -107,11 +107,11 @@ std::optional<LoadError> setUpEnvironment(DrivingSession& s) {
   st.bcHistory.fill(240);
 
   const auto& o = st.options;
-  setCheck(s.ui(), MenuItem::OFF1, o.optKanko);
-  setCheck(s.ui(), MenuItem::D1, o.optInformation);
-  setCheck(s.ui(), MenuItem::OFF2, o.optAts);
-  setCheck(s.ui(), MenuItem::OFFV1, o.optTunnel);
-  setCheck(s.ui(), MenuItem::OFFC1, o.optMoji);
+  setCheck(s.ui(), MenuItem::CalloutsOff, o.optCallouts);
+  setCheck(s.ui(), MenuItem::AdviceOff, o.optInformation);
+  setCheck(s.ui(), MenuItem::StopLinesOff, o.optAts);
+  setCheck(s.ui(), MenuItem::EffectsOff, o.optTunnel);
+  setCheck(s.ui(), MenuItem::TextMode, o.optMoji);
   st.display.setLamp(PanelLamp::Ats1, st.atsOn == 1);
   return std::nullopt;
 }

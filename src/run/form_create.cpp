@@ -32,7 +32,7 @@ std::optional<LoadError> loadStaffPictures(DrivingSession& s) {
 
 }  // namespace
 
-std::optional<LoadError> FormCreate(DrivingSession& s, const ScenarioChoice& choice) {
+std::optional<LoadError> startRun(DrivingSession& s, const ScenarioChoice& choice) {
   s.st.visualEffectsOff = 0;
   if (auto e = loadRunData(s, choice)) return e;
   if (auto e = loadStaffPictures(s)) return e;

@@ -1,5 +1,5 @@
 // Creating a run as the driving window does: every loading stage in its order, then the
-// environment at the start station. The caller starts the run (start1Click) when this succeeds.
+// environment at the start station. The caller starts the run (togglePause) when this succeeds.
 #pragma once
 
 #include <optional>
@@ -14,6 +14,6 @@ class DrivingSession;
 // Loads the options, key map, settings, vehicle and route files, builds the cab panel, opens the
 // route video (its failures are shown and the run goes on without video), loads the sounds and
 // sets up the environment. Returns the first error; the run must then not start.
-std::optional<LoadError> FormCreate(DrivingSession& s, const ScenarioChoice& choice);
+std::optional<LoadError> startRun(DrivingSession& s, const ScenarioChoice& choice);
 
 }  // namespace rv

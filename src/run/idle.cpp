@@ -50,8 +50,8 @@ void fadeOut(DrivingSession& s) {
 
 }  // namespace
 
-void DrivingSession::AppIdle(double nowMs) {
-  if (!timer1Enabled) return;  // paused
+void DrivingSession::runIdlePass(double nowMs) {
+  if (!tickTimerRunning) return;  // paused
 
   const double elapsed = nowMs - st.lastStepMs;
   if (elapsed < kMinFrameMs - kClockSlackMs) {
@@ -80,7 +80,7 @@ void DrivingSession::AppIdle(double nowMs) {
   fadeOut(*this);
   if (cabView() && cabView()->canDraw()) cabView()->present();
   shiftPanel(st, scene, st.panelShiftY);
-  if (st.movieReady == 1) keisan(st);
+  if (st.movieReady == 1) dynamicsStep(st);
   presentAskedSounds();
 }
 

@@ -21,7 +21,7 @@ void beginPass(DrivingState& st, double elapsedMs) {
 
 void runDynamicsPass(DrivingState& st, double frameMs) {
   beginPass(st, frameMs);
-  if (st.movieReady == 1) keisan(st);
+  if (st.movieReady == 1) dynamicsStep(st);
 }
 
 }  // namespace rv

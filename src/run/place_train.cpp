@@ -135,7 +135,7 @@ void placeTrain(DrivingSession& s, const Placement& p) {
       }
     }
   }
-  masconupdate(s.cab());
+  showHandlePositions(s.cab());
 }
 
 }  // namespace rv

@@ -29,10 +29,10 @@ void DrivingSession::deliverPostedChars() {
     posted.pop_front();
     if (in.key != Key::None) {
       // A posted key-down arrives as a pressed key does: the key-down, then its character.
-      keydowns(*this, in.key, false);
-      if (in.key == Key::Enter) AsciiDown(*this, 13);
+      handleKeyDown(*this, in.key, false);
+      if (in.key == Key::Enter) typeChar(*this, 13);
     } else {
-      AsciiDown(*this, in.c);
+      typeChar(*this, in.c);
     }
   }
   presentAskedSounds();
@@ -66,14 +66,14 @@ void DrivingSession::presentSounds() {
   if (other) throw std::runtime_error(*other);
 }
 
-void DrivingSession::start1Click() {
+void DrivingSession::togglePause() {
   // Pausing and resuming reach the mixer directly, with every sound asked for before applied.
   presentSounds();
   Mixer& m = mixer();
-  if (!timer1Enabled) {
+  if (!tickTimerRunning) {
     st.movieReady = 1;
-    timer1Enabled = true;
-    ui().setMenuCaption(MenuItem::start1, "一時停止(&S)");
+    tickTimerRunning = true;
+    ui().setMenuCaption(MenuItem::PauseResume, "一時停止(&S)");
     for (int c = 0; c < Mixer::kChannelCount; ++c) {
       const int state = st.pausedChannelState[c];
       if (state == 1) {
@@ -92,16 +92,16 @@ void DrivingSession::start1Click() {
       if (status != 0) m.stop(c);
     }
     st.movieReady = 0;
-    timer1Enabled = false;
-    ui().setMenuCaption(MenuItem::start1, "運転再開(&S)");
+    tickTimerRunning = false;
+    ui().setMenuCaption(MenuItem::PauseResume, "運転再開(&S)");
   }
   refreshSoundDesk(st.sound, m);
   st.decodedFrame -= 1;
 }
 
-void DrivingSession::FormCloseQuery() {
+void DrivingSession::endRun() {
   st.movieReady = 0;
-  timer1Enabled = false;
+  tickTimerRunning = false;
   st.remainingCm = 0;
   st.patternState = 0;
   st.patternStatePrev = 0;

@@ -146,7 +146,7 @@ std::vector<std::string> outOfRange(const DrivingState& st, const SavedState& sa
 
 }  // namespace
 
-SlotMenu Saveloadclick(KeyValueStore& store) {
+SlotMenu describeSaveSlots(KeyValueStore& store) {
   SlotMenu menu;
   for (int i = 0; i < kSaveSlots; ++i) {
     const std::string name = slotName(i + 1);
@@ -182,7 +182,7 @@ std::string savedStateLine(const DrivingState& st) {
          std::to_string(st.precedingTrainFrame);
 }
 
-void S2Click(DrivingSession& s, int slot) {
+void saveToSlot(DrivingSession& s, int slot) {
   if (slot < 1 || slot > kSaveSlots) return;
   const std::string name = slotName(slot);
   const bool written = s.store().write(
@@ -192,7 +192,7 @@ void S2Click(DrivingSession& s, int slot) {
                              : "運転状態を保存できませんでした: " + s.store().lastWriteError());
 }
 
-void L1Click(DrivingSession& s, int slot) {
+void restoreFromSlot(DrivingSession& s, int slot) {
   if (slot < 1 || slot > kSaveSlots) return;
   DrivingState& st = s.st;
   auto& r = st.route;

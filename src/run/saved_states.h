@@ -24,7 +24,7 @@ struct SlotMenu {
 // Reads the slots when the Save menu opens. A slot is restorable whenever its state line is not
 // empty; its caption is its title, or the saved route file when the title is empty (a state
 // saved before the first station); an empty slot shows "No Data".
-SlotMenu Saveloadclick(KeyValueStore& store);
+SlotMenu describeSaveSlots(KeyValueStore& store);
 
 // The title of a state saved now: "[LineName2]（this station～next station）", empty before
 // the first station.
@@ -33,10 +33,10 @@ std::string savedStateTitle(const DrivingState& st);
 std::string savedStateLine(const DrivingState& st);
 
 // Saves into slot 1 ... 3 and says whether it worked.
-void S2Click(DrivingSession& s, int slot);
+void saveToSlot(DrivingSession& s, int slot);
 // Restores from slot 1 ... 3; a slot that is empty, from another route or out of this route's
 // and vehicle's range (its station, frame, speed, position or clock) is refused with a message
 // naming the values at fault, and nothing changes.
-void L1Click(DrivingSession& s, int slot);
+void restoreFromSlot(DrivingSession& s, int slot);
 
 }  // namespace rv

@@ -62,14 +62,14 @@ class DrivingSession : public SessionData {
   }
 
   // The 100 ms tick.
-  void Timer1Timer();
+  void runTick();
   // One pass of the idle loop (frame composition, then one dynamics step); `nowMs` is the
   // high-resolution clock in milliseconds.
-  void AppIdle(double nowMs);
+  void runIdlePass(double nowMs);
   // Toggles between running and paused: the tick timer, the dynamics and every sound channel.
-  void start1Click();
+  void togglePause();
   // Ends the run when the window is asked to close: stops everything, writes the options back.
-  void FormCloseQuery();
+  void endRun();
 
   // What the windows ask of the run. The windows forward a menu choice or a button and the
   // session changes the state; the headless runner's script uses the same commands.

@@ -25,12 +25,12 @@ void SimulatedClock::runUntil(double endMs, const Hooks& hooks) {
     if (hooks.deliverInputs) hooks.deliverInputs(now);
     s_.deliverPostedChars();
     if (tickAt <= now + kSameInstantMs) {
-      if (s_.timer1Enabled) s_.Timer1Timer();
+      if (s_.tickTimerRunning) s_.runTick();
       if (hooks.afterTick) hooks.afterTick(tickAt);
       ++tick_;
     }
     if (passAt <= now + kSameInstantMs) {
-      s_.AppIdle(passAt);  // the whole idle pass; it does nothing while paused
+      s_.runIdlePass(passAt);  // the whole idle pass; it does nothing while paused
       ++pass_;
     }
     nowMs_ = now;

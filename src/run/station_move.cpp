@@ -147,7 +147,7 @@ int32_t stationClock(const DrivingState& st, int s, int32_t current) {
   return saturateToInt32(int64_t{Round(t)} - announcements);
 }
 
-void StationClick(DrivingSession& s, int station) {
+void moveToStation(DrivingSession& s, int station) {
   DrivingState& st = s.st;
   auto& r = st.route;
   const StationData* target = r.stations.at(station);

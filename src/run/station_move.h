@@ -1,4 +1,4 @@
-// Moving the run to a station: the Move menu's stations and StationClick, which puts the train,
+// Moving the run to a station: the Move menu's stations and moveToStation, which puts the train,
 // stopped, at a station's stop position with the clock before its departure and clears the
 // route operation's state so that the run goes on as if the train had just arrived. The overrun
 // dialog's retry uses the same operation for the current station.
@@ -31,7 +31,7 @@ int32_t stationClock(const DrivingState& st, int s, int32_t current);
 
 // The Move menu's action and the overrun dialog's retry. A station outside the route does
 // nothing.
-void StationClick(DrivingSession& s, int station);
+void moveToStation(DrivingSession& s, int station);
 
 // Steps that restoring a saved state shares with a move.
 namespace moving {

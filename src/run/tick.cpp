@@ -23,7 +23,7 @@
 
 namespace rv {
 
-void DrivingSession::Timer1Timer() {
+void DrivingSession::runTick() {
   // A failing step shows one message box; no tick runs while it is open.
   if (tickErrorBoxOpen_) return;
   auto guarded = [this](auto&& part) {
@@ -135,7 +135,7 @@ const std::vector<TickStep>& DrivingSession::tickSteps() {
        }},
       {"game controller and call-out queue", kBuilt, "",
        [](S& s) {
-         if (s.controllerSelected()) USBScan(s);
+         if (s.controllerSelected()) scanGameController(s);
          s.playCallouts();
          return true;
        }},
@@ -154,7 +154,7 @@ bool DrivingSession::runTickSteps() {
 }
 
 void DrivingSession::playCallouts() {
-  if (auto error = kanko_queue_play(cab())) {
+  if (auto error = playCalloutQueue(cab())) {
     ui().showMessage("喚呼の再生エラー");
     ui().showMessage(*error);
   }

@@ -9,7 +9,7 @@ void chooseAts(DrivingSession& s, bool on) {
   if (on) {
     st.atsOn = 1;
     st.options.optAts = 0;
-    s.ui().setMenuChecked(MenuItem::OFF2, false);
+    s.ui().setMenuChecked(MenuItem::StopLinesOff, false);
   } else {
     st.atsOn = 0;
   }

@@ -26,7 +26,7 @@ bool inList(const std::vector<int>& waves, int i) {
 
 void queueFromList(DrivingState& st, CalloutClip::List list, const std::vector<int>& waves, int i) {
   if (!inList(waves, i)) return;
-  kanko_queue_add(st, CalloutClip{list, i, waves[i]});
+  queueCalloutClip(st, CalloutClip{list, i, waves[i]});
 }
 
 // What identifies a sign or limit call-out of the key: its picture number offset by the counts of
@@ -43,7 +43,7 @@ void stationValue(Cab s, int value) {
   } else if (value == kCalloutKeyValue) {
     driverCallout(s);
   } else if (value >= kCalloutTimeValue) {
-    Timekanko(s.st, value);
+    queueTimeCallout(s.st, value);
   }
 }
 
@@ -57,7 +57,7 @@ bool callOutSign(Cab s) {
   const int32_t id = calloutId(st, sign);
   if (id == st.lastCalloutId) return false;
   if (timeSign) {
-    Timecheck(s, 0);
+    checkTimetable(s, 0);
   } else {
     queueFromList(st, CalloutClip::Sign, st.otherCalloutWaves, sign);
   }
@@ -99,18 +99,18 @@ void callOutSignal(DrivingState& st) {
   for (int k = 0; k < st.route.calloutClips.count(); ++k) {
     if (shown.meaning().cabIndication >= 0) return;  // the key does not call out cab signals
     if (!shown.none() && k == st.signalCalloutNow) {
-      kanko_add(st, 1);
+      queueSignalCallouts(st, 1);
       queueCallout(st, 22 + k);
     }
   }
   const int clip = shown.meaning().calloutClip;
   if (clip >= 0) queueCallout(st, clip);
-  kanko_add(st, 2);
+  queueSignalCallouts(st, 2);
 }
 
 }  // namespace
 
-void kanko_queue_add(DrivingState& st, const CalloutClip& clip) {
+void queueCalloutClip(DrivingState& st, const CalloutClip& clip) {
   st.calloutQueueBusy = 1;
   auto& q = st.calloutQueue;
   auto free = std::find_if(q.begin(), q.end(), [](const CalloutClip& c) { return !c.filled(); });
@@ -122,7 +122,7 @@ void queueCallout(DrivingState& st, int clip) {
   queueFromList(st, CalloutClip::Fixed, st.calloutWaves, clip);
 }
 
-std::optional<std::string> kanko_queue_play(Cab s) {
+std::optional<std::string> playCalloutQueue(Cab s) {
   auto& st = s.st;
   auto& q = st.calloutQueue;
   if (st.calloutQueueBusy == 1) return std::nullopt;
@@ -137,7 +137,7 @@ std::optional<std::string> kanko_queue_play(Cab s) {
   try {
     s.st.sound.bindWave(ch, q[0].wave);
     // With call-outs off the clips still leave the queue, one per tick, without sound.
-    if (st.options.optKanko != 1) {
+    if (st.options.optCallouts != 1) {
       s.st.sound.play(ch);
       st.calloutClipStarted = q[0];
       st.calloutStarts = st.calloutStarts < INT32_MAX ? st.calloutStarts + 1 : 0;
@@ -160,7 +160,7 @@ void clearCalloutQueue(DrivingState& st) {
   st.calloutHeadStarted = 0;
 }
 
-void Timekanko(DrivingState& st, int64_t scheduled) {
+void queueTimeCallout(DrivingState& st, int64_t scheduled) {
   const int64_t late = int64_t{st.clockTicks} - scheduled;
   if (-kOnTimeTicks <= late && late <= kOnTimeTicks) {
     queueCallout(st, kCalloutOnTime);
@@ -172,7 +172,7 @@ void Timekanko(DrivingState& st, int64_t scheduled) {
   queueCallout(st, static_cast<int>(kFirstLateClip + k));
 }
 
-void kanko_add(DrivingState& st, int kind) {
+void queueSignalCallouts(DrivingState& st, int kind) {
   for (const SignalCallout& row : st.route.signalCallouts) {
     if (row.signalRow != st.signalInView) continue;
     if (row.mode == 1 && st.signalShown.meaning().stopForCallouts) return;
@@ -184,7 +184,7 @@ void kanko_add(DrivingState& st, int kind) {
         if (row.clip < kCalloutKeyValue) {
           queueCallout(st, row.clip);
         } else {
-          Timekanko(st, row.clip);
+          queueTimeCallout(st, row.clip);
         }
       }
     }

@@ -20,14 +20,14 @@ constexpr int kCalloutKeyValue = 999;
 constexpr int kCalloutTimeValue = 1000;
 
 // Appends a clip to the queue; a full queue (12 clips waiting) drops it.
-void kanko_queue_add(DrivingState& st, const CalloutClip& clip);
+void queueCalloutClip(DrivingState& st, const CalloutClip& clip);
 // Queues clip `clip` of the call-out list (0-21 the fixed clips, 22 + k the second list). A
 // number outside the list queues nothing; one whose file was not given queues a silent clip.
 void queueCallout(DrivingState& st, int clip);
 // One playing step, last in the tick: when the channel is free, the clip that played leaves the
 // queue and the next is given to the channel (played unless call-outs are off). A failure to ask
 // for the bind or the play returns its message; the head then stays and is tried again next tick.
-std::optional<std::string> kanko_queue_play(Cab s);
+std::optional<std::string> playCalloutQueue(Cab s);
 // The sound output refused the clip just given to the call-out channel (its bind or play failed):
 // the head stays, to be given to the channel again next tick.
 void calloutRefused(DrivingState& st);
@@ -36,10 +36,10 @@ void clearCalloutQueue(DrivingState& st);
 
 // The time call-out for a scheduled clock time (1/30 s): on time within 10 s, else late in 10 s
 // steps up to 130 s; early by more than 10 s or later than 130 s says nothing.
-void Timekanko(DrivingState& st, int64_t scheduled);
+void queueTimeCallout(DrivingState& st, int64_t scheduled);
 // The "[SignalKanko]" rows of the signal in view: kind 1 before the signal's own clip, kind 2
 // after it.
-void kanko_add(DrivingState& st, int kind);
+void queueSignalCallouts(DrivingState& st, int kind);
 // The "[StationKanko]" rows of the current station for a station event 0-5.
 void stationCallout(Cab s, int event);
 // The call-out key (Enter): the sign, limit sign, end of limit, level crossing or signal in view.
@@ -54,7 +54,7 @@ class CalloutQueue : public CalloutRequests {
   explicit CalloutQueue(DrivingState& st) : st_(st) {}
   void queueClip(int clip) override { queueCallout(st_, clip); }
   void stationEvent(int event) override { stationCallout(Cab{st_, *this}, event); }
-  void timeCallout(int value) override { Timekanko(st_, value); }
+  void timeCallout(int value) override { queueTimeCallout(st_, value); }
   void clearQueue() override { clearCalloutQueue(st_); }
 
  private:

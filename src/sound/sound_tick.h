@@ -11,7 +11,7 @@ void updateBrakeSounds(Cab s);     // brake, emergency-brake and brake-apply sou
 void updateLinesideSounds(Cab s);  // attenuation, route sounds, points, announcements
 void updateRunningSounds(Cab s);   // rail noise, motor and engine layers
 void playNotchStepSound(Cab s);    // the resistor-step sound
-// The call-out queue (kanko_queue_play, driverCallout for the Enter key): sound/callouts.h.
+// The call-out queue (playCalloutQueue, driverCallout for the Enter key): sound/callouts.h.
 
 // The warning that protection is off while powering (the option ATS).
 void updateAtsWarningSound(DrivingState& st);

@@ -59,7 +59,7 @@ struct PanelSprites {
   int clock = -1;  // the analog clock's face, drawn by the view
   std::array<int, 11> others{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
   // Route images.
-  int teimoku = -1, teimokuS = -1, teimokuM = -1, teimokuE = -1, slope = -1, limit = -1,
+  int stopBoard = -1, stopLineS = -1, stopLineM = -1, stopLineE = -1, slope = -1, limit = -1,
       remain = -1, cross1 = -1, cross2 = -1, otherSign = -1;
   int signal = -1, signalS = -1, signalL = -1, signalR = -1, monitor = -1;
   // Road traffic signals: the light and its repeater, created from the traffic signal pictures.

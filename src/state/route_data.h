@@ -125,7 +125,7 @@ struct AnnounceRow {
   bool calloutQueued = false;
 };
 
-struct Kanko {
+struct CalloutClipFile {
   int name = 0;
   std::string filename;
 };
@@ -275,7 +275,7 @@ struct RouteData {
   int signalStopFollowUp = 0;             // kept apart from the rows so row 99 cannot replace it
   Table<AnnounceRow, 500> announcements;  // row k of the file (from 1) is index k - 1
   Slots<std::string, 22> calloutFiles;
-  Table<Kanko, 1000> calloutClips;  // clips 22, 23, ... of the second call-out list
+  Table<CalloutClipFile, 1000> calloutClips;  // clips 22, 23, ... of the second call-out list
   Table<EnvironmentSound, 501> environmentSounds;
   Table<Sound2Row, 501> sound2Rows;
   Table<DopplerSound, 501> dopplerSounds;

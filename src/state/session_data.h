@@ -54,12 +54,12 @@ class SessionData {
   operator Cab() { return cab(); }  // NOLINT: implicit by design
 
   // Keyboard: the keys held now, and characters and key-downs posted to arrive later at
-  // AsciiDown and keydowns, as typed keys do (the wheel, the simplified control window, the game
-  // controller and the serial controller post them).
+  // typeChar and handleKeyDown, as typed keys do (the wheel, the simplified control window, the
+  // game controller and the serial controller post them).
   HeldKeys heldKeys;
   struct PostedInput {
-    char c = 0;           // a character for AsciiDown
-    Key key = Key::None;  // or a key going down (keydowns, then its character)
+    char c = 0;           // a character for typeChar
+    Key key = Key::None;  // or a key going down (handleKeyDown, then its character)
   };
   std::deque<PostedInput> posted;
   void postChar(char c) { posted.push_back({c, Key::None}); }
@@ -81,7 +81,7 @@ class SessionData {
   std::function<void(const std::string&)> appendLogLine;
 
   // The 100 ms tick timer (Timer1).
-  bool timer1Enabled = false;
+  bool tickTimerRunning = false;
   // Set when the fade-out at the end of the run (after the last stop, or Back) has ended and the
   // driving window closes; a headless run ends there.
   bool windowClosing = false;
@@ -96,13 +96,13 @@ class SessionData {
   // inputs the last scan saw.
   struct ControllerScan {
     int controllerType = 0;
-    bool debug1 = false;
+    bool captionShowsController = false;
     int32_t lastInputSum = 0;
   } controllerScan;
   bool controllerSelected() const { return controllerScan.controllerType >= 1; }
 
   // Serial master controller: the bytes received since the last carriage return.
-  std::string RxResult;
+  std::string serialReceived;
 
  protected:
   void setCallouts(CalloutRequests* callouts) { callouts_ = callouts ? callouts : &none_; }

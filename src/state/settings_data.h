@@ -43,7 +43,7 @@ struct HelpText {
 };
 
 struct Options {
-  int optKanko = 0;        // 1: call-outs off
+  int optCallouts = 0;     // 1: call-outs off
   int optInformation = 0;  // 1: explanations off
   int optAts = 0;          // 1: train protection starts switched off
   int optTunnel = 0;       // 1: visual effects off

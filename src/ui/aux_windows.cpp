@@ -70,7 +70,7 @@ AuxWindows::AuxWindows(KeyValueStore* places) : places_(places) {
   QObject::connect(overrunRetry_, &QPushButton::clicked, overrun_, [this] {
     if (driving) {
       DrivingSession& s = driving->session();
-      s.handleInput([&s] { StationClick(s, s.st.currentStation); });
+      s.handleInput([&s] { moveToStation(s, s.st.currentStation); });
     }
     overrun_->hide();
   });

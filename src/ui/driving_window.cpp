@@ -142,7 +142,7 @@ DrivingWindow::DrivingWindow(std::function<void(const std::string&)> status, Sdl
   serialSettings_ = loadSerialSettings(store_);
   // Received bytes arrive on this thread, between the tick and the idle passes.
   serial_.onReceived = [this](std::string_view bytes) {
-    session_->handleInput([&] { RxChar(*session_, bytes); });
+    session_->handleInput([&] { receiveSerial(*session_, bytes); });
   };
   // Without sound output the mixer still lets every sound end after its length.
   clock_.start();
@@ -161,7 +161,7 @@ DrivingWindow::DrivingWindow(std::function<void(const std::string&)> status, Sdl
   face.setColor(QPalette::Window, QApplication::palette().color(QPalette::Window));
   labelArea_->setPalette(face);
   cab_ = new CabWidget(central, [this] {
-    if (!session_->timer1Enabled) session_->start1Click();
+    if (!session_->tickTimerRunning) session_->togglePause();
   });
   buildLabels();
   staff_ = new QLabel(central);
@@ -170,7 +170,7 @@ DrivingWindow::DrivingWindow(std::function<void(const std::string&)> status, Sdl
   back_ = new QPushButton("戻る", central);
   back_->setFocusPolicy(Qt::NoFocus);
   connect(back_, &QPushButton::clicked, this,
-          [this] { session_->handleInput([this] { BackClick(*session_); }); });
+          [this] { session_->handleInput([this] { leaveRun(*session_); }); });
   timer1_.setInterval(100);
   connect(&timer1_, &QTimer::timeout, this, [this] { tick(); });
   idle_.setInterval(0);
@@ -209,19 +209,19 @@ void DrivingWindow::buildMenus() {
   // "Start" is an item of the menu bar itself: the pause and resume toggle.
   QAction* start = bar->addAction("Start");
   ui_.actions[MenuItem::Start] = start;
-  ui_.actions[MenuItem::start1] = start;
-  connect(start, &QAction::triggered, this, [this] { session_->start1Click(); });
+  ui_.actions[MenuItem::PauseResume] = start;
+  connect(start, &QAction::triggered, this, [this] { session_->togglePause(); });
   move_ = bar->addMenu("Move");
   ui_.actions[MenuItem::Move] = move_->menuAction();
   QMenu* display = bar->addMenu("Display");
   ui_.actions[MenuItem::Display] = display->menuAction();
   using Option = DrivingSession::DisplayOption;
   const std::pair<MenuItem, const char*> options[] = {
-      {MenuItem::OFF1, "喚呼なし(&K)"},
-      {MenuItem::D1, "解説なし(&D)"},
-      {MenuItem::OFF2, "停止位置ラインを表示しない(&S)"},
-      {MenuItem::OFFV1, "視覚効果OFF(&V)"},
-      {MenuItem::OFFC1, "文字表示モード切り替え(&C)"}};
+      {MenuItem::CalloutsOff, "喚呼なし(&K)"},
+      {MenuItem::AdviceOff, "解説なし(&D)"},
+      {MenuItem::StopLinesOff, "停止位置ラインを表示しない(&S)"},
+      {MenuItem::EffectsOff, "視覚効果OFF(&V)"},
+      {MenuItem::TextMode, "文字表示モード切り替え(&C)"}};
   const Option optionOf[] = {Option::Callouts, Option::Advice, Option::StopLines,
                              Option::VisualEffects, Option::TextLabels};
   for (size_t i = 0; i < std::size(options); ++i) {
@@ -240,25 +240,27 @@ void DrivingWindow::buildMenus() {
   QMenu* control = bar->addMenu("Controller(&C)");
   ui_.actions[MenuItem::Control] = control->menuAction();
   // The four controller kinds, exactly one checked; the first when the window is created.
-  connect(add(control, MenuItem::COM11, "標準/RVマスコン(&N)", true), &QAction::triggered, this,
-          [this] { session_->handleInput([this] { COM11Click(*session_); }); });
-  connect(add(control, MenuItem::COM21, "Windows用電車でGO! コントローラ(&U)", true),
+  connect(add(control, MenuItem::NoController, "標準/RVマスコン(&N)", true), &QAction::triggered,
+          this, [this] { session_->handleInput([this] { selectNoController(*session_); }); });
+  connect(add(control, MenuItem::ControllerKind1, "Windows用電車でGO! コントローラ(&U)", true),
           &QAction::triggered, this,
-          [this] { session_->handleInput([this] { COM21Click(*session_); }); });
-  connect(add(control, MenuItem::COM31, "PS用電車でGO! コントローラ(&M)", true),
+          [this] { session_->handleInput([this] { selectControllerKind1(*session_); }); });
+  connect(add(control, MenuItem::ControllerKind2, "PS用電車でGO! コントローラ(&M)", true),
           &QAction::triggered, this,
-          [this] { session_->handleInput([this] { COM31Click(*session_); }); });
-  connect(add(control, MenuItem::COM41, "三鶯重工 OHC-PC01(&S)", true), &QAction::triggered, this,
-          [this] { session_->handleInput([this] { COM41Click(*session_); }); });
-  ui_.actions[MenuItem::COM11]->setChecked(true);
+          [this] { session_->handleInput([this] { selectControllerKind2(*session_); }); });
+  connect(add(control, MenuItem::ControllerKind3, "三鶯重工 OHC-PC01(&S)", true),
+          &QAction::triggered, this,
+          [this] { session_->handleInput([this] { selectControllerKind3(*session_); }); });
+  ui_.actions[MenuItem::NoController]->setChecked(true);
   control->addSeparator();
-  connect(add(control, MenuItem::debug1, "デバッグオプション(&D)", true), &QAction::triggered, this,
-          [this] { session_->handleInput([this] { debug1Click(*session_); }); });
+  connect(add(control, MenuItem::ControllerCaption, "デバッグオプション(&D)", true),
+          &QAction::triggered, this,
+          [this] { session_->handleInput([this] { toggleControllerCaption(*session_); }); });
   control->addSeparator();
   connect(control->addAction("RVマスコン（設定）(&P)"), &QAction::triggered, this,
-          [this] { Setup1Click(); });
+          [this] { openTrainSettings(); });
   connect(control->addAction("RVマスコン（接続）(&C)"), &QAction::triggered, this,
-          [this] { Connect1Click(); });
+          [this] { connectSerialController(); });
   QMenu* save = bar->addMenu("Save(&S)");
   ui_.actions[MenuItem::Save] = save->menuAction();
   load_ = save->addMenu("運転状態を復元(&L)");
@@ -266,12 +268,12 @@ void DrivingWindow::buildMenus() {
   for (int slot = 1; slot <= kSaveSlots; ++slot) {
     QAction* l = load_->addAction("No Data");
     l->setObjectName(QString("Load%1").arg(slot));
-    connect(l, &QAction::triggered, this, [this, slot] { L1Click(slot); });
+    connect(l, &QAction::triggered, this, [this, slot] { restoreFromSlot(slot); });
     QAction* sv = saveSlots_->addAction("No Data");
     sv->setObjectName(QString("Save%1").arg(slot));
-    connect(sv, &QAction::triggered, this, [this, slot] { S2Click(slot); });
+    connect(sv, &QAction::triggered, this, [this, slot] { saveToSlot(slot); });
   }
-  connect(save, &QMenu::aboutToShow, this, [this] { Saveloadclick(); });
+  connect(save, &QMenu::aboutToShow, this, [this] { describeSaveSlots(); });
   // The auxiliary windows: help, the simplified controls and the train settings.
   QMenu* windows = bar->addMenu("ウィンドウ(&W)");
   connect(windows->addAction("操作説明(&U)"), &QAction::triggered, this, [this] {
@@ -288,14 +290,14 @@ void DrivingWindow::buildMenus() {
   ui_.onMenuCaption();
 }
 
-void DrivingWindow::StationClick(int station) {
-  session_->handleInput([&] { rv::StationClick(*session_, station); });
+void DrivingWindow::moveToStation(int station) {
+  session_->handleInput([&] { rv::moveToStation(*session_, station); });
   // The train starts at its new place: the time the menu was open is no pass of the run.
   session_->resumeAt(clock_.nsecsElapsed() / 1e6);
 }
 
-void DrivingWindow::Saveloadclick() {
-  const SlotMenu m = rv::Saveloadclick(store_);
+void DrivingWindow::describeSaveSlots() {
+  const SlotMenu m = rv::describeSaveSlots(store_);
   const auto loads = load_->actions();
   const auto saves = saveSlots_->actions();
   for (int i = 0; i < kSaveSlots && i < loads.size() && i < saves.size(); ++i) {
@@ -305,12 +307,12 @@ void DrivingWindow::Saveloadclick() {
   }
 }
 
-void DrivingWindow::S2Click(int slot) {
-  session_->handleInput([&] { rv::S2Click(*session_, slot); });
+void DrivingWindow::saveToSlot(int slot) {
+  session_->handleInput([&] { rv::saveToSlot(*session_, slot); });
 }
 
-void DrivingWindow::L1Click(int slot) {
-  session_->handleInput([&] { rv::L1Click(*session_, slot); });
+void DrivingWindow::restoreFromSlot(int slot) {
+  session_->handleInput([&] { rv::restoreFromSlot(*session_, slot); });
   session_->resumeAt(clock_.nsecsElapsed() / 1e6);
 }
 
@@ -326,7 +328,7 @@ void DrivingWindow::buildLabels() {
 bool DrivingWindow::create(const ScenarioChoice& choice) {
   std::optional<LoadError> err;
   try {
-    err = FormCreate(*session_, choice);
+    err = startRun(*session_, choice);
   } catch (const std::exception& e) {
     // Nothing may escape start-up: the failure is shown and the run does not start.
     err = LoadError{{e.what()}, "", 0, "", ""};
@@ -341,9 +343,9 @@ bool DrivingWindow::create(const ScenarioChoice& choice) {
     QAction* a = move_->addAction(QString::fromStdString(item.caption));
     a->setObjectName(QString("Sta%1").arg(item.station));
     const int station = item.station;
-    connect(a, &QAction::triggered, this, [this, station] { StationClick(station); });
+    connect(a, &QAction::triggered, this, [this, station] { moveToStation(station); });
   }
-  Saveloadclick();
+  describeSaveSlots();
   const auto& set = session_->st.settings;
   const int w = std::max(set.videoWidth, 64), h = std::max(set.videoHeight, 48);
   view_ = std::make_unique<QtCabView>(pictures_, w, h);
@@ -354,7 +356,7 @@ bool DrivingWindow::create(const ScenarioChoice& choice) {
     // A pass that changed nothing leaves the window alone: no repaint.
     if (!view_->lastPresentChanged()) return;
     cab_->show(&view_->presented());
-    if (session_->timer1Enabled && !firstFrameMarked_) {
+    if (session_->tickTimerRunning && !firstFrameMarked_) {
       firstFrameMarked_ = true;
       timingMark("first-frame");
     }
@@ -380,7 +382,7 @@ bool DrivingWindow::create(const ScenarioChoice& choice) {
       std::fprintf(stderr, "%s\n", error.c_str());
     }
   }
-  session_->start1Click();
+  session_->togglePause();
   timer1_.setInterval(100);
   timer1_.start();
   idle_.start();
@@ -469,7 +471,7 @@ void DrivingWindow::applyScale() {
   back_->setGeometry(origin_.x() + px(baseSize_.width() - kBackWidth - 10),
                      origin_.y() + px(viewH_ + kBackRowY), px(kBackWidth), px(kBackHeight));
   // A paused run shows no passes: its picture is composed again at the new size.
-  if (!session_->timer1Enabled) FormActivate();
+  if (!session_->tickTimerRunning) beginDriving();
   cab_->update();
 }
 
@@ -528,8 +530,8 @@ void DrivingWindow::saveWindowState() {
 }
 
 void DrivingWindow::tick() {
-  if (!session_->timer1Enabled || modal_ > 0) return;
-  session_->Timer1Timer();
+  if (!session_->tickTimerRunning || modal_ > 0) return;
+  session_->runTick();
   saveRecording(false);
   if (trace_) {
     std::fputs(traceRow(*session_, clock_.elapsed()).c_str(), trace_);
@@ -574,12 +576,12 @@ void DrivingWindow::endModal() {
 void DrivingWindow::idlePass() {
   if (modal_ > 0) return;
   session_->deliverPostedChars();
-  if (!session_->timer1Enabled) {
+  if (!session_->tickTimerRunning) {
     // Paused: nothing runs; wait for the next event without spinning.
     QThread::msleep(5);
     return;
   }
-  session_->AppIdle(clock_.nsecsElapsed() / 1e6);
+  session_->runIdlePass(clock_.nsecsElapsed() / 1e6);
   if (cab_) {
     const QPoint at(origin_.x(),
                     origin_.y() + static_cast<int>(std::lround(session_->viewTop * scale_)));
@@ -587,8 +589,8 @@ void DrivingWindow::idlePass() {
   }
 }
 
-void DrivingWindow::FormActivate() {
-  if (session_->timer1Enabled || !view_) return;
+void DrivingWindow::beginDriving() {
+  if (session_->tickTimerRunning || !view_) return;
   // While paused the route's surface picture stands in for the video.
   QImage surface(QString::fromStdString(
       resolveDataPath(session_->st.programFolder + session_->st.route.surfaceImage)));
@@ -617,7 +619,7 @@ void DrivingWindow::FormActivate() {
 bool DrivingWindow::event(QEvent* e) {
   switch (e->type()) {
     case QEvent::WindowActivate:
-      FormActivate();
+      beginDriving();
       break;
     case QEvent::WindowDeactivate:
     case QEvent::FocusOut:
@@ -655,16 +657,16 @@ void DrivingWindow::applySerialSettings(const SerialSettings& s) {
   // An open port takes the new settings at once.
   if (serial_.isOpen()) {
     serial_.close();
-    Connect1Click();
+    connectSerialController();
   }
 }
 
-void DrivingWindow::Setup1Click() {
+void DrivingWindow::openTrainSettings() {
   SerialSetupDialog dialog(serialSettings_, this);
   if (dialog.exec() == QDialog::Accepted) applySerialSettings(dialog.settings());
 }
 
-void DrivingWindow::Connect1Click() {
+void DrivingWindow::connectSerialController() {
   if (serial_.isOpen()) {
     serial_.close();
     return;
@@ -679,8 +681,8 @@ void DrivingWindow::keyPressEvent(QKeyEvent* e) {
   const Key key = keyOf(*e);
   if (!e->isAutoRepeat() && key != Key::None) session_->heldKeys.set(key, true);
   session_->handleInput([&] {
-    keydowns(*session_, key, onlyShift(e->modifiers()));
-    if (char c = typedChar(*e)) AsciiDown(*session_, c);
+    handleKeyDown(*session_, key, onlyShift(e->modifiers()));
+    if (char c = typedChar(*e)) typeChar(*session_, c);
   });
   e->accept();
 }
@@ -689,7 +691,7 @@ void DrivingWindow::keyReleaseEvent(QKeyEvent* e) {
   if (e->isAutoRepeat()) return;
   const Key key = keyOf(*e);
   if (key != Key::None) session_->heldKeys.set(key, false);
-  session_->handleInput([&] { keyups(*session_, key, onlyShift(e->modifiers())); });
+  session_->handleInput([&] { handleKeyUp(*session_, key, onlyShift(e->modifiers())); });
 }
 
 void DrivingWindow::releaseHeldKeys() {
@@ -698,7 +700,7 @@ void DrivingWindow::releaseHeldKeys() {
     const Key key = static_cast<Key>(k);
     if (!session_->heldKeys.held(key)) continue;
     session_->heldKeys.set(key, false);
-    session_->handleInput([&] { keyups(*session_, key, false); });
+    session_->handleInput([&] { handleKeyUp(*session_, key, false); });
   }
 }
 
@@ -720,7 +722,7 @@ void DrivingWindow::closeEvent(QCloseEvent* e) {
     video_->close();
     serial_.close();
     if (closeAuxWindows) closeAuxWindows();
-    session_->FormCloseQuery();
+    session_->endRun();
     saveRecording(true);
     // After the options: the store file that appears at the end of a run holds them.
     if (view_) saveWindowState();

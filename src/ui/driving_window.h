@@ -55,11 +55,11 @@ class DrivingWindow : public QMainWindow {
   QMenu* moveMenu() { return move_; }
   QMenu* loadMenu() { return load_; }
   QMenu* saveSlotMenu() { return saveSlots_; }
-  void StationClick(int station);
+  void moveToStation(int station);
   // Refreshes the slot captions (as opening the Save menu does).
-  void Saveloadclick();
-  void S2Click(int slot);
-  void L1Click(int slot);
+  void describeSaveSlots();
+  void saveToSlot(int slot);
+  void restoreFromSlot(int slot);
   // The auxiliary windows the menus open, and closing them with the run.
   std::function<void()> showHelp, showSimpleCab, closeAuxWindows;
   std::function<void(bool modal)> showTrainSettings;
@@ -78,8 +78,8 @@ class DrivingWindow : public QMainWindow {
   QtSerialPort& serialPort() { return serial_; }
   const SerialSettings& serialSettings() const { return serialSettings_; }
   void applySerialSettings(const SerialSettings& s);
-  void Setup1Click();
-  void Connect1Click();
+  void openTrainSettings();
+  void connectSerialController();
 
  protected:
   void keyPressEvent(QKeyEvent* e) override;
@@ -105,7 +105,7 @@ class DrivingWindow : public QMainWindow {
   void layOut(int viewWidth, int viewHeight);
   void tick();
   void idlePass();
-  void FormActivate();
+  void beginDriving();
 
   QMenu* move_ = nullptr;
   QMenu* load_ = nullptr;

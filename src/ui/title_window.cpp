@@ -133,7 +133,7 @@ TitleWindow::TitleWindow(QWidget* parent) : QWidget(parent) {
   connect(back_, &PictureButton::clicked, this, [this] { backclick(); });
   quit_ = makeButton(11, 571, 50, 19);
   showWord(quit_, 50, 19, "終了");
-  connect(quit_, &PictureButton::clicked, this, [this] { quitClick(); });
+  connect(quit_, &PictureButton::clicked, this, [this] { quit(); });
   cts_ = makeButton(320, 540, 193, 47);
   showWord(cts_, 193, 47, "クリックしてスタート", true);
   cts_->hide();
@@ -161,7 +161,7 @@ TitleWindow::TitleWindow(QWidget* parent) : QWidget(parent) {
   movieHint_->hide();
 
   timer1_.setInterval(100);
-  connect(&timer1_, &QTimer::timeout, this, [this] { Timer1Timer(); });
+  connect(&timer1_, &QTimer::timeout, this, [this] { runTick(); });
   connect(&movieTimer_, &QTimer::timeout, this, [this] { movieFrame(); });
   video_ = std::make_unique<FfmpegVideoSource>();
 }
@@ -171,7 +171,7 @@ TitleWindow::~TitleWindow() {
   if (audio_) audio_->detach(&jingles_);
 }
 
-bool TitleWindow::FormCreate() {
+bool TitleWindow::startRun() {
   programFolder_ = QDir::currentPath().toStdString() + "/";
   for (int k = 0; k < 5; ++k) {
     lines_[k]->setPixmap(loadPicture("image\\title\\line0" + std::to_string(k + 1) + ".bmp"));
@@ -321,7 +321,7 @@ void TitleWindow::setStatus(const std::string& text) {
   label1_->repaint();
 }
 
-void TitleWindow::Timer1Timer() {
+void TitleWindow::runTick() {
   if (titleState_ == 0) {
     ++introTicks_;
     if (introTicks_ == 1600 && movie_->isVisible()) Imageclick();
@@ -522,7 +522,7 @@ void TitleWindow::helpclick() {
       QUrl::fromLocalFile(QString::fromStdString(resolveDataPath(programFolder_ + "readme.html"))));
 }
 
-void TitleWindow::quitClick() {
+void TitleWindow::quit() {
   drivingWindow_.reset();
   if (aux_) aux_->driving = nullptr;
   close();

@@ -48,7 +48,7 @@ class TitleWindow : public QWidget {
   ~TitleWindow() override;
 
   // Creation; false when the program must end at once (no settings file in the program folder).
-  bool FormCreate();
+  bool startRun();
 
   // The state of the window: 0 opening, 2 title picture, 3 route menu.
   int titleState() const { return titleState_; }
@@ -56,14 +56,14 @@ class TitleWindow : public QWidget {
   DrivingWindow* drivingWindow() { return drivingWindow_.get(); }
 
   // Handlers, public for tests.
-  void Timer1Timer();
+  void runTick();
   void Imageclick();
   void lineclick(int index);
   void Menumousedown(QObject* sender);
   void Trainclick(QObject* sender);
   void backclick();
   void helpclick();
-  void quitClick();
+  void quit();
   // Ends the program without asking (Ctrl+C, kill): a run closes as its window's close does,
   // writing the options, and the event loops end.
   void endProgram();

@@ -101,9 +101,9 @@ void readDisplayFromScene(CabDisplay& d, const DrivingState& st, const SpriteSce
   read(d.crossingLamp, scene, sp.cross1);
   if (const Sprite* s = scene.sprite(sp.cross2)) d.crossingWarning = s->visible;
   if (const Sprite* s = scene.sprite(sp.animation)) d.animation.shown = s->visible;
-  read(d.stopBoard, scene, sp.teimoku);
+  read(d.stopBoard, scene, sp.stopBoard);
   read(d.monitor, scene, sp.monitor);
-  const int lines[] = {sp.teimokuS, sp.teimokuM, sp.teimokuE};
+  const int lines[] = {sp.stopLineS, sp.stopLineM, sp.stopLineE};
   for (int k = 0; k < 3; ++k) {
     if (const Sprite* s = scene.sprite(lines[k])) {
       d.stopLines[k].y = s->y;
@@ -161,10 +161,10 @@ void presentCab(const DrivingState& st, SpriteScene& scene) {
                                                  std::to_string(d.animation.picture)));
   }
   scene.setVisible(sp.animation, d.animation.shown);
-  present(scene, sp.teimoku, d.stopBoard);
+  present(scene, sp.stopBoard, d.stopBoard);
   present(scene, sp.monitor, d.monitor);
 
-  const int lines[] = {sp.teimokuS, sp.teimokuM, sp.teimokuE};
+  const int lines[] = {sp.stopLineS, sp.stopLineM, sp.stopLineE};
   for (int k = 0; k < 3; ++k) {
     const StopLineShown& line = d.stopLines[k];
     if (line.set) scene.setHeight(lines[k], line.height);

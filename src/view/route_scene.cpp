@@ -73,16 +73,16 @@ class RouteScene {
       };
       switch (i) {
         case 0:
-          sp_.teimoku = square(static_cast<double>(W) - size, 0);
+          sp_.stopBoard = square(static_cast<double>(W) - size, 0);
           break;
         case 1:
-          sp_.teimokuS = line();
+          sp_.stopLineS = line();
           break;
         case 2:
-          sp_.teimokuM = line();
+          sp_.stopLineM = line();
           break;
         case 3:
-          sp_.teimokuE = line();
+          sp_.stopLineE = line();
           break;
         case 4:
           sp_.slope = square(Round(W * 0.825), Round(H * 0.55));

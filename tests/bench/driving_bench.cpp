@@ -21,12 +21,12 @@ void BM_OneHourOfDriving(benchmark::State& state) {
       return;
     }
     f.st.movieReady = 1;
-    f.session.timer1Enabled = true;
+    f.session.tickTimerRunning = true;
     rv::setPowerPosition(f.session, 4);
     state.ResumeTiming();
     // 3600 s: a tick every 100 ms, six passes of 16.667 ms per tick.
     for (int tick = 0; tick < 36000; ++tick) {
-      f.session.Timer1Timer();
+      f.session.runTick();
       for (int p = 0; p < 6; ++p) rv::runDynamicsPass(f.session.st, 16.667);
       // Drive to and fro on the line: brake hard near the far end, power again once stopped.
       if (tick % 600 == 0) {

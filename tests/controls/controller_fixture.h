@@ -24,7 +24,7 @@ struct ControllerFixture : SessionFixture {
   // Sets the raw state of the controller and scans it once.
   void scan(int32_t x, int32_t y, uint32_t buttons = 0) {
     pad.set(x, y, buttons);
-    USBScan(session);
+    scanGameController(session);
   }
   // The characters posted so far (a key-down of Enter shows as '\n'), and forgets them.
   std::string takePosted() {

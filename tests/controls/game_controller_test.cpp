@@ -140,13 +140,13 @@ TEST(GameController, NoControllerReadsAsAllZero) {
   f.pad.set(-30000, 20000, 0xFFFF);
   f.st.brakeHandle = -3;
   f.st.ebDeviceTicks = 7;
-  USBScan(f.session);
+  scanGameController(f.session);
   EXPECT_EQ(f.st.brakeHandle, -3);
   EXPECT_EQ(f.st.ebDeviceTicks, 7);
   EXPECT_TRUE(f.session.posted.empty());
   // A session without any controller at all reads the same.
   f.session.setGameController(nullptr);
-  USBScan(f.session);
+  scanGameController(f.session);
   EXPECT_EQ(f.st.brakeHandle, -3);
 }
 
@@ -166,7 +166,7 @@ TEST(GameController, AChangeResetsTheVigilanceTimerButLeavesTheRingAndMarksOnlyT
   EXPECT_EQ(f.st.brakeDelayPending, 0);
   EXPECT_EQ(f.st.sapDelayPending, 0);
   EXPECT_EQ(f.st.elecBrakeDelayPending, 0);
-  EXPECT_EQ(f.st.text(kPowerText).empty(), false);  // masconupdate wrote the handle text
+  EXPECT_EQ(f.st.text(kPowerText).empty(), false);  // showHandlePositions wrote the handle text
   f.st.powerDelayPending = 0;
   f.scan(rawFor(5000), rawFor(-3000));  // brake 3; power unchanged
   EXPECT_EQ(f.st.powerDelayPending, 0);
@@ -220,7 +220,7 @@ TEST(GameController, Kind1ButtonsPostTheirKeysAndAHeldButtonPostsOncePerChange) 
 
 TEST(GameController, PostedKeyDownsReachTheKeyDownHandler) {
   ControllerFixture f;
-  // A posted key-down arrives at keydowns, not only as a character (Scroll Lock has no
+  // A posted key-down arrives at handleKeyDown, not only as a character (Scroll Lock has no
   // character and a visible effect).
   const bool before = f.st.swapKeys28;
   f.session.postKeyDown(Key::ScrollLock);
@@ -318,35 +318,36 @@ TEST(GameController, Kind3PairsCrossClearingAndTheReverser) {
 TEST(GameController, MenuKindsAreExclusiveAndKindZeroIsNotRead) {
   ControllerFixture f(0);
   EXPECT_FALSE(f.session.controllerSelected());
-  COM31Click(f.session);
+  selectControllerKind2(f.session);
   EXPECT_EQ(f.session.controllerScan.controllerType, 2);
-  EXPECT_TRUE(f.ui.menuChecked[MenuItem::COM31]);
-  for (MenuItem other : {MenuItem::COM11, MenuItem::COM21, MenuItem::COM41}) {
+  EXPECT_TRUE(f.ui.menuChecked[MenuItem::ControllerKind2]);
+  for (MenuItem other :
+       {MenuItem::NoController, MenuItem::ControllerKind1, MenuItem::ControllerKind3}) {
     EXPECT_FALSE(f.ui.menuChecked[other]);
   }
-  COM11Click(f.session);
-  EXPECT_TRUE(f.ui.menuChecked[MenuItem::COM11]);
-  EXPECT_FALSE(f.ui.menuChecked[MenuItem::COM31]);
+  selectNoController(f.session);
+  EXPECT_TRUE(f.ui.menuChecked[MenuItem::NoController]);
+  EXPECT_FALSE(f.ui.menuChecked[MenuItem::ControllerKind2]);
   // The tick does not poll the controller while kind 0 is chosen, so the debug caption stays.
-  debug1Click(f.session);
+  toggleControllerCaption(f.session);
   f.pad.set(20000, -20000, 1);
-  f.session.Timer1Timer();
+  f.session.runTick();
   EXPECT_EQ(f.pad.polls, 0);
   EXPECT_EQ(f.ui.windowCaption.rfind("X:", 0), std::string::npos);
-  COM21Click(f.session);
-  f.session.Timer1Timer();
+  selectControllerKind1(f.session);
+  f.session.runTick();
   EXPECT_EQ(f.pad.polls, 1);
   EXPECT_EQ(f.st.powerHandle, 3);
 }
 
 TEST(GameController, DebugCaptionShowsTheAxesAndItsItemRestoresTheLineName) {
   ControllerFixture f;
-  debug1Click(f.session);
-  EXPECT_TRUE(f.ui.menuChecked[MenuItem::debug1]);
+  toggleControllerCaption(f.session);
+  EXPECT_TRUE(f.ui.menuChecked[MenuItem::ControllerCaption]);
   f.scan(2000, -32768);
   EXPECT_EQ(f.ui.windowCaption, "X:381 Y:-32768");
-  debug1Click(f.session);
-  EXPECT_FALSE(f.ui.menuChecked[MenuItem::debug1]);
+  toggleControllerCaption(f.session);
+  EXPECT_FALSE(f.ui.menuChecked[MenuItem::ControllerCaption]);
   EXPECT_EQ(f.ui.windowCaption, "ルーメン線");
   f.scan(0, 0);
   EXPECT_EQ(f.ui.windowCaption, "ルーメン線");

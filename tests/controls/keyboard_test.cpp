@@ -27,7 +27,7 @@ struct KeyFixture : test::SessionFixture {
     st.reverser = 1;
   }
   void type(const std::string& keys) {
-    for (char c : keys) run([&] { AsciiDown(session, c); });
+    for (char c : keys) run([&] { typeChar(session, c); });
   }
 };
 
@@ -61,7 +61,7 @@ TEST(Keyboard, ReverserNeedsStandstill) {
 
 TEST(Keyboard, SwapExchangesTwoAndEight) {
   KeyFixture f;
-  keydowns(f.session, Key::ScrollLock, false);
+  handleKeyDown(f.session, Key::ScrollLock, false);
   f.type("2");  // now a power step: B1 -> N
   EXPECT_EQ(f.st.brakeHandle, 0);
   f.type("8");  // now a brake step
@@ -108,9 +108,9 @@ TEST(Keyboard, WheelReachesEmergencyBeyondFullService) {
 TEST(Keyboard, VigilanceResetByEveryCharacterButEnter) {
   KeyFixture f;
   f.st.ebDeviceTicks = 40;
-  AsciiDown(f.session, 13);
+  typeChar(f.session, 13);
   EXPECT_EQ(f.st.ebDeviceTicks, 40);
-  AsciiDown(f.session, 'x');
+  typeChar(f.session, 'x');
   EXPECT_EQ(f.st.ebDeviceTicks, 0);
 }
 
@@ -142,33 +142,33 @@ TEST(Keyboard, KeyDownTable) {
   KeyFixture f;
   f.st.clockTicks = 1000;
   f.st.videoFrame = 5000;
-  keydowns(f.session, Key::F10, true);
+  handleKeyDown(f.session, Key::F10, true);
   EXPECT_EQ(f.st.clockTicks, 1900);
-  keydowns(f.session, Key::F7, true);
+  handleKeyDown(f.session, Key::F7, true);
   EXPECT_EQ(f.st.clockTicks, 1000);
   EXPECT_EQ(f.st.videoFrame, 4000);
-  keydowns(f.session, Key::F10, false);  // without Shift nothing
+  handleKeyDown(f.session, Key::F10, false);  // without Shift nothing
   EXPECT_EQ(f.st.clockTicks, 1000);
-  keydowns(f.session, Key::F2, true);
+  handleKeyDown(f.session, Key::F2, true);
   EXPECT_EQ(f.st.engineSwitch, 2);
-  keyups(f.session, Key::F2, false);
+  handleKeyUp(f.session, Key::F2, false);
   EXPECT_EQ(f.st.engineSwitch, 0);
-  keydowns(f.session, Key::F4, false);
+  handleKeyDown(f.session, Key::F4, false);
   EXPECT_EQ(f.st.notchingCurrentBoost, 50);
-  keyups(f.session, Key::F4, false);
+  handleKeyUp(f.session, Key::F4, false);
   EXPECT_EQ(f.st.notchingCurrentBoost, 0);
-  keydowns(f.session, Key::Up, true);
-  keydowns(f.session, Key::Up, true);
-  keydowns(f.session, Key::Up, true);
-  keydowns(f.session, Key::Up, true);
+  handleKeyDown(f.session, Key::Up, true);
+  handleKeyDown(f.session, Key::Up, true);
+  handleKeyDown(f.session, Key::Up, true);
+  handleKeyDown(f.session, Key::Up, true);
   EXPECT_EQ(f.session.viewTop, -150);
   f.st.route.oneMan2 = 1;
   f.st.settings.textDoors = {"左", "右"};
-  keydowns(f.session, Key::PageDown, false);
+  handleKeyDown(f.session, Key::PageDown, false);
   EXPECT_EQ(f.st.doorSideSelect, 1);
   EXPECT_EQ(f.st.statusTexts[kDoorSideText], "右");
   f.st.doorsNotClosed = 1;
-  keydowns(f.session, Key::PageUp, false);  // only while the doors are closed
+  handleKeyDown(f.session, Key::PageUp, false);  // only while the doors are closed
   EXPECT_EQ(f.st.doorSideSelect, 1);
 }
 
@@ -176,15 +176,15 @@ TEST(Keyboard, ClockAndVideoShiftsStopAtTheirLimits) {
   KeyFixture f;
   f.st.clockTicks = INT32_MAX - 100;
   f.st.videoFrame = INT32_MAX - 10;
-  keydowns(f.session, Key::F10, true);
+  handleKeyDown(f.session, Key::F10, true);
   EXPECT_EQ(f.st.clockTicks, INT32_MAX);
-  keydowns(f.session, Key::F8, true);
+  handleKeyDown(f.session, Key::F8, true);
   EXPECT_EQ(f.st.clockTicks, INT32_MAX);
   EXPECT_EQ(f.st.videoFrame, INT32_MAX);
   f.st.clockTicks = INT32_MIN + 50;
   f.st.videoFrame = INT32_MIN + 50;
-  keydowns(f.session, Key::F5, true);
-  keydowns(f.session, Key::F9, true);
+  handleKeyDown(f.session, Key::F5, true);
+  handleKeyDown(f.session, Key::F9, true);
   EXPECT_EQ(f.st.clockTicks, INT32_MIN);
   EXPECT_EQ(f.st.videoFrame, INT32_MIN);
 }

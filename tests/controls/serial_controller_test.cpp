@@ -23,7 +23,7 @@ struct SerialFixture : test::ControllerFixture {
     st.veh.interlockMode = InterLock::Free;
   }
   void receive(std::string_view bytes) {
-    run([&] { RxChar(session, bytes); });
+    run([&] { receiveSerial(session, bytes); });
   }
 };
 
@@ -75,14 +75,14 @@ TEST(SerialController, FramingAcrossReads) {
   EXPECT_EQ(f.st.powerHandle, 1);
   f.receive("TP0B5\r");
   EXPECT_EQ(f.st.brakeHandle, -5);
-  EXPECT_TRUE(f.session.RxResult.empty());
+  EXPECT_TRUE(f.session.serialReceived.empty());
 }
 
 TEST(SerialController, ASenderWithoutCarriageReturnsKeepsOnlyTheNewestBytes) {
   SerialFixture f;
   const std::string junk(100000, 'x');
   f.receive(junk);
-  EXPECT_LE(f.session.RxResult.size(), kMaxPendingSerialBytes);
+  EXPECT_LE(f.session.serialReceived.size(), kMaxPendingSerialBytes);
   f.receive("TP0B6\r");  // the tail of a long message: its first five characters are "xxxxx"
   EXPECT_EQ(f.st.brakeHandle, -9);
   f.receive("TP0B6\r");  // and the next message works
@@ -163,7 +163,7 @@ TEST(SerialController, RandomBytesNeverMoveAHandleWithoutACodeAndLeaveTheFraming
     sent += chunk.size();
     ASSERT_EQ(f.st.powerHandle, 0);
     ASSERT_EQ(f.st.brakeHandle, -9);
-    ASSERT_LE(f.session.RxResult.size(), kMaxPendingSerialBytes);
+    ASSERT_LE(f.session.serialReceived.size(), kMaxPendingSerialBytes);
   }
   f.receive("\rTP0B7\r");
   EXPECT_EQ(f.st.brakeHandle, -7);

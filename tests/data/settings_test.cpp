@@ -237,7 +237,7 @@ TEST(Options, ABadValueResetsOnlyItsOwnOption) {
   Options o;
   loadOptions(store, o);  // nothing stored: the defaults
   EXPECT_EQ(o.optMoji, 1);
-  EXPECT_EQ(o.optKanko, 0);
+  EXPECT_EQ(o.optCallouts, 0);
 
   struct Case {
     const char* what;
@@ -260,7 +260,7 @@ TEST(Options, ABadValueResetsOnlyItsOwnOption) {
     loadOptions(store, back);
     EXPECT_EQ(back.optMoji, 1) << c.what;  // Moji's default
     // The user's other choices stand, so that writing the options back keeps them.
-    EXPECT_EQ(back.optKanko, 1) << c.what;
+    EXPECT_EQ(back.optCallouts, 1) << c.what;
     EXPECT_EQ(back.optInformation, 1) << c.what;
     EXPECT_EQ(back.optAts, 1) << c.what;
     EXPECT_EQ(back.optTunnel, 1) << c.what;
@@ -269,7 +269,7 @@ TEST(Options, ABadValueResetsOnlyItsOwnOption) {
   store.set(kOptionsKey, "Moji", 0);
   Options all;
   loadOptions(store, all);
-  EXPECT_EQ(all.optKanko, 1);
+  EXPECT_EQ(all.optCallouts, 1);
   EXPECT_EQ(all.optTunnel, 1);
   EXPECT_EQ(all.optMoji, 0);
 }
@@ -280,7 +280,7 @@ TEST(Options, SaveWritesTheFiveValues) {
   EXPECT_TRUE(saveOptions(store, o));
   Options back;
   loadOptions(store, back);
-  EXPECT_EQ(back.optKanko, 1);
+  EXPECT_EQ(back.optCallouts, 1);
   EXPECT_EQ(back.optAts, 1);
   EXPECT_EQ(back.optMoji, 1);
   store.failWrites = true;

@@ -24,7 +24,7 @@ struct Loaded : SessionFixture {
     EXPECT_FALSE(err) << (err ? err->messages[0] : "");
     setUp = setUpEnvironment(session);
     st.movieReady = 1;
-    session.timer1Enabled = true;
+    session.tickTimerRunning = true;
   }
   // Runs on the runner's simulated clock: 20 ms passes and the 100 ms tick.
   void runFor(double seconds) { clock.runFor(seconds); }

@@ -189,8 +189,8 @@ TEST(LineEnds, TheEndOfTheLineIsABufferStop) {
   EXPECT_EQ(f.st.positionCm, 25000);
   EXPECT_EQ(f.st.lineEndReached, 1);
   // The tick applies the emergency brake and tells the driver, once.
-  f.session.Timer1Timer();
-  f.session.Timer1Timer();
+  f.session.runTick();
+  f.session.runTick();
   EXPECT_EQ(f.st.brakeHandle, -f.st.veh.brakeNotchCount);
   EXPECT_EQ(f.st.powerHandle, 0);
   ASSERT_EQ(f.ui.messages.size(), 1u);
@@ -209,7 +209,7 @@ TEST(LineEnds, RollingBackStopsWhereTheVideoBegins) {
   EXPECT_EQ(f.st.speedKmh, 0);
   EXPECT_EQ(f.st.videoFrame, 100);
   EXPECT_EQ(f.st.lineEndReached, 0);  // no emergency, no message
-  f.session.Timer1Timer();
+  f.session.runTick();
   EXPECT_TRUE(f.ui.messages.empty());
 }
 

@@ -45,14 +45,14 @@ struct FuzzRun {
     c.vehicleFileName = train;
     c.routeFileName = line;
     c.startStationIndex = startStation;
-    auto e = FormCreate(session, c);
+    auto e = startRun(session, c);
     if (e && verbose()) std::fprintf(stderr, "not created: %s\n", e->detail.c_str());
     return !e;
   }
 
   // Starts the run and drives it for `seconds` of simulated time at 60 frames per second.
   void drive(const std::vector<ScriptEvent>& script, double seconds) {
-    session.start1Click();
+    session.togglePause();
     RunOptions o;
     o.frameMs = 16.667;
     o.seconds = seconds;

@@ -18,15 +18,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t piece = 1 + data[0] % 64;
   for (size_t at = 1; at < size; at += piece) {
     const size_t n = std::min(piece, size - at);
-    rv::RxChar(s, std::string_view(reinterpret_cast<const char*>(data) + at, n));
+    rv::receiveSerial(s, std::string_view(reinterpret_cast<const char*>(data) + at, n));
     s.deliverPostedChars();
     const auto& st = s.st;
     // The buffer stays bounded and the handles within the vehicle's range.
-    if (s.RxResult.size() > rv::kMaxPendingSerialBytes) __builtin_trap();
+    if (s.serialReceived.size() > rv::kMaxPendingSerialBytes) __builtin_trap();
     if (st.brakeHandle < -st.veh.brakeNotchCount || st.brakeHandle > 0) __builtin_trap();
     if (st.powerHandle < 0 || st.powerHandle > st.veh.powerNotchCount) __builtin_trap();
     if (st.reverser < -1 || st.reverser > 1) __builtin_trap();
   }
-  s.Timer1Timer();
+  s.runTick();
   return 0;
 }

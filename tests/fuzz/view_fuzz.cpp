@@ -96,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   c.vehicleFolder = pack;
   c.vehicleFileName = "train_fixture.dat";
   c.routeFileName = "line_fixture.dat";
-  const auto refused = rv::FormCreate(session, c);
+  const auto refused = rv::startRun(session, c);
   rv::fuzz::writeFile(pack + "railvane.dat", fixtureSettings);
   if (refused) {
     if (rv::fuzz::FuzzRun::verbose())
@@ -109,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   view.sleeps = false;
   view.showClock(session.st.sprites.clock, &session.st.clockHands);
   session.setCabView(&view);
-  session.start1Click();
+  session.togglePause();
   rv::RunOptions o;
   o.frameMs = 50;
   o.seconds = kSeconds;

@@ -49,7 +49,7 @@ struct PtyPair {
 };
 
 // A session with the demo's key map, its port open on the terminal end of a pty pair, every
-// read handed to RxChar as the driving window does.
+// read handed to receiveSerial as the driving window does.
 struct PortFixture : test::ControllerFixture {
   PtyPair pty;
   QtSerialPort port;
@@ -65,7 +65,7 @@ struct PortFixture : test::ControllerFixture {
     port.onReceived = [this](std::string_view bytes) {
       received += bytes.size();
       ++reads;
-      RxChar(session, bytes);
+      receiveSerial(session, bytes);
     };
   }
   bool open() {
@@ -143,7 +143,7 @@ TEST(QtSerialPort, AMegabyteOfRandomBytesMovesNothingAndLeavesThePortWorking) {
     ASSERT_EQ(f.st.powerHandle, 0);
     ASSERT_EQ(f.st.brakeHandle, -9);
   }
-  EXPECT_LE(f.session.RxResult.size(), kMaxPendingSerialBytes);
+  EXPECT_LE(f.session.serialReceived.size(), kMaxPendingSerialBytes);
   f.sendAndSettle("\rTP2B0\r");
   EXPECT_EQ(f.st.powerHandle, 2);
 }

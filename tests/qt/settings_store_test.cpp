@@ -57,7 +57,7 @@ TEST(QtSettingsStore, OptionsRoundTripThroughTheIniFile) {
   ASSERT_TRUE(saveOptions(store, o));
   Options back;
   loadOptions(store, back);
-  EXPECT_EQ(back.optKanko, 1);
+  EXPECT_EQ(back.optCallouts, 1);
   EXPECT_EQ(back.optInformation, 0);
   EXPECT_EQ(back.optAts, 1);
   EXPECT_EQ(back.optTunnel, 1);
@@ -110,7 +110,7 @@ TEST(QtSettingsStore, AFailedWriteLeavesTheOldStoreWhole) {
       << store.lastWriteError();
   Options back;
   loadOptions(store, back);
-  EXPECT_EQ(back.optKanko, 1);
+  EXPECT_EQ(back.optCallouts, 1);
 }
 
 TEST(QtSettingsStore, AHalfWrittenTemporaryFileIsNeverRead) {
@@ -122,10 +122,10 @@ TEST(QtSettingsStore, AHalfWrittenTemporaryFileIsNeverRead) {
   test::writeBytes(path + ".tmp", "[Software]\nRailvane\\orbisline\\Kan");
   Options back;
   loadOptions(store, back);
-  EXPECT_EQ(back.optKanko, 1);
+  EXPECT_EQ(back.optCallouts, 1);
   ASSERT_TRUE(saveOptions(store, Options{0, 0, 0, 0, 1}));  // and the next write replaces it
   loadOptions(store, back);
-  EXPECT_EQ(back.optKanko, 0);
+  EXPECT_EQ(back.optCallouts, 0);
 }
 
 }  // namespace
@@ -147,12 +147,12 @@ TEST(QtSettingsStore, TheFileIsParsedOnceWhileItIsUnchanged) {
   loadOptions(store, o);
   loadControllerMap(store, m);  // 21 reads in all
   EXPECT_EQ(store.parseCount(), before + 1);
-  EXPECT_EQ(o.optKanko, 1);
+  EXPECT_EQ(o.optCallouts, 1);
   EXPECT_EQ(m.ctrlPowerCodes[5], 15);
   // A write changes the file: the next read sees the new values.
   ASSERT_TRUE(saveOptions(store, Options{0, 0, 1, 0, 1}));
   loadOptions(store, o);
-  EXPECT_EQ(o.optKanko, 0);
+  EXPECT_EQ(o.optCallouts, 0);
   EXPECT_EQ(store.parseCount(), before + 2);
 }
 

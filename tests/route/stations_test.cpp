@@ -59,8 +59,8 @@ struct Line : SessionFixture {
     set.infoLabels.set(0, "案内");
     set.infoLabels.set(1, "ご乗車ください");
     auto& sp = st.sprites;
-    for (int* id : {&sp.teimoku, &sp.monitor, &sp.lampDoor, &sp.lampStop, &sp.cross2, &sp.others[0],
-                    &sp.others[1]}) {
+    for (int* id : {&sp.stopBoard, &sp.monitor, &sp.lampDoor, &sp.lampStop, &sp.cross2,
+                    &sp.others[0], &sp.others[1]}) {
       *id = session.scene.addSprite(0, 0, 0, 0, 1, 1);
     }
     displayFromScene();
@@ -84,8 +84,8 @@ struct Line : SessionFixture {
     st.stopTargetCm = st.route.stations[0].position;
     standAt(st.stopTargetCm);
   }
-  void tick() { session.Timer1Timer(); }
-  int marker() { return shown().pattern(st.sprites.teimoku); }
+  void tick() { session.runTick(); }
+  int marker() { return shown().pattern(st.sprites.stopBoard); }
 };
 
 // A start station, a pass station and a last stop.
@@ -223,7 +223,7 @@ TEST(Stations, OneManDoorKeyOpensAndClosesWithTheStationsDraw) {
     EXPECT_EQ(f.st.doorsOpen, 0);  // nobody opens them for the driver
     EXPECT_EQ(f.st.stationStopped[2], 0);
 
-    f.run([&] { Door_operate(f.session); });  // the door key
+    f.run([&] { operateDoors(f.session); });  // the door key
     EXPECT_EQ(f.st.doorsOpen, 1);
     EXPECT_EQ(f.st.doorsNotClosed, 1);
     EXPECT_EQ(f.plays(f.vehicle(kDoorOpen)), c.sounds ? 1 : 0);
@@ -246,7 +246,7 @@ TEST(Stations, OneManDoorKeyOpensAndClosesWithTheStationsDraw) {
     EXPECT_EQ(steps.back(), static_cast<int>(DrivingSession::tickSteps().size()) + 1);
     EXPECT_EQ(f.st.text(kBoardingText), "ご乗車ください");
 
-    f.run([&] { Door_operate(f.session); });
+    f.run([&] { operateDoors(f.session); });
     EXPECT_EQ(f.st.doorsOpen, 0);
     EXPECT_EQ(f.st.text(kBoardingText), "");
     EXPECT_EQ(f.plays(f.vehicle(kDoorClose)), c.sounds ? 1 : 0);
@@ -268,7 +268,7 @@ TEST(Stations, OneManArrivalSetsTheNextStopRightAway) {
   f.st.stopTargetCm = 50000;
   f.standAt(50000);
   f.tick();
-  f.run([&] { Door_operate(f.session); });
+  f.run([&] { operateDoors(f.session); });
   EXPECT_EQ(f.st.nextStation, 0);  // set by the arrival, not by the door key
   f.tick();
   EXPECT_EQ(f.st.stationStopped[1], 1);
@@ -376,11 +376,11 @@ TEST(Stations, DoorsDoNotOpenWhileMovingNorAwayFromAStop) {
   f.standAt(100000);
   f.st.speedKmh = 0.2;
   f.st.display.stopBoard.pattern = 12;
-  f.run([&] { Door_operate(f.session); });
+  f.run([&] { operateDoors(f.session); });
   EXPECT_EQ(f.st.doorsNotClosed, 0);
   f.st.speedKmh = 0;
   f.st.display.stopBoard.pattern = 0;
-  f.run([&] { Door_operate(f.session); });
+  f.run([&] { operateDoors(f.session); });
   EXPECT_EQ(f.st.doorsNotClosed, 0);
   EXPECT_EQ(f.plays(f.vehicle(kDoorOpen)), 0);
 }
@@ -392,7 +392,7 @@ TEST(Stations, ClosingCompletesOnceWithOrWithoutADoorLamp) {
     if (!lamp) f.st.sprites.lampDoor = -1;
     f.startAtFirstStation();
     f.tick();
-    f.run([&] { Door_operate(f.session); });
+    f.run([&] { operateDoors(f.session); });
     f.soundsEnd();
     for (int i = 0; i < 5; ++i) f.tick();
     EXPECT_EQ(f.st.doorsNotClosed, 0);
@@ -403,7 +403,7 @@ TEST(Stations, ClosingCompletesOnceWithOrWithoutADoorLamp) {
 
 TEST(Stations, RouteWithoutAStopMarkerImageStillWorksItsDoors) {
   Line f(threeStations());
-  f.st.sprites.teimoku = -1;
+  f.st.sprites.stopBoard = -1;
   f.st.clockTicks = 5000;
   f.st.currentStation = 0;
   f.standAt(100000);

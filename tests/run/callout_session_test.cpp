@@ -59,9 +59,9 @@ using Names = std::vector<std::string>;
 TEST(CalloutSession, EnterQueuesTheSignalsCalloutAndTheTickPlaysIt) {
   CalloutSession f;
   f.st.signalShown.set(4);  // a signal showing caution, no signal clips on this route
-  keydowns(f.session, Key::Enter, false);
+  handleKeyDown(f.session, Key::Enter, false);
   EXPECT_EQ(f.queued(), Names{"2"});
-  f.session.Timer1Timer();
+  f.session.runTick();
   EXPECT_EQ(f.calloutChannel().path, "k2.wav");
   EXPECT_EQ(f.calloutChannel().status, Mixer::kPlaying);
   EXPECT_TRUE(f.ui.messages.empty());
@@ -71,11 +71,11 @@ TEST(CalloutSession, APlayingErrorShowsTwoMessagesAndTheClipIsTriedAgain) {
   CalloutSession f;
   f.mixer.failingChannel = calloutChannel(f.st);
   f.session.callouts().queueClip(19);
-  f.session.Timer1Timer();
+  f.session.runTick();
   EXPECT_EQ(f.ui.messages, (Names{"喚呼の再生エラー", "the sound device was lost"}));
   EXPECT_EQ(f.queued(), Names{"19"});
   f.mixer.failingChannel = -1;
-  f.session.Timer1Timer();
+  f.session.runTick();
   EXPECT_EQ(f.calloutChannel().plays, 1);
 }
 
@@ -100,7 +100,7 @@ TEST(CalloutSession, TheDoorsClosingQueueTheirClipBeforeTheEventsRows) {
   f.st.route.stationCallouts.add({0, 2, 5});
   f.st.doorsNotClosed = 1;  // closing: the pilot lamp is dark and no door sound plays
   f.st.display.setLamp(PanelLamp::Door, false);
-  f.session.Timer1Timer();  // the doors count as closed
+  f.session.runTick();  // the doors count as closed
   EXPECT_EQ(f.st.doorsNotClosed, 0);
   ASSERT_GE(f.queued().size(), 1u);
   EXPECT_EQ(f.calloutChannel().path, "k19.wav");

@@ -15,10 +15,10 @@ TEST(DisplayOptions, EachOptionFlipsItsSettingAndItsMenuTick) {
     MenuItem item;
     int Options::*option;
   };
-  const Case cases[] = {{Option::Callouts, MenuItem::OFF1, &Options::optKanko},
-                        {Option::Advice, MenuItem::D1, &Options::optInformation},
-                        {Option::VisualEffects, MenuItem::OFFV1, &Options::optTunnel},
-                        {Option::TextLabels, MenuItem::OFFC1, &Options::optMoji}};
+  const Case cases[] = {{Option::Callouts, MenuItem::CalloutsOff, &Options::optCallouts},
+                        {Option::Advice, MenuItem::AdviceOff, &Options::optInformation},
+                        {Option::VisualEffects, MenuItem::EffectsOff, &Options::optTunnel},
+                        {Option::TextLabels, MenuItem::TextMode, &Options::optMoji}};
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.which));
     test::SessionFixture f;
@@ -49,17 +49,17 @@ TEST(DisplayOptions, EffectsAndLabelsTakeEffectAtOnce) {
 TEST(DisplayOptions, StopLinesHideAndShowThroughTheDisplay) {
   test::SessionFixture f;
   auto& sp = f.st.sprites;
-  for (int* id : {&sp.teimokuS, &sp.teimokuM, &sp.teimokuE}) {
+  for (int* id : {&sp.stopLineS, &sp.stopLineM, &sp.stopLineE}) {
     *id = f.session.scene.addSprite(0, 0, 0, -1, 640, 10);
   }
   f.displayFromScene();
   f.session.toggleDisplayOption(Option::StopLines);
-  EXPECT_TRUE(f.ui.menuChecked[MenuItem::OFF2]);
+  EXPECT_TRUE(f.ui.menuChecked[MenuItem::StopLinesOff]);
   f.st.display.stopLines[1].y = 200;  // the rule moves a line into view
-  for (int id : {sp.teimokuS, sp.teimokuM, sp.teimokuE}) EXPECT_FALSE(f.shown().visible(id));
+  for (int id : {sp.stopLineS, sp.stopLineM, sp.stopLineE}) EXPECT_FALSE(f.shown().visible(id));
   f.session.toggleDisplayOption(Option::StopLines);
-  EXPECT_FALSE(f.ui.menuChecked[MenuItem::OFF2]);
-  for (int id : {sp.teimokuS, sp.teimokuM, sp.teimokuE}) EXPECT_TRUE(f.shown().visible(id));
+  EXPECT_FALSE(f.ui.menuChecked[MenuItem::StopLinesOff]);
+  for (int id : {sp.stopLineS, sp.stopLineM, sp.stopLineE}) EXPECT_TRUE(f.shown().visible(id));
 }
 
 TEST(SessionCommands, TheSpeedHoldToggles) {

@@ -77,12 +77,12 @@ TEST(ExtremeValues, ClockHandsOfTheLargestRadii) {
 // of the range and no further.
 TEST(ExtremeValues, RemainingDistanceBarOfTheSmallestVideoHeight) {
   SessionFixture f;
-  f.session.timer1Enabled = true;
+  f.session.tickTimerRunning = true;
   f.st.settings.videoHeight = INT32_MIN;
   const int img = f.session.scene.addImage(f.pictures, "img", "x.png", 32, 32, false);
   f.st.sprites.remain = f.session.scene.addSprite(img, 0, 0, 0, 32, 32);
   f.st.remainingCm = 0;
-  f.session.AppIdle(20);
+  f.session.runIdlePass(20);
   const Sprite* bar = f.session.scene.sprite(f.st.sprites.remain);
   ASSERT_NE(bar, nullptr);
   EXPECT_TRUE(bar->visible);
@@ -93,11 +93,11 @@ TEST(ExtremeValues, RemainingDistanceBarOfTheSmallestVideoHeight) {
 // digital speed's pattern is the speed's size, which stops at the end of the range.
 TEST(ExtremeValues, DigitalSpeedOfTheLargestBackwardSpeed) {
   SessionFixture f;
-  f.session.timer1Enabled = true;
+  f.session.tickTimerRunning = true;
   const int img = f.session.scene.addImage(f.pictures, "img", "x.png", 32, 32, false);
   f.st.veh.digitalSpeedImage.sprite = f.session.scene.addSprite(img, 0, 0, 0, 32, 32);
   f.st.speedKmh = -1e12;
-  f.session.AppIdle(20);
+  f.session.runIdlePass(20);
   const Sprite* digits = f.session.scene.sprite(f.st.veh.digitalSpeedImage.sprite);
   ASSERT_NE(digits, nullptr);
   EXPECT_EQ(digits->pattern, INT32_MAX);

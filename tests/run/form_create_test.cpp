@@ -15,7 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::PackFixture;
 
-TEST(FormCreate, AGoodPackStandsAtItsStartStation) {
+TEST(startRun, AGoodPackStandsAtItsStartStation) {
   PackFixture f;
   ASSERT_FALSE(f.create());
   EXPECT_EQ(f.st.doorsOpen, 1);  // the first station has doors: the run starts with them open
@@ -26,7 +26,7 @@ TEST(FormCreate, AGoodPackStandsAtItsStartStation) {
   EXPECT_EQ(f.st.remainingCm, 0);
   // The departure sound (route sound 0 is not given) does not move the start clock.
   EXPECT_EQ(f.st.clockTicks, 36000);
-  EXPECT_FALSE(f.session.timer1Enabled);  // the caller starts the run
+  EXPECT_FALSE(f.session.tickTimerRunning);  // the caller starts the run
   const std::vector<std::string> stages = {"設定ファイルを読み込んでいます",
                                            "運転台を描画しています", "サウンドを読み込んでいます",
                                            "環境をセットアップしています"};
@@ -37,7 +37,7 @@ TEST(FormCreate, AGoodPackStandsAtItsStartStation) {
   }
 }
 
-TEST(FormCreate, EveryStageReportsItsFileErrorsAndNoRunStarts) {
+TEST(startRun, EveryStageReportsItsFileErrorsAndNoRunStarts) {
   struct Case {
     const char* name;
     std::function<void(PackFixture&)> damage;
@@ -78,14 +78,14 @@ TEST(FormCreate, EveryStageReportsItsFileErrorsAndNoRunStarts) {
     ASSERT_FALSE(err->messages.empty()) << c.name;
     EXPECT_TRUE(std::regex_match(err->messages[0], std::regex(c.message)))
         << c.name << ": " << err->messages[0];
-    EXPECT_FALSE(f.session.timer1Enabled) << c.name;
+    EXPECT_FALSE(f.session.tickTimerRunning) << c.name;
     EXPECT_EQ(f.st.movieReady, 0) << c.name;
   }
 }
 
 // Of two faults of one file, the one nearer its top is reported, whether it is a picture that
 // cannot be loaded or a value that is not a number.
-TEST(FormCreate, TheFirstFaultOfAFileIsReportedPicturesIncluded) {
+TEST(startRun, TheFirstFaultOfAFileIsReportedPicturesIncluded) {
   struct Case {
     const char* name;
     std::function<void(PackFixture&)> damage;
@@ -132,7 +132,7 @@ TEST(FormCreate, TheFirstFaultOfAFileIsReportedPicturesIncluded) {
   }
 }
 
-TEST(FormCreate, TheRouteStaffPicturesAreLoadedAndEmptyLinesMeanNone) {
+TEST(startRun, TheRouteStaffPicturesAreLoadedAndEmptyLinesMeanNone) {
   struct Case {
     const char* staf;  // the three lines after "[Staf]"
     bool timetable, sideDisplay;
@@ -158,7 +158,7 @@ TEST(FormCreate, TheRouteStaffPicturesAreLoadedAndEmptyLinesMeanNone) {
   }
 }
 
-TEST(FormCreate, LampsStartDarkUnlessARuleLightsThem) {
+TEST(startRun, LampsStartDarkUnlessARuleLightsThem) {
   PackFixture f;
   // Every lamp of the panel at one place (the fixture picture serves for all of them).
   std::string lamps;
@@ -206,7 +206,7 @@ TEST(FormCreate, LampsStartDarkUnlessARuleLightsThem) {
   }
 }
 
-TEST(FormCreate, TheAnalogClockLiesOverThePanelAndMovesWithIt) {
+TEST(startRun, TheAnalogClockLiesOverThePanelAndMovesWithIt) {
   PackFixture f;
   // "[Clock]" names the clock's centre: the 50 x 50 picture is centred there.
   f.edit("train_fixture.dat", "[Clock]\r\n10\r\n10", "[Clock]\r\n40\r\n330");
@@ -229,7 +229,7 @@ TEST(FormCreate, TheAnalogClockLiesOverThePanelAndMovesWithIt) {
 
 // Panel elements far off the screen keep their places when the panel moves, instead of wrapping
 // round to the other side.
-TEST(FormCreate, PanelElementsAtTheEndsOfTheRangeMoveWithThePanel) {
+TEST(startRun, PanelElementsAtTheEndsOfTheRangeMoveWithThePanel) {
   PackFixture f;
   f.edit("train_fixture.dat", "[Lamp_Door]\r\npanel\\lamp.png\r\n10\r\n310",
          "[Lamp_Door]\r\npanel\\lamp.png\r\n10\r\n2147483647");
@@ -242,7 +242,7 @@ TEST(FormCreate, PanelElementsAtTheEndsOfTheRangeMoveWithThePanel) {
 
 // "No pattern" is the section's maximum speed + 10; at the top of the range it stays there instead
 // of wrapping round to a negative speed that every train would exceed.
-TEST(FormCreate, NoPatternAboveTheLargestMaximumSpeed) {
+TEST(startRun, NoPatternAboveTheLargestMaximumSpeed) {
   PackFixture f;
   f.edit("line_fixture.dat", ",0,0,200,0,0,0,36000,90,", ",0,0,200,0,0,0,36000,2147483647,");
   ASSERT_FALSE(f.create());
@@ -250,7 +250,7 @@ TEST(FormCreate, NoPatternAboveTheLargestMaximumSpeed) {
   EXPECT_EQ(f.st.patternSpeed, 2147483647);
 }
 
-TEST(FormCreate, AVehicleWithoutAClockHasNoClockPicture) {
+TEST(startRun, AVehicleWithoutAClockHasNoClockPicture) {
   PackFixture f;
   f.edit("train_fixture.dat", "[Clock]\r\n10\r\n10", "[Clock]\r\n0\r\n10");
   ASSERT_FALSE(f.create());
@@ -258,13 +258,13 @@ TEST(FormCreate, AVehicleWithoutAClockHasNoClockPicture) {
   EXPECT_LT(f.session.scene.findImage("img_clock"), 0);
 }
 
-TEST(FormCreate, AMissingVideoIsReportedAndTheRunGoesOn) {
+TEST(startRun, AMissingVideoIsReportedAndTheRunGoesOn) {
   PackFixture f;
   ASSERT_FALSE(f.create());  // the fixture names a video that is not there: the null source opens
   EXPECT_TRUE(f.ui.messages.empty());
 }
 
-TEST(FormCreate, EachRunStartsFromAFreshState) {
+TEST(startRun, EachRunStartsFromAFreshState) {
   PackFixture f;
   ASSERT_FALSE(f.create());
   f.st.autoRun = 1;

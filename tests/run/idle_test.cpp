@@ -60,13 +60,13 @@ struct IdleFixture : SessionFixture {
   double now = 0;
   IdleFixture() {
     session.setCabView(&view);
-    session.timer1Enabled = true;
+    session.tickTimerRunning = true;
     st.settings.videoWidth = 640;
     st.settings.videoHeight = 480;
   }
   void pass() {
     now += 20;
-    session.AppIdle(now);
+    session.runIdlePass(now);
   }
   int addSprite() {
     int img = session.scene.addImage(pictures, "img", "x.png", 32, 32, false);
@@ -76,17 +76,17 @@ struct IdleFixture : SessionFixture {
 
 TEST(Idle, FrameCapSleepsUntilSixtyPerSecond) {
   IdleFixture f;
-  f.session.AppIdle(10.0);  // 10 ms: sleep 1 ms
-  f.session.AppIdle(16.0);  // 16 ms > 15.667: sleep 0 ms
+  f.session.runIdlePass(10.0);  // 10 ms: sleep 1 ms
+  f.session.runIdlePass(16.0);  // 16 ms > 15.667: sleep 0 ms
   EXPECT_EQ(f.view.sleeps, (std::vector<int>{1, 0}));
   EXPECT_EQ(f.view.presents, 0);
-  f.session.AppIdle(16.667);  // due
+  f.session.runIdlePass(16.667);  // due
   EXPECT_EQ(f.view.presents, 1);
   EXPECT_DOUBLE_EQ(f.st.frameMs, 16.667);
   EXPECT_EQ(f.st.stepsPerSecond, 60);
 
-  f.session.timer1Enabled = false;  // paused: nothing at all
-  f.session.AppIdle(100.0);
+  f.session.tickTimerRunning = false;  // paused: nothing at all
+  f.session.runIdlePass(100.0);
   EXPECT_EQ(f.view.presents, 1);
   EXPECT_EQ(f.view.sleeps.size(), 2u);
 }
@@ -312,11 +312,11 @@ TEST(Idle, BackspaceMarksTheDistanceTheBarCountsTheTrainLengthFrom) {
   f.st.veh.carCount = 2;
   f.st.veh.trainLength = 20;
   f.st.remainingCm = 15000;
-  keydowns(f.session, Key::Backspace, false);  // too close to the stop: no mark
+  handleKeyDown(f.session, Key::Backspace, false);  // too close to the stop: no mark
   f.pass();
   EXPECT_FALSE(f.session.scene.sprite(f.st.sprites.remain)->visible);
   f.st.remainingCm = 25000;
-  keydowns(f.session, Key::Backspace, false);
+  handleKeyDown(f.session, Key::Backspace, false);
   f.pass();
   const Sprite* bar = f.session.scene.sprite(f.st.sprites.remain);
   EXPECT_TRUE(bar->visible);
@@ -352,9 +352,9 @@ TEST(Idle, TheFrameShowsThisPassesLoadAndPanelShift) {
 
 TEST(Idle, StopLinesInPerspective) {
   IdleFixture f;
-  f.st.sprites.teimokuS = f.addSprite();
-  f.st.sprites.teimokuM = f.addSprite();
-  f.st.sprites.teimokuE = f.addSprite();
+  f.st.sprites.stopLineS = f.addSprite();
+  f.st.sprites.stopLineM = f.addSprite();
+  f.st.sprites.stopLineE = f.addSprite();
   StationData next;
   next.genkai = 500;
   f.st.route.stations.add(next);
@@ -365,33 +365,33 @@ TEST(Idle, StopLinesInPerspective) {
   f.st.remainingCm = 1000;  // 10 m; height RoundHalfAway(-0.5 + 2) = 2
   f.pass();
   // S: 5 m -> 480 - 5/15 x 200 = 413.33; M: 10 m -> 380; E: 15 m -> 360.
-  EXPECT_EQ(line(f.st.sprites.teimokuS)->y, 413);
-  EXPECT_EQ(line(f.st.sprites.teimokuM)->y, 380);
-  EXPECT_EQ(line(f.st.sprites.teimokuE)->y, 360);
-  EXPECT_EQ(line(f.st.sprites.teimokuM)->height, 2);
+  EXPECT_EQ(line(f.st.sprites.stopLineS)->y, 413);
+  EXPECT_EQ(line(f.st.sprites.stopLineM)->y, 380);
+  EXPECT_EQ(line(f.st.sprites.stopLineE)->y, 360);
+  EXPECT_EQ(line(f.st.sprites.stopLineM)->height, 2);
 
   f.st.remainingCm = 300;  // S is behind the train
   f.pass();
-  EXPECT_EQ(line(f.st.sprites.teimokuS)->y, -100);
+  EXPECT_EQ(line(f.st.sprites.stopLineS)->y, -100);
   // M: 480 - 3/13 x 200 = 433.85; E: 480 - 8/18 x 200 = 391.11; height 1.85 -> 2.
-  EXPECT_EQ(line(f.st.sprites.teimokuM)->y, 434);
-  EXPECT_EQ(line(f.st.sprites.teimokuE)->y, 391);
+  EXPECT_EQ(line(f.st.sprites.stopLineM)->y, 434);
+  EXPECT_EQ(line(f.st.sprites.stopLineE)->y, 391);
 
   f.st.remainingCm = 1900;  // height 2 - 0.95 = 1.05 -> 1
   f.pass();
-  EXPECT_EQ(line(f.st.sprites.teimokuM)->height, 1);
+  EXPECT_EQ(line(f.st.sprites.stopLineM)->height, 1);
 
   for (double r : {2000.0, 2500.0}) {  // too far: every line off the picture
     f.st.remainingCm = r;
     f.pass();
-    for (int id : {f.st.sprites.teimokuS, f.st.sprites.teimokuM, f.st.sprites.teimokuE}) {
+    for (int id : {f.st.sprites.stopLineS, f.st.sprites.stopLineM, f.st.sprites.stopLineE}) {
       EXPECT_EQ(line(id)->y, -100) << r;
     }
   }
   f.st.remainingCm = 1000;
   f.st.route.perspectiveDepth = 0;  // no perspective given: no lines
   f.pass();
-  EXPECT_EQ(line(f.st.sprites.teimokuM)->y, -100);
+  EXPECT_EQ(line(f.st.sprites.stopLineM)->y, -100);
 }
 
 TEST(Idle, FadeOutTakesFiftyOnePasses) {

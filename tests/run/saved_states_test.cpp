@@ -67,7 +67,7 @@ TEST(SavedState, RestoringPutsTheTrainBackAndClearsTheRun) {
   SaveFixture f;
   f.st.currentStation = 1;
   f.at(150000, 550, 45.5, 40000);
-  S2Click(f.session, 2);
+  saveToSlot(f.session, 2);
   EXPECT_EQ(f.lastMessage(), "運転状態を保存しました");
 
   // Drive on: everything moves.
@@ -78,7 +78,7 @@ TEST(SavedState, RestoringPutsTheTrainBackAndClearsTheRun) {
   f.st.doorsNotClosed = 1;
   f.mixer.load(3, "x.wav");
   f.mixer.loopPlay(3);
-  f.run([&] { L1Click(f.session, 2); });
+  f.run([&] { restoreFromSlot(f.session, 2); });
   EXPECT_EQ(f.st.positionCm, 150000);
   EXPECT_EQ(f.st.speedKmh, 46);
   EXPECT_EQ(f.st.videoFrame, 550);
@@ -103,9 +103,9 @@ TEST(SavedState, RestoringPutsTheTrainBackAndClearsTheRun) {
 TEST(SavedState, RestoringAStandingTrainSetsTheLastServicePosition) {
   SaveFixture f;
   f.at(100000, 400, 0.3, 39000);  // stores speed 0
-  S2Click(f.session, 1);
+  saveToSlot(f.session, 1);
   f.at(120000, 450, 30, 39500);
-  L1Click(f.session, 1);
+  restoreFromSlot(f.session, 1);
   EXPECT_EQ(f.st.speedKmh, 0);
   EXPECT_EQ(f.st.brakeHandle, -7);
   EXPECT_EQ(f.st.brakeNotch, -7);
@@ -117,13 +117,13 @@ TEST(SavedState, RestoringAStandingTrainSetsTheLastServicePosition) {
 TEST(SavedState, ATrainRestoredAtAStationHasNotStoppedThereInTheRunReport) {
   SaveFixture f;
   f.at(100000, 400, 0, 39000);
-  S2Click(f.session, 1);
+  saveToSlot(f.session, 1);
   f.at(180000, 650, 60, 40000);
   updateRunReport(f.st);
   ASSERT_FALSE(f.st.report.standing);
   f.st.overrunStation = 1;
   f.st.overrunOffered = 1;
-  L1Click(f.session, 1);
+  restoreFromSlot(f.session, 1);
   updateRunReport(f.st);
   EXPECT_TRUE(f.st.report.stops.empty());
   EXPECT_EQ(f.st.overrunStation, -1);
@@ -140,8 +140,8 @@ TEST(SavedState, ATrainRestoredAtAStationHasNotStoppedThereInTheRunReport) {
 TEST(SavedState, MenuCaptionsFollowTheStoredSlots) {
   SaveFixture f;
   f.at(150000, 550, 0, 40000);
-  S2Click(f.session, 2);
-  SlotMenu m = Saveloadclick(f.store);
+  saveToSlot(f.session, 2);
+  SlotMenu m = describeSaveSlots(f.store);
   EXPECT_EQ(m.loadCaption[0], "No Data");
   EXPECT_FALSE(m.loadEnabled[0]);
   EXPECT_EQ(m.loadCaption[1], "試験線上り（中～通過）");
@@ -154,12 +154,12 @@ TEST(SavedState, MenuCaptionsFollowTheStoredSlots) {
 TEST(SavedState, ASlotSavedBeforeTheFirstStationStaysRestorable) {
   SaveFixture f;
   f.at(5000, 50, 20, 35000);
-  S2Click(f.session, 3);
-  SlotMenu m = Saveloadclick(f.store);
+  saveToSlot(f.session, 3);
+  SlotMenu m = describeSaveSlots(f.store);
   EXPECT_TRUE(m.loadEnabled[2]);
   EXPECT_EQ(m.loadCaption[2], "line_fixture.dat");
   f.at(90000, 380, 0, 38000);
-  L1Click(f.session, 3);
+  restoreFromSlot(f.session, 3);
   EXPECT_EQ(f.st.positionCm, 5000);
   EXPECT_EQ(f.st.nextStation, 1);  // the first station after station 0
 }
@@ -167,7 +167,7 @@ TEST(SavedState, ASlotSavedBeforeTheFirstStationStaysRestorable) {
 TEST(SavedState, AFailedWriteIsReportedAsAFailure) {
   SaveFixture f;
   f.store.failWrites = true;
-  S2Click(f.session, 1);
+  saveToSlot(f.session, 1);
   ASSERT_EQ(f.ui.messages.size(), 1u);
   EXPECT_NE(f.lastMessage(), "運転状態を保存しました");
   EXPECT_EQ(f.lastMessage().rfind("運転状態を保存できませんでした", 0), 0u);
@@ -214,7 +214,7 @@ TEST(SavedState, RefusedRestoresChangeNothing) {
     if (c.line) f.store.set(kOptionsKey, "Save1", std::string(c.line));
     f.at(120000, 450, 30, 39500);
     f.st.powerHandle = 2;
-    L1Click(f.session, 1);
+    restoreFromSlot(f.session, 1);
     ASSERT_EQ(f.ui.messages.size(), 1u) << c.what;
     if (c.message) {
       EXPECT_EQ(f.lastMessage(), c.message) << c.what;
@@ -242,7 +242,7 @@ TEST(SavedState, ValuesAtTheEndsOfTheirRangesAreRestored) {
   for (const Case& c : cases) {
     SaveFixture f;
     f.store.set(kOptionsKey, "Save1", std::string(c.line));
-    L1Click(f.session, 1);
+    restoreFromSlot(f.session, 1);
     EXPECT_TRUE(f.ui.messages.empty()) << c.line << ": " << f.lastMessage();
     EXPECT_EQ(f.st.speedKmh, c.speed) << c.line;
     EXPECT_EQ(f.st.positionCm, c.position) << c.line;
@@ -252,7 +252,7 @@ TEST(SavedState, ValuesAtTheEndsOfTheirRangesAreRestored) {
   SaveFixture f;
   f.st.veh.maxSpeed = 1200;
   f.store.set(kOptionsKey, "Save1", std::string("line_fixture.dat,1,1200,400,39000,100000,0"));
-  L1Click(f.session, 1);
+  restoreFromSlot(f.session, 1);
   EXPECT_EQ(f.st.speedKmh, 1200);
 }
 
@@ -260,8 +260,8 @@ TEST(SavedState, TheLastStationStaysTheTargetAtTheEndOfTheLine) {
   SaveFixture f;
   f.st.currentStation = 3;
   f.at(300000, 1100, 0, 50000);
-  S2Click(f.session, 1);
-  L1Click(f.session, 1);
+  saveToSlot(f.session, 1);
+  restoreFromSlot(f.session, 1);
   EXPECT_EQ(f.st.nextStation, 3);
   EXPECT_EQ(f.st.stopTargetCm, 300000);
 }

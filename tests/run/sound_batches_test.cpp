@@ -23,7 +23,7 @@ struct SoundFixture : test::SessionFixture {
     }
     soundsLoaded();
     mixer.setClock([this] { return st.lastStepMs; });
-    session.timer1Enabled = true;
+    session.tickTimerRunning = true;
   }
 };
 
@@ -33,11 +33,11 @@ TEST(SoundBatches, TheIdlePassReadsTheChannelsAtItsOwnTime) {
   for (int i = 0; i < 4; ++i) v.horn4Parts.set(i, 5 + i);  // a b c d on channels 5 ... 8
   v.horn4Limit = 1000;  // the next part is far off: only an idle horn starts again
   f.session.heldKeys.set(Key::Digit3, true);
-  f.session.AppIdle(20);
+  f.session.runIdlePass(20);
   EXPECT_EQ(f.mixer.channel(5).plays, 1);
   // Part a ended at 120 ms. The pass at 140 ms must see that, although the last look at the
   // channels (after the pass at 20 ms) still saw it playing.
-  f.session.AppIdle(140);
+  f.session.runIdlePass(140);
   EXPECT_EQ(f.mixer.channel(5).plays, 2);
   EXPECT_EQ(f.mixer.channel(6).plays, 0);
 }
@@ -51,7 +51,7 @@ TEST(SoundBatches, ATicksSoundsReachTheMixerAlsoWhenALaterStepFails) {
   f.session.tickProbe = [](int step) {
     if (step == 5) throw std::runtime_error("step 5 failed");
   };
-  f.session.Timer1Timer();
+  f.session.runTick();
   EXPECT_EQ(f.ui.messages, std::vector<std::string>{"step 5 failed"});
   EXPECT_EQ(f.mixer.status(3), Mixer::kPlaying | Mixer::kLooping);
   EXPECT_TRUE(f.st.sound.commands().empty());
@@ -65,18 +65,18 @@ TEST(SoundBatches, WhatPauseResumeAndClosingDoToTheMixerTheRulesReadAtOnce) {
   f.st.veh.soundAtsWarn = 3;
   f.st.atsOn = 0;
   f.st.powerHandle = 2;
-  f.session.Timer1Timer();
+  f.session.runTick();
   ASSERT_EQ(f.mixer.status(3), Mixer::kPlaying | Mixer::kLooping);
   ASSERT_EQ(f.mixer.channel(3).plays, 1);
-  f.session.start1Click();  // pause: every channel stops
+  f.session.togglePause();  // pause: every channel stops
   EXPECT_EQ(f.st.sound.status(3), 0);
-  f.session.start1Click();  // resume: the warning loops again
+  f.session.togglePause();  // resume: the warning loops again
   EXPECT_EQ(f.st.sound.status(3), Mixer::kPlaying | Mixer::kLooping);
   ASSERT_EQ(f.mixer.channel(3).plays, 2);
   // The next tick finds it sounding and leaves it alone.
-  f.session.Timer1Timer();
+  f.session.runTick();
   EXPECT_EQ(f.mixer.channel(3).plays, 2);
-  f.session.FormCloseQuery();  // every wave freed
+  f.session.endRun();  // every wave freed
   for (int ch = 0; ch < 10; ++ch) {
     EXPECT_FALSE(f.st.sound.hasWave(ch)) << ch;
     EXPECT_EQ(f.st.sound.status(ch), 0) << ch;
@@ -87,9 +87,9 @@ TEST(SoundBatches, AnInputHandlerReadsTheChannelsAsTheyAreAndItsSoundsGoOutAtOnc
   SoundFixture f;
   f.st.veh.soundHorn3 = 4;  // '9' toggles this horn: loops it when idle, stops it otherwise
   f.mixer.loopPlay(4);      // already sounding, which the desk has not seen yet
-  f.session.handleInput([&] { AsciiDown(f.session, '9'); });
+  f.session.handleInput([&] { typeChar(f.session, '9'); });
   EXPECT_EQ(f.mixer.status(4), 0);
-  f.session.handleInput([&] { AsciiDown(f.session, '9'); });
+  f.session.handleInput([&] { typeChar(f.session, '9'); });
   EXPECT_EQ(f.mixer.status(4), Mixer::kPlaying | Mixer::kLooping);
   EXPECT_EQ(f.mixer.channel(4).plays, 2);
 }

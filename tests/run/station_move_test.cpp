@@ -66,7 +66,7 @@ struct ResetCase {
   std::function<bool(MoveFixture&)> reset;
 };
 
-TEST(StationClick, ResetsEveryFlagSetOfTheRouteOperation) {
+TEST(moveToStation, ResetsEveryFlagSetOfTheRouteOperation) {
   const std::vector<ResetCase> cases = {
       {"speed", [](MoveFixture& f) { f.st.speedKmh = 72; },
        [](MoveFixture& f) { return f.st.speedKmh == 0; }},
@@ -249,7 +249,7 @@ TEST(StationClick, ResetsEveryFlagSetOfTheRouteOperation) {
   for (const auto& c : cases) {
     MoveFixture f;
     c.dirty(f);
-    f.run([&] { StationClick(f.session, 1); });
+    f.run([&] { moveToStation(f.session, 1); });
     EXPECT_TRUE(c.reset(f)) << c.what;
     // Where the train now stands, whatever was dirtied.
     EXPECT_EQ(f.st.videoFrame, 300) << c.what;
@@ -262,14 +262,14 @@ TEST(StationClick, ResetsEveryFlagSetOfTheRouteOperation) {
   }
 }
 
-TEST(StationClick, LeavesTheReverserTheCurrentStationPressuresAndProtectionAlone) {
+TEST(moveToStation, LeavesTheReverserTheCurrentStationPressuresAndProtectionAlone) {
   MoveFixture f;
   f.st.reverser = -1;
   f.st.currentStation = 3;
   f.st.bcTrailer = 320.0;
   f.st.atsEmergency = 1;
   f.st.patternState = 2;
-  StationClick(f.session, 1);
+  moveToStation(f.session, 1);
   EXPECT_EQ(f.st.reverser, -1);
   EXPECT_EQ(f.st.currentStation, 3);
   EXPECT_EQ(double(f.st.bcTrailer), 320.0);
@@ -281,7 +281,7 @@ TEST(StationClick, LeavesTheReverserTheCurrentStationPressuresAndProtectionAlone
 // Moved onto a rising line, the train feels the whole train's gradient at once, not the history
 // of where it ran before (360 km/h of film: 1000 cm per 3 frames; +5 per mille on frames
 // 200 ... 400, where station 1 stands with its ten 20 m cars).
-TEST(StationClick, TheGradientIsThatUnderTheWholeTrainAtOnce) {
+TEST(moveToStation, TheGradientIsThatUnderTheWholeTrainAtOnce) {
   MoveFixture f;
   f.st.settings.videoFps = 30;
   f.st.route.speedUnits.add({0, 1200, 360.0, 360.0, 400000});
@@ -294,33 +294,33 @@ TEST(StationClick, TheGradientIsThatUnderTheWholeTrainAtOnce) {
   f.st.veh.trainLength = 20;
   f.st.gradientHistory.fill(-3);
   f.st.gradientPermil = -3.0;
-  StationClick(f.session, 1);
+  moveToStation(f.session, 1);
   EXPECT_DOUBLE_EQ(double(f.st.gradientPermil), 5.0);
   EXPECT_EQ(f.st.gradientHistory[9], 5);
 }
 
-TEST(StationClick, AStationOutsideTheRouteDoesNothing) {
+TEST(moveToStation, AStationOutsideTheRouteDoesNothing) {
   MoveFixture f;
   f.st.speedKmh = 50;
-  StationClick(f.session, 5);
-  StationClick(f.session, -1);
+  moveToStation(f.session, 5);
+  moveToStation(f.session, -1);
   EXPECT_EQ(f.st.speedKmh, 50);
 }
 
-TEST(StationClick, ClockIsTheDepartureLessTheStationsAnnouncements) {
+TEST(moveToStation, ClockIsTheDepartureLessTheStationsAnnouncements) {
   MoveFixture f;
   f.st.route.stations[1].arrsound = 0;
   f.st.route.stations[1].depsound = 1;
   f.st.routeSoundSeconds = {12, 20};
-  StationClick(f.session, 1);
+  moveToStation(f.session, 1);
   EXPECT_EQ(f.st.clockTicks, 39000 - 30 * 20 - 30 * 12);
 }
 
-TEST(StationClick, ClockIsInterpolatedBetweenTwoTimedStations) {
+TEST(moveToStation, ClockIsInterpolatedBetweenTwoTimedStations) {
   MoveFixture f;
   f.st.route.stations[1].deptime = 0;  // between 東 (36000 at 0 m) and 南 (45000 at 3000 m)
   f.st.route.stations[1].position = 100000;
-  StationClick(f.session, 1);
+  moveToStation(f.session, 1);
   EXPECT_EQ(f.st.clockTicks, 39000);
   // The preceding train's delay at this record is added.
   MoveFixture g;
@@ -329,36 +329,36 @@ TEST(StationClick, ClockIsInterpolatedBetweenTwoTimedStations) {
   PrecedingTrain delayed;
   delayed.ptDelay = 450;
   g.st.route.precedingTrains.add(delayed);
-  StationClick(g.session, 1);
+  moveToStation(g.session, 1);
   EXPECT_EQ(g.st.clockTicks, 39450);
 }
 
-TEST(StationClick, WithNothingToInterpolateTheClockKeepsItsValue) {
+TEST(moveToStation, WithNothingToInterpolateTheClockKeepsItsValue) {
   // Neighbours with a time at one position, and a route with no time at all.
   MoveFixture f;
   f.st.route.stations[1].deptime = 0;
   f.st.route.stations[3].position = 0;
   f.st.clockTicks = 12345;
-  StationClick(f.session, 1);
+  moveToStation(f.session, 1);
   EXPECT_EQ(f.st.clockTicks, 12345);
   MoveFixture g;
   for (auto& s : g.st.route.stations) s.deptime = 0;
   g.st.clockTicks = 777;
-  StationClick(g.session, 2);
+  moveToStation(g.session, 2);
   EXPECT_EQ(g.st.clockTicks, 777);
 }
 
-TEST(StationClick, TheFirstStationWithoutATimeInterpolatesFromZero) {
+TEST(moveToStation, TheFirstStationWithoutATimeInterpolatesFromZero) {
   MoveFixture f;
   f.st.route.stations[0].deptime = 0;
   f.st.route.stations[0].position = 0;
   f.st.route.stations[1].deptime = 0;
   // p = 0 (deptime 0 at 0 cm), n = 南 (45000 at 300000 cm): 100000 cm -> 15000.
-  StationClick(f.session, 1);
+  moveToStation(f.session, 1);
   EXPECT_EQ(f.st.clockTicks, 15000);
 }
 
-TEST(StationClick, ThePrecedingTrainStandsWhereItsTimetableHasItAtTheNewClock) {
+TEST(moveToStation, ThePrecedingTrainStandsWhereItsTimetableHasItAtTheNewClock) {
   MoveFixture f;
   auto pt = [](int station, int departure) {
     PrecedingTrain p;
@@ -369,20 +369,20 @@ TEST(StationClick, ThePrecedingTrainStandsWhereItsTimetableHasItAtTheNewClock) {
   f.st.route.precedingTrains.add(pt(0, 30000));
   f.st.route.precedingTrains.add(pt(1, 38000));
   f.st.route.precedingTrains.add(pt(3, 41000));
-  StationClick(f.session, 1);                // clock 39000: between records 1 and 2
+  moveToStation(f.session, 1);               // clock 39000: between records 1 and 2
   EXPECT_EQ(f.st.precedingTrainFrame, 910);  // tail of 南
 }
 
-TEST(StationClick, ALooseOneManTrainDoesNotCountAsStopped) {
+TEST(moveToStation, ALooseOneManTrainDoesNotCountAsStopped) {
   MoveFixture f;
   f.st.route.oneMan = 1;
   f.st.text(kBoardingText) = "4両";
-  StationClick(f.session, 1);
+  moveToStation(f.session, 1);
   EXPECT_EQ(f.st.stationStopped[1], 0);
   EXPECT_TRUE(f.st.text(kBoardingText).empty());
 }
 
-TEST(StationClick, AtMostElevenCrossingsQueue) {
+TEST(moveToStation, AtMostElevenCrossingsQueue) {
   MoveFixture f;
   for (int i = 0; i < 14; ++i) {
     Crossing c;
@@ -390,7 +390,7 @@ TEST(StationClick, AtMostElevenCrossingsQueue) {
     c.leaveFrame = 1000;
     f.st.route.crossings.add(c);
   }
-  StationClick(f.session, 1);
+  moveToStation(f.session, 1);
   EXPECT_EQ(f.st.crossingQueue[10], 10);
 }
 

@@ -21,7 +21,7 @@ TEST(Tick, EveryStepOfTheTableRunsInItsOrderThenTheLabels) {
     seen.push_back(n);
     if (n == 5) tickCountAtStep5 = f.st.tickCount;
   };
-  f.session.Timer1Timer();
+  f.session.runTick();
   ASSERT_EQ(seen.size(), steps.size() + 1);  // the labels last
   for (size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], static_cast<int>(i) + 1);
   // The step named "tick count" is the fourth: the speed text step already sees the new count.
@@ -69,7 +69,7 @@ TEST(Tick, ExceptionShowsAMessageAndStillUpdatesTheLabels) {
     seen.push_back(n);
     if (n == 20) throw std::runtime_error("boom");
   };
-  f.session.Timer1Timer();
+  f.session.runTick();
   ASSERT_EQ(f.ui.messages, std::vector<std::string>{"boom"});
   // The labels, the step after the table, still ran; the steps after 20 did not.
   EXPECT_EQ(seen.back(), static_cast<int>(DrivingSession::tickSteps().size()) + 1);
@@ -78,7 +78,7 @@ TEST(Tick, ExceptionShowsAMessageAndStillUpdatesTheLabels) {
 
   // The next tick runs normally.
   f.session.tickProbe = nullptr;
-  f.session.Timer1Timer();
+  f.session.runTick();
   EXPECT_EQ(f.st.tickCount, 2);
 }
 
@@ -91,11 +91,11 @@ TEST(Tick, RepeatedErrorIsReportedOnceAndNoTickRunsWhileItsBoxIsOpen) {
   // The toolkit keeps delivering timer events while the box is open.
   f.ui.onMessage = [&](const std::string&) {
     int before = f.st.tickCount;
-    f.session.Timer1Timer();
-    f.session.Timer1Timer();
+    f.session.runTick();
+    f.session.runTick();
     nestedTicks += f.st.tickCount - before;
   };
-  for (int i = 0; i < 5; ++i) f.session.Timer1Timer();
+  for (int i = 0; i < 5; ++i) f.session.runTick();
   EXPECT_EQ(f.ui.messages.size(), 1u);
   EXPECT_EQ(nestedTicks, 0);
   EXPECT_EQ(f.st.tickCount, 5);
@@ -104,7 +104,7 @@ TEST(Tick, RepeatedErrorIsReportedOnceAndNoTickRunsWhileItsBoxIsOpen) {
   f.session.tickProbe = [&](int n) {
     if (n == 5) throw std::runtime_error("other fault");
   };
-  f.session.Timer1Timer();
+  f.session.runTick();
   EXPECT_EQ(f.ui.messages.size(), 2u);
 }
 
@@ -120,14 +120,14 @@ TEST(Tick, SpeedAndRemainingTextsAtTheirBoundaries) {
   };
   for (const auto& c : cases) {
     f.st.remainingCm = c.remainingCm;
-    f.session.Timer1Timer();
+    f.session.runTick();
     EXPECT_EQ(f.st.statusTexts[kRemainingText], c.text) << c.remainingCm;
   }
   f.st.speedKmh = -3.05;
-  f.session.Timer1Timer();
+  f.session.runTick();
   EXPECT_EQ(f.st.statusTexts[kSpeedText], " -3.0 km/h");
   f.st.speedKmh = 123.45;
-  f.session.Timer1Timer();
+  f.session.runTick();
   EXPECT_EQ(f.st.statusTexts[kSpeedText], "123.5 km/h");
 }
 
@@ -167,7 +167,7 @@ TEST(Tick, ClockTextAndHands) {
 TEST(Tick, LabelsFollowTheTextModeOption) {
   SessionFixture f;
   f.st.options.optMoji = 0;
-  f.session.Timer1Timer();
+  f.session.runTick();
   EXPECT_EQ(f.ui.labelWrites, 0);
 
   f.st.options.optMoji = 1;
@@ -176,12 +176,12 @@ TEST(Tick, LabelsFollowTheTextModeOption) {
   f.st.statusTexts[kDoorSideText] = "左";
   f.st.statusTexts[kTrafficWaitText] = "wait";
   f.st.statusTexts[kMaxSpeedText] = "最高90";
-  f.session.Timer1Timer();
+  f.session.runTick();
   EXPECT_EQ(f.ui.label(Label::DoorSide), "左");
   EXPECT_EQ(f.ui.label(Label::Boarding), "wait");  // one-man with an empty boarding text
   EXPECT_EQ(f.ui.label(Label::MaxSpeed), "最高90 km/h");
   f.st.statusTexts[kBoardingText] = "board";
-  f.session.Timer1Timer();
+  f.session.runTick();
   EXPECT_EQ(f.ui.label(Label::Boarding), "board");
 }
 
@@ -195,12 +195,12 @@ TEST(Tick, SectionMaximumSpeedAndCaption) {
   }
   f.st.route.lineName = "中央線";
   f.st.positionCm = 15000;
-  f.session.Timer1Timer();
+  f.session.runTick();
   EXPECT_EQ(f.st.sectionMaxSpeed, 105);
   EXPECT_EQ(f.st.statusTexts[kMaxSpeedText], "最高105");
   EXPECT_EQ(f.ui.windowCaption, "中央線");
   f.st.positionCm = 30000;  // beyond the last station: unchanged
-  f.session.Timer1Timer();
+  f.session.runTick();
   EXPECT_EQ(f.st.sectionMaxSpeed, 105);
 }
 
@@ -217,16 +217,16 @@ TEST(Tick, StopRequestLampAfterTheStationsTime) {
   f.st.stopRequestPending = 1;
   f.st.stopRequestTicks = 100;
   f.st.clockTicks = 130;  // not yet beyond 100 + 3 x 10
-  f.session.Timer1Timer();
+  f.session.runTick();
   EXPECT_FALSE(f.shown().visible(lamp));
   f.st.clockTicks = 131;
-  f.session.Timer1Timer();
+  f.session.runTick();
   EXPECT_TRUE(f.shown().visible(lamp));
   EXPECT_EQ(f.st.stopRequestPending, 0);
   // An announcement index beyond the stations reads no station.
   f.st.manualAnnounceIndex = 400;
   f.st.stopRequestPending = 1;
-  f.session.Timer1Timer();
+  f.session.runTick();
 }
 
 TEST(Tick, BlinkingRuleAndOtherLamps) {
@@ -242,7 +242,7 @@ TEST(Tick, BlinkingRuleAndOtherLamps) {
   f.st.bcTrailer = 100;
   std::vector<bool> seen;
   for (int i = 0; i < 20; ++i) {
-    f.session.Timer1Timer();
+    f.session.runTick();
     seen.push_back(f.shown().visible(lamp7));
   }
   // tickCount 1 ... 20: dark from 5 to 9 and 15 to 19, lit from 10 to 14 and at 20.
@@ -252,7 +252,7 @@ TEST(Tick, BlinkingRuleAndOtherLamps) {
     EXPECT_EQ(seen[t - 1], lit) << t;
   }
   f.st.speedKmh = 30;  // moving: dark
-  f.session.Timer1Timer();
+  f.session.runTick();
   EXPECT_FALSE(f.shown().visible(lamp7));
 }
 
@@ -262,10 +262,10 @@ TEST(Tick, GaugeSmoothing) {
   f.st.lineVoltageShown = 0;
   f.st.veh.brakeNotchCount = 8;
   f.st.brakeNotch = -8;
-  for (int i = 0; i < 3; ++i) f.session.Timer1Timer();
+  for (int i = 0; i < 3; ++i) f.session.runTick();
   EXPECT_DOUBLE_EQ(f.st.lineVoltageShown, 750);
   EXPECT_DOUBLE_EQ(f.st.brakeCommandGauge, 4.5 * 7 / 8);
-  for (int i = 0; i < 10; ++i) f.session.Timer1Timer();
+  for (int i = 0; i < 10; ++i) f.session.runTick();
   EXPECT_DOUBLE_EQ(f.st.lineVoltageShown, 1500);
 }
 

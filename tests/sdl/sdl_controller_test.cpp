@@ -63,7 +63,7 @@ TEST(SdlGameController, VirtualJoystickArrivesAsHandlePositionsAndMayComeAndGo) 
     EXPECT_EQ(r.y, -32768);
     EXPECT_EQ(r.buttons, 0x0004u);
     v.set(5000, -8000, 0x8001);
-    USBScan(f.session);               // through the session's scan, as the tick runs it
+    scanGameController(f.session);    // through the session's scan, as the tick runs it
     EXPECT_EQ(f.st.powerHandle, 2);   // y -8000 reads -6696: position 2
     EXPECT_EQ(f.st.brakeHandle, -2);  // x 5000 reads 3538: position 2
     EXPECT_EQ(f.takePosted(), "9");   // button 0; button 15 posts nothing in kind 1
@@ -72,7 +72,7 @@ TEST(SdlGameController, VirtualJoystickArrivesAsHandlePositionsAndMayComeAndGo) 
   const ControllerReading gone = pad.poll();
   EXPECT_FALSE(gone.attached);
   EXPECT_EQ(gone.buttons, 0u);
-  f.session.Timer1Timer();  // the sum went back to 0: the levers read as at rest
+  f.session.runTick();  // the sum went back to 0: the levers read as at rest
   EXPECT_EQ(f.st.powerHandle, 0);
   EXPECT_EQ(f.st.brakeHandle, 0);
 
@@ -80,7 +80,7 @@ TEST(SdlGameController, VirtualJoystickArrivesAsHandlePositionsAndMayComeAndGo) 
   VirtualPad again;
   ASSERT_TRUE(again.ok()) << SDL_GetError();
   again.set(0, -32768, 0);
-  f.session.Timer1Timer();
+  f.session.runTick();
   EXPECT_EQ(f.st.powerHandle, 5);
 }
 

@@ -62,7 +62,7 @@ struct Callouts {
   void tick() {
     m.advance(100);
     refreshSoundDesk(st.sound, m);
-    EXPECT_EQ(kanko_queue_play(cab()), std::nullopt);
+    EXPECT_EQ(playCalloutQueue(cab()), std::nullopt);
     EXPECT_TRUE(presentSounds(st.sound, m).empty());
   }
   int channel() const { return calloutChannel(st); }
@@ -141,7 +141,7 @@ TEST(CalloutQueue, WhileAClipIsBeingAddedThePlayingStepWaits) {
 
 TEST(CalloutQueue, MutedClipsLeaveTheQueueOnePerTickWithoutSound) {
   Callouts c;
-  c.st.options.optKanko = 1;
+  c.st.options.optCallouts = 1;
   for (int clip : {0, 1, 2}) c.queue.queueClip(clip);
   std::vector<size_t> waiting;
   for (int t = 0; t < 4; ++t) {
@@ -160,7 +160,7 @@ TEST(CalloutQueue, APlayingErrorKeepsTheHeadAndTriesAgain) {
   c.m.failing = true;
   c.m.advance(100);
   refreshSoundDesk(c.st.sound, c.m);
-  EXPECT_EQ(kanko_queue_play(c.cab()), std::nullopt);  // asking for the clip does not fail
+  EXPECT_EQ(playCalloutQueue(c.cab()), std::nullopt);  // asking for the clip does not fail
   const std::vector<SoundFailure> failures = presentSounds(c.st.sound, c.m);
   ASSERT_EQ(failures.size(), 1u);
   EXPECT_EQ(failures[0].command.kind, SoundCommand::Play);
@@ -174,7 +174,7 @@ TEST(CalloutQueue, APlayingErrorKeepsTheHeadAndTriesAgain) {
   EXPECT_EQ(c.played(), Names{"19"});
 }
 
-TEST(Timekanko, LateAndEarlyInTenSecondSteps) {
+TEST(queueTimeCallout, LateAndEarlyInTenSecondSteps) {
   struct Case {
     int64_t lateTicks;  // 1/30 s
     const char* clip;   // nullptr: nothing
@@ -186,7 +186,7 @@ TEST(Timekanko, LateAndEarlyInTenSecondSteps) {
   for (const Case& k : cases) {
     Callouts c;
     c.st.clockTicks = 36000;
-    Timekanko(c.st, c.st.clockTicks - k.lateTicks);
+    queueTimeCallout(c.st, c.st.clockTicks - k.lateTicks);
     EXPECT_EQ(c.queued(), k.clip ? Names{k.clip} : Names{}) << k.lateTicks;
   }
 }
@@ -196,7 +196,7 @@ void signalInView(Callouts& c, int image) {
   c.st.signalInView = 3;
   c.st.signalShown.set(image);
   c.st.signalCalloutNow = 0;
-  for (const char* f : {"s0.wav", "s1.wav"}) c.st.route.calloutClips.add(Kanko{0, f});
+  for (const char* f : {"s0.wav", "s1.wav"}) c.st.route.calloutClips.add(CalloutClipFile{0, f});
 }
 
 TEST(SignalCallouts, AModeOneRowRefusesTheStopAspectForAllLaterRows) {
@@ -207,13 +207,13 @@ TEST(SignalCallouts, AModeOneRowRefusesTheStopAspectForAllLaterRows) {
   rows.add({3, 2, 27, 0});
   rows.add({4, 2, 28, 0});  // another signal's row
   signalInView(c, 7);       // a stop image
-  kanko_add(c.st, 2);
+  queueSignalCallouts(c.st, 2);
   EXPECT_EQ(c.queued(), Names{"25"});  // the rows before the refusing one have spoken
 
   Callouts p;
   p.st.route.signalCallouts = rows;
   signalInView(p, 4);  // proceed
-  kanko_add(p.st, 2);
+  queueSignalCallouts(p.st, 2);
   EXPECT_EQ(p.queued(), (Names{"25", "26", "27"}));
 }
 

@@ -307,7 +307,7 @@ TEST(Announcements, TheFollowUpOfTheSignalStopAtThePlatform) {
   st.stopTargetCm = 100000;
   st.stationsPassed = 1;
   st.currentStation = 1;
-  st.sprites.teimoku = f.session.scene.addSprite(0, 0, 0, 0, 1, 1);
+  st.sprites.stopBoard = f.session.scene.addSprite(0, 0, 0, 0, 1, 1);
   // Standing between the stations with the doors closed and the stop target behind the train.
   st.positionCm = 60000;
   st.remainingCm = -1;

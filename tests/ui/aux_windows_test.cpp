@@ -79,7 +79,7 @@ TEST(SaveMenu, RoundTripThroughTheRealStoreKeepsTitlesWithCommasAndJapanese) {
   f.st().videoFrame = 640;
   f.st().speedKmh = 45.5;
   f.st().clockTicks = 40000;
-  f.window.S2Click(1);
+  f.window.saveToSlot(1);
   EXPECT_EQ(f.messages.back(), "運転状態を保存しました");
 
   // Another store on the same file reads what was written.
@@ -89,7 +89,7 @@ TEST(SaveMenu, RoundTripThroughTheRealStoreKeepsTitlesWithCommasAndJapanese) {
             "line_fixture.dat,0,46,640,40000," +
                 std::to_string(f.st().route.stations[0].position + 5000) + ",0");
 
-  f.window.Saveloadclick();
+  f.window.describeSaveSlots();
   const auto loads = f.window.loadMenu()->actions();
   const auto saves = f.window.saveSlotMenu()->actions();
   ASSERT_EQ(loads.size(), 3);
@@ -128,7 +128,7 @@ TEST(SimpleCab, ItsButtonsMoveTheHandlesAndItsColumnShowsThem) {
   press("加速");
   press("加速");
   EXPECT_EQ(f.st().powerHandle, 2);
-  f.window.session().Timer1Timer();
+  f.window.session().runTick();
   EXPECT_TRUE(f.aux.notchBox("KP2")->styleSheet().contains("yellow"));
   EXPECT_TRUE(f.aux.notchBox("KP3")->styleSheet().contains("white"));
   EXPECT_TRUE(f.aux.notchBox("KN")->styleSheet().contains("white"));
@@ -137,7 +137,7 @@ TEST(SimpleCab, ItsButtonsMoveTheHandlesAndItsColumnShowsThem) {
   press("減速");
   EXPECT_EQ(f.st().powerHandle, 0);
   EXPECT_EQ(f.st().brakeHandle, -1);
-  f.window.session().Timer1Timer();
+  f.window.session().runTick();
   EXPECT_TRUE(f.aux.notchBox("KB1")->styleSheet().contains("red"));
   EXPECT_TRUE(f.aux.notchBox("KB2")->styleSheet().contains("white"));
   EXPECT_FALSE(f.aux.notchBox("KB8")->isVisibleTo(f.aux.simpleCab()));
@@ -161,7 +161,7 @@ TEST(ValueDisplay, F3ShowsItAndTheTickFillsItsLabelsAndSoundGrid) {
   mixer.setVolume(channel, -700);
   mixer.loopPlay(channel);
   f.st().speedKmh = 12.5;
-  f.window.session().Timer1Timer();
+  f.window.session().runTick();
   EXPECT_EQ(f.aux.valueLabel("速度")->text(), "12.5 km/h");
   QTableWidgetItem* cell = f.aux.soundGrid()->item(channel / 10, channel % 10);
   ASSERT_NE(cell, nullptr);

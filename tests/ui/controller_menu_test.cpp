@@ -77,7 +77,7 @@ TEST(ControllerMenu, FourExclusiveKindsTheDebugItemAndTheSerialItems) {
   QAction* debug = f.item("デバッグオプション(&D)");
   debug->trigger();
   EXPECT_TRUE(debug->isChecked());
-  EXPECT_TRUE(f.window.session().controllerScan.debug1);
+  EXPECT_TRUE(f.window.session().controllerScan.captionShowsController);
   f.window.setWindowTitle("X:1 Y:2");
   debug->trigger();
   EXPECT_FALSE(debug->isChecked());

@@ -178,7 +178,7 @@ TEST(DrivingWindow, NoTwoMenusAnswerTheSameAltKey) {
     EXPECT_TRUE(keys.insert(key[0].toCombined()).second) << a->text().toStdString();
   }
   EXPECT_EQ(f.window.menuBar()->actions().front()->text().toStdString(), "一時停止(&S)");
-  f.window.session().start1Click();  // paused: "運転再開(&S)"
+  f.window.session().togglePause();  // paused: "運転再開(&S)"
   keys.clear();
   for (QAction* a : f.window.menuBar()->actions()) {
     const QKeySequence key = QKeySequence::mnemonic(a->text());
@@ -194,8 +194,8 @@ TEST(DrivingWindow, TheClockHandsAreDrawnOverThePanel) {
   f.edit("train_fixture.dat", "[Clock]\r\n10\r\n10", "[Clock]\r\n32\r\n320");
   ASSERT_TRUE(f.create());
   auto& s = f.window.session();
-  s.Timer1Timer();  // 00:20:00: the hands are set
-  s.AppIdle(1000.0);
+  s.runTick();  // 00:20:00: the hands are set
+  s.runIdlePass(1000.0);
   // The same scene composed with and without the clock.
   CabView* view = s.cabView();
   ASSERT_TRUE(view);

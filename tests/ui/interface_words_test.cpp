@@ -54,7 +54,7 @@ TEST(InterfaceWords, TheProgramsWindowsSpeakJapanese) {
   {
     TitleWindow title;
     title.showMessage = [](const std::string&) {};
-    ASSERT_TRUE(title.FormCreate());
+    ASSERT_TRUE(title.startRun());
     EXPECT_EQ(latinWords(&title), std::vector<std::string>()) << "title window";
   }
   std::filesystem::current_path(before);

@@ -53,17 +53,17 @@ struct TitleFixture {
 
 TEST(TitleWindow, WithoutSettingsTheProgramEnds) {
   TitleFixture f(false);
-  EXPECT_FALSE(f.title.FormCreate());
+  EXPECT_FALSE(f.title.startRun());
   EXPECT_EQ(f.messages, std::vector<std::string>{"実行ファイルが正しい場所に配置されていません"});
 }
 
 TEST(TitleWindow, StatesFromOpeningToTheRouteMenu) {
   TitleFixture f;
-  ASSERT_TRUE(f.title.FormCreate());
+  ASSERT_TRUE(f.title.startRun());
   f.title.show();
   EXPECT_EQ(f.title.titleState(), 0);
   // Without an opening movie the first tick shows the title picture.
-  f.title.Timer1Timer();
+  f.title.runTick();
   EXPECT_EQ(f.title.titleState(), 2);
   EXPECT_TRUE(f.title.startPromptShown());
   f.title.Imageclick();
@@ -72,7 +72,7 @@ TEST(TitleWindow, StatesFromOpeningToTheRouteMenu) {
   // The route buttons are revealed one per tick.
   std::vector<int> shownAt(5, -1);
   for (int tick = 1; tick <= 12; ++tick) {
-    f.title.Timer1Timer();
+    f.title.runTick();
     for (int k = 0; k < 5; ++k) {
       if (shownAt[k] < 0 && f.title.lineShown(k)) shownAt[k] = tick;
     }
@@ -84,7 +84,7 @@ TEST(TitleWindow, StatesFromOpeningToTheRouteMenu) {
 
 TEST(TitleWindow, RouteChoiceOffersTheSecondTrainAndReportsMissingFiles) {
   TitleFixture f;
-  ASSERT_TRUE(f.title.FormCreate());
+  ASSERT_TRUE(f.title.startRun());
   f.title.lineclick(3);
   EXPECT_EQ(f.title.routeFileName(), "line_lumen_down1.dat");
   EXPECT_FALSE(f.title.trainShown(0));
@@ -104,7 +104,7 @@ TEST(TitleWindow, RouteChoiceOffersTheSecondTrainAndReportsMissingFiles) {
 
 TEST(TitleWindow, RightPressBeforeAnyRouteNamesNoScenario) {
   TitleFixture f;
-  ASSERT_TRUE(f.title.FormCreate());
+  ASSERT_TRUE(f.title.startRun());
   f.title.openDialog = [] { return std::string("/nowhere/t.dat"); };
   f.title.Menumousedown(nullptr);
   ASSERT_EQ(f.messages.size(), 1u);
@@ -113,7 +113,7 @@ TEST(TitleWindow, RightPressBeforeAnyRouteNamesNoScenario) {
 
 TEST(TitleWindow, ARightPressOnARouteDrivesThatRoute) {
   TitleFixture f;
-  ASSERT_TRUE(f.title.FormCreate());
+  ASSERT_TRUE(f.title.startRun());
   f.title.lineclick(0);
   f.title.openDialog = [] { return std::string("/nowhere/t.dat"); };
   f.title.Menumousedown(f.title.lineButton(2));
@@ -145,7 +145,7 @@ bool writeMovie(const std::string& path, double seconds, int tone) {
 TEST(TitleWindow, TheOpeningMoviePlaysItsSoundAndTheSkipLeavesItPlaying) {
   TitleFixture f;
   ASSERT_TRUE(writeMovie(f.dir.file("move/opening.avi"), 1, 440));
-  ASSERT_TRUE(f.title.FormCreate());
+  ASSERT_TRUE(f.title.startRun());
   EXPECT_TRUE(f.messages.empty());
   EXPECT_EQ(f.title.titleState(), 0);
   EXPECT_EQ(f.title.sounds().status(1), Mixer::kPlaying);
@@ -157,7 +157,7 @@ TEST(TitleWindow, TheOpeningMoviePlaysItsSoundAndTheSkipLeavesItPlaying) {
 TEST(TitleWindow, OneClickOnTheMovieShowsTheTitlePicture) {
   TitleFixture f;
   ASSERT_TRUE(writeMovie(f.dir.file("move/opening.avi"), 1, 0));
-  ASSERT_TRUE(f.title.FormCreate());
+  ASSERT_TRUE(f.title.startRun());
   f.title.show();
   const QPointF at(100, 100);
   for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
@@ -173,7 +173,7 @@ TEST(TitleWindow, OneClickOnTheMovieShowsTheTitlePicture) {
 TEST(TitleWindow, TheMoviesLastPictureSaysToClick) {
   TitleFixture f;
   ASSERT_TRUE(writeMovie(f.dir.file("move/opening.avi"), 0.5, 0));
-  ASSERT_TRUE(f.title.FormCreate());
+  ASSERT_TRUE(f.title.startRun());
   f.title.show();
   EXPECT_FALSE(f.title.movieHintShown()) << "not while the movie plays";
   QElapsedTimer t;
@@ -199,9 +199,9 @@ TEST(TitleWindow, AfterARunItsReportOpensInAWindowOfItsOwn) {
   {
     TitleWindow title;
     title.showMessage = [](const std::string&) {};
-    ASSERT_TRUE(title.FormCreate());
+    ASSERT_TRUE(title.startRun());
     title.show();
-    title.Timer1Timer();
+    title.runTick();
     title.Imageclick();
     title.lineclick(0);
     // The run: its messages are answered; once it runs, it has stopped at 西駅 and ends.
@@ -246,7 +246,7 @@ TEST(TitleWindow, AfterARunItsReportOpensInAWindowOfItsOwn) {
 TEST(TitleWindow, AMovieThatCannotBeOpenedIsSkippedAtOnce) {
   TitleFixture f;
   test::writeBytes(f.dir.file("move/opening.avi"), std::string(4000, 'x'));
-  ASSERT_TRUE(f.title.FormCreate());
+  ASSERT_TRUE(f.title.startRun());
   EXPECT_EQ(f.messages, std::vector<std::string>{"オープニングムービーを開けません"});
   EXPECT_EQ(f.title.titleState(), 2);  // the title picture, without waiting for a tick
   EXPECT_EQ(f.title.sounds().status(1), 0);
@@ -266,7 +266,7 @@ TEST(TitleWindow, TheMovieMessageDoesNotHoldTheProgram) {
       }
     }
   });
-  ASSERT_TRUE(f.title.FormCreate());
+  ASSERT_TRUE(f.title.startRun());
   EXPECT_FALSE(closedWhileWaiting);
   QMessageBox* shown = nullptr;
   for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -282,9 +282,9 @@ TEST(TitleWindow, WithoutASoundDeviceTheStatusLineSaysSoOnce) {
   TitleFixture f;
   SdlAudioOutput none;  // never opened: no device
   f.title.setAudio(&none);
-  ASSERT_TRUE(f.title.FormCreate());
+  ASSERT_TRUE(f.title.startRun());
   f.title.show();
-  f.title.Timer1Timer();  // no movie: the title picture
+  f.title.runTick();  // no movie: the title picture
   ASSERT_EQ(f.title.titleState(), 2);
   EXPECT_TRUE(f.title.statusShown());
   EXPECT_EQ(f.title.statusText(), "音を出す装置を開けませんでした。音なしで動作します");
@@ -295,11 +295,11 @@ TEST(TitleWindow, WithoutASoundDeviceTheStatusLineSaysSoOnce) {
 
 TEST(TitleWindow, BackShowsTheTitlePictureAndQuitAsksFirst) {
   TitleFixture f;
-  ASSERT_TRUE(f.title.FormCreate());
+  ASSERT_TRUE(f.title.startRun());
   f.title.show();
-  f.title.Timer1Timer();
+  f.title.runTick();
   f.title.Imageclick();
-  for (int i = 0; i < 12; ++i) f.title.Timer1Timer();
+  for (int i = 0; i < 12; ++i) f.title.runTick();
   f.title.backclick();
   EXPECT_EQ(f.title.titleState(), 2);
   EXPECT_FALSE(f.title.lineShown(0));
@@ -309,7 +309,7 @@ TEST(TitleWindow, BackShowsTheTitlePictureAndQuitAsksFirst) {
     asked.push_back(q);
     return false;  // Cancel keeps the program running
   };
-  f.title.quitClick();
+  f.title.quit();
   EXPECT_EQ(asked, std::vector<std::string>{"終了しますか？"});
   EXPECT_TRUE(f.title.isVisible());
 }

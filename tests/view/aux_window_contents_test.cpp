@@ -113,12 +113,12 @@ TEST(ValueDisplay, ProtectionLogLinesReachTheListOnceEvenWhileHidden) {
   f.session.appendLogLine = [&](const std::string& l) { lines.push_back(l); };
   f.st.protectionLog.push_back({1, "ATS ベル"});
   f.st.protectionLogTotal = 1;
-  f.session.Timer1Timer();
-  f.session.Timer1Timer();
+  f.session.runTick();
+  f.session.runTick();
   f.st.protectionLog.push_back({3, "非常ブレーキ"});
   f.st.protectionLog.push_back({3, "確認"});
   f.st.protectionLogTotal = 3;
-  f.session.Timer1Timer();
+  f.session.runTick();
   EXPECT_EQ(lines, (std::vector<std::string>{"ATS ベル", "非常ブレーキ", "確認"}));
 }
 
@@ -132,18 +132,18 @@ TEST(TrainSettings, SwitchingProtectionOffLetsTheWarningLoopAtP2AndAbove) {
   chooseAts(f.session, false);
   EXPECT_EQ(f.st.atsOn, 0);
   f.st.powerHandle = 1;
-  f.session.Timer1Timer();
+  f.session.runTick();
   EXPECT_EQ(f.mixer.status(5), 0);  // P1: quiet, and the option kept the warning off
   f.st.options.optAts = 0;
   f.st.powerHandle = 2;
-  f.session.Timer1Timer();
+  f.session.runTick();
   EXPECT_EQ(f.mixer.status(5), Mixer::kPlaying | Mixer::kLooping);
   f.st.options.optAts = 1;
   chooseAts(f.session, true);
   EXPECT_EQ(f.st.atsOn, 1);
   EXPECT_EQ(f.st.options.optAts, 0);
-  EXPECT_FALSE(f.ui.menuChecked[MenuItem::OFF2]);
-  f.session.Timer1Timer();
+  EXPECT_FALSE(f.ui.menuChecked[MenuItem::StopLinesOff]);
+  f.session.runTick();
   EXPECT_EQ(f.mixer.status(5), 0);
 }
 

@@ -59,15 +59,15 @@ TEST(RouteScene, SignsAtTheirPlacesOnTheView) {
   f.pictures.sizes[f.dir.path() + "/s.png"] = PictureInfo{50, 6, 0};
   ASSERT_FALSE(f.build(kSigns));
   const auto& sp = f.sprites;
-  EXPECT_EQ(f.sprite(sp.teimoku).x, 640 - 64);
-  EXPECT_EQ(f.sprite(sp.teimoku).y, 0);
-  EXPECT_EQ(f.sprite(sp.teimoku).z, 100);
-  EXPECT_EQ(f.sprite(sp.teimoku).width, 64);
-  EXPECT_EQ(f.imageOf(sp.teimoku).name, "img_unten_teimoku");
-  EXPECT_EQ(f.imageOf(sp.teimoku).path, f.dir.path() + "/t.png");
+  EXPECT_EQ(f.sprite(sp.stopBoard).x, 640 - 64);
+  EXPECT_EQ(f.sprite(sp.stopBoard).y, 0);
+  EXPECT_EQ(f.sprite(sp.stopBoard).z, 100);
+  EXPECT_EQ(f.sprite(sp.stopBoard).width, 64);
+  EXPECT_EQ(f.imageOf(sp.stopBoard).name, "img_unten_teimoku");
+  EXPECT_EQ(f.imageOf(sp.stopBoard).path, f.dir.path() + "/t.png");
   // The stop lines: the whole picture over the view's width, the line's size high, faint, and
   // under the cab panel (Z 0) and everything else, for they mark the track.
-  for (int line : {sp.teimokuS, sp.teimokuM, sp.teimokuE}) {
+  for (int line : {sp.stopLineS, sp.stopLineM, sp.stopLineE}) {
     EXPECT_EQ(f.sprite(line).width, 640);
     EXPECT_EQ(f.sprite(line).height, 8);
     EXPECT_EQ(f.sprite(line).alpha, 64);
@@ -75,8 +75,8 @@ TEST(RouteScene, SignsAtTheirPlacesOnTheView) {
     EXPECT_LT(f.sprite(line).z, 0);
     EXPECT_FALSE(f.imageOf(line).transparent);
   }
-  EXPECT_EQ(f.imageOf(sp.teimokuS).patternCount(), 1);
-  EXPECT_EQ(f.imageOf(sp.teimokuE).name, "img_unten_teimokuE");
+  EXPECT_EQ(f.imageOf(sp.stopLineS).patternCount(), 1);
+  EXPECT_EQ(f.imageOf(sp.stopLineE).name, "img_unten_teimokuE");
   EXPECT_EQ(f.sprite(sp.slope).x, 528);  // Round(640 x 0.825)
   EXPECT_EQ(f.sprite(sp.slope).y, 198);  // Round(360 x 0.55)
   EXPECT_EQ(f.sprite(sp.limit).x, 528);
@@ -84,7 +84,7 @@ TEST(RouteScene, SignsAtTheirPlacesOnTheView) {
   EXPECT_EQ(f.sprite(sp.remain).x, 640 - 32);
   EXPECT_EQ(f.sprite(sp.remain).height, 900);
   EXPECT_EQ(f.imageOf(sp.remain).transparentColor, 0xFF000000u);  // black, not the corner pixel
-  EXPECT_EQ(f.imageOf(sp.teimoku).transparentColor, 0xFF00FF00u);
+  EXPECT_EQ(f.imageOf(sp.stopBoard).transparentColor, 0xFF00FF00u);
   EXPECT_NE(sp.cross1, sp.cross2);
   EXPECT_EQ(f.sprite(sp.cross1).image, f.sprite(sp.cross2).image);
   EXPECT_EQ(f.sprite(sp.cross2).y, 144);  // Round(360 x 0.4)
@@ -99,14 +99,14 @@ TEST(RouteScene, SignsAtTheirPlacesOnTheView) {
   std::vector<std::string> lines = kSigns;
   lines[2] = "s.png,0";
   ASSERT_FALSE(f.build(lines));
-  EXPECT_EQ(f.sprite(f.sprites.teimokuS).height, 6);
+  EXPECT_EQ(f.sprite(f.sprites.stopLineS).height, 6);
 
   // Pattern sizes at the ends of the range place the signs far off the screen, never wrapped.
   lines = kSigns;
   lines[1] = "t.png,-2147483648";
   lines[7] = "re.png,-2147483648";
   ASSERT_FALSE(f.build(lines));
-  EXPECT_EQ(f.sprite(f.sprites.teimoku).x, 640.0 + 2147483648.0);
+  EXPECT_EQ(f.sprite(f.sprites.stopBoard).x, 640.0 + 2147483648.0);
   EXPECT_EQ(f.sprite(f.sprites.remain).x, 640.0 + 2147483648.0);
 }
 
@@ -231,8 +231,8 @@ TEST(RouteScene, SpritesAreMadeInTheOrderOfTheFile) {
   const int ids[] = {0, 1, 2, 3, 4, 15, 16, 17};
   for (size_t i = 0; i < std::size(ids); ++i) EXPECT_EQ(want[i], ids[i]) << i;
   // The second sign list made sprites 18 ... 27, and the rules move those.
-  const int signs[] = {sp.teimoku, sp.teimokuS, sp.teimokuM, sp.teimokuE, sp.slope,
-                       sp.limit,   sp.remain,   sp.cross1,   sp.cross2,   sp.otherSign};
+  const int signs[] = {sp.stopBoard, sp.stopLineS, sp.stopLineM, sp.stopLineE, sp.slope,
+                       sp.limit,     sp.remain,    sp.cross1,    sp.cross2,    sp.otherSign};
   for (int i = 0; i < 10; ++i) EXPECT_EQ(signs[i], 18 + i) << i;
   ASSERT_EQ(f.scene.sprites().size(), 28u);
   EXPECT_EQ(f.scene.image(f.scene.sprite(5)->image)->name, "img_unten_teimoku");

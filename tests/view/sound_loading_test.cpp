@@ -127,7 +127,7 @@ TEST(SoundLoading, AFileThatIsThereButCannotBePlayedStopsTheStartNamingIt) {
     EXPECT_NE(err->messages[0].find(c.message), std::string::npos)
         << c.name << ": " << err->messages[0];
     EXPECT_NE(err->detail.find(c.detail), std::string::npos) << c.name << ": " << err->detail;
-    EXPECT_FALSE(f.session.timer1Enabled) << c.name;
+    EXPECT_FALSE(f.session.tickTimerRunning) << c.name;
   }
   PackFixture good;
   good.mixer.acceptAllFiles = false;

@@ -122,12 +122,12 @@ TEST(VideoFrames, AtMostOneSecondOfVideoPerPass) {
 
 TEST(VideoFrames, LongPauseCountsAsTwentyMilliseconds) {
   VideoFixture f;
-  f.session.timer1Enabled = true;
+  f.session.tickTimerRunning = true;
   f.st.speedKmh = 60;
   f.st.filmSpeedKmh = 6;
   f.st.videoFrame = 100;
   // 1500 ms since the last step: counted as 20 ms, 30 / 50 x 60 / 6 = 6 frames (not 30).
-  f.session.AppIdle(1500.0);
+  f.session.runIdlePass(1500.0);
   EXPECT_DOUBLE_EQ(f.st.frameMs, 20.0);
   EXPECT_EQ(f.st.videoFrame, 106);
 }

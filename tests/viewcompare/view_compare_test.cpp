@@ -109,7 +109,7 @@ struct DemoRun {
     mixer.setClock([this] { return session.st.lastStepMs; });
     // A run's relative paths start in the program folder, as the runner has it.
     std::filesystem::current_path(choice.programFolder);
-    const auto err = FormCreate(session, choice);
+    const auto err = startRun(session, choice);
     if (err) {
       for (const auto& m : err->messages) ADD_FAILURE() << m;
     }
@@ -163,7 +163,7 @@ TEST_P(CachedComposition, ShowsWhatTheFullRedrawShows) {
     }
   };
   s.setCabView(&tee);
-  s.start1Click();
+  s.togglePause();
   SimulatedClock clock(s, 16.667);
   // Standing with the doors open, the doors closing, then power out of the station and a brake
   // application: panel lamps switch, needles turn, the cab pitches, the video runs.
