@@ -90,8 +90,8 @@ void updateEngineSpeed(DrivingState& st) {
       s -= 1;
     }
   }
-  if (st.engineState == 0 && s > 0) s -= 3;
-  if (st.engineState != 0 && s < 30) s += 3;
+  if (st.engineState == EngineState::Stopped && s > 0) s -= 3;
+  if (st.engineState != EngineState::Stopped && s < 30) s += 3;
   if (s < 0 || !std::isfinite(s)) s = 0;
 }
 
@@ -116,7 +116,7 @@ void updateGearbox(Cab s) {
 
   const bool doorsAllow = doorsAllowTraction(st);
   if (doorsAllow) {
-    if (st.clutchOut == 0 && st.engineState == 1 && st.powerNotch >= 1 &&
+    if (st.clutchOut == 0 && st.engineState == EngineState::Running && st.powerNotch >= 1 &&
         st.engineRow != st.gearLever && st.gearShiftTimer == 0 && st.atsEmergency == 0 &&
         st.ebDeviceEmergency == 0) {
       st.clutchOut = 1;
@@ -146,10 +146,10 @@ void updateGearbox(Cab s) {
 
 void engineStallCheck(Cab s) {
   auto& st = s.st;
-  if (st.engineState == 1 && st.reverser != 0 && st.engineRow == st.gearLever &&
+  if (st.engineState == EngineState::Running && st.reverser != 0 && st.engineRow == st.gearLever &&
       st.engineRow == st.veh.engineRowCount() - 1 && st.powerNotch > 0 &&
       std::fabs(st.speedKmh) < 0.5) {
-    st.engineState = 0;
+    st.engineState = EngineState::Stopped;
     st.powerNotch = 0;
     startSound(s, st.veh.engineStopSound);
   }
@@ -157,29 +157,30 @@ void engineStallCheck(Cab s) {
 
 void engineStartStop(Cab s) {
   auto& st = s.st;
-  int& state = st.engineState;
+  using E = EngineState;
+  EngineState& state = st.engineState;
   const int key = st.engineSwitch;
   int& ticks = st.engineSwitchTicks;
-  if (state == 0 && key == 1 && ticks == 1) {
+  if (state == E::Stopped && key == 1 && ticks == 1) {
     startSound(s, st.veh.engineStartSound);
-    state = -1;
-  } else if (state == -1 && key == 1 && ticks == 50) {
-    state = 1;
-  } else if (state == -1 && key == 0 && ticks > 0 && ticks < 50) {
+    state = E::Starting;
+  } else if (state == E::Starting && key == 1 && ticks == 50) {
+    state = E::Running;
+  } else if (state == E::Starting && key == 0 && ticks > 0 && ticks < 50) {
     // The key was let go too early.
     startSound(s, st.veh.engineStopSound);
-    state = 0;
+    state = E::Stopped;
     ticks = 0;
   }
-  if (state == 1 && key == 2 && ticks == 1 && st.powerHandle == 0) {
-    state = -2;
-  } else if (state == -2 && key == 2 && ticks == 40) {
+  if (state == E::Running && key == 2 && ticks == 1 && st.powerHandle == 0) {
+    state = E::Stopping;
+  } else if (state == E::Stopping && key == 2 && ticks == 40) {
     startSound(s, st.veh.engineStopSound);
-  } else if (state == -2 && key == 2 && ticks == 50) {
-    state = 0;
+  } else if (state == E::Stopping && key == 2 && ticks == 50) {
+    state = E::Stopped;
     ticks = 0;
-  } else if (state == -2 && key == 0 && ticks > 0 && ticks < 50) {
-    state = 1;  // stop abandoned
+  } else if (state == E::Stopping && key == 0 && ticks > 0 && ticks < 50) {
+    state = E::Running;  // stop abandoned
     ticks = 0;
   }
   if (key == 0) {
@@ -190,17 +191,17 @@ void engineStartStop(Cab s) {
 }
 
 void dialogEngineStart(Cab s) {
-  if (s.st.engineState == 0) startSound(s, s.st.veh.engineStartSound);
+  if (s.st.engineState == EngineState::Stopped) startSound(s, s.st.veh.engineStartSound);
 }
 
 void dialogEngineStarted(DrivingState& st) {
-  st.engineState = 1;  // whatever it was before
+  st.engineState = EngineState::Running;  // whatever it was before
 }
 
 void dialogEngineStop(Cab s) {
-  if (s.st.engineState != 1) return;
+  if (s.st.engineState != EngineState::Running) return;
   startSound(s, s.st.veh.engineStopSound);
-  s.st.engineState = 0;
+  s.st.engineState = EngineState::Stopped;
 }
 
 }  // namespace rv

@@ -70,9 +70,9 @@ void updateGauges(DrivingState& st) {
   // Linear gauges: the bar position; the panel shift adds the cab pitch.
   st.barYIp = gaugeBar(v.needleIpL, st.ammeterShown);
   st.barYIb = gaugeBar(v.needleIbL, st.ammeterShown);
-  if (st.driveState == 1 || st.driveState == 2) {
-    st.display.ammeterBrakeBar = st.driveState == 1;
-    st.display.ammeterPowerBar = st.driveState == 2;
+  if (st.driveState == DriveState::ElectricBraking || st.driveState == DriveState::Powering) {
+    st.display.ammeterBrakeBar = st.driveState == DriveState::ElectricBraking;
+    st.display.ammeterPowerBar = st.driveState == DriveState::Powering;
   }
   if (mcKnown) st.barYBC = gaugeBar(v.needleBCL, bc);
   st.barYMR = gaugeBar(v.needleMRL, st.mrPressure);
@@ -110,8 +110,8 @@ void updateSpeedTexts(DrivingState& st) {
 
 void updatePanelLamps(DrivingState& st) {
   auto& d = st.display;
-  d.setLamp(PanelLamp::Power, st.driveState == 2);
-  d.setLamp(PanelLamp::Gen, st.driveState == 1);
+  d.setLamp(PanelLamp::Power, st.driveState == DriveState::Powering);
+  d.setLamp(PanelLamp::Gen, st.driveState == DriveState::ElectricBraking);
   if (doorsAllowTraction(st)) {
     d.setLamp(PanelLamp::Ele,
               st.powerNotch >= 1 || (serviceBrakeApplied(st) && st.elecBrakeCurrent > 0));

@@ -371,7 +371,7 @@ void updatePowerDelay(DrivingState& st, int stepMs) {
   if (st.powerDelayElapsed < st.veh.powerDelayMs) return;
   st.powerDelayPending = 0;
   st.powerDelayElapsed = 0;
-  if (st.movieMode != 0 && st.movieMode != 2) return;
+  if (st.movieMode != MovieMode::RouteVideo && st.movieMode != MovieMode::SideRunning) return;
   // A step back below notchBackMin to a non-zero notch is not followed.
   if (st.powerHandle >= st.powerNotch || st.powerHandle >= st.veh.notchBackMin ||
       st.powerHandle == 0) {

@@ -34,8 +34,8 @@ double currentStepForce(const DrivingState& st) {
 
 void tractiveEffort(DrivingState& st) {
   const auto& v = st.veh;
-  if (!(st.speedKmh < v.maxSpeed && doorsAllowTraction(st) && st.engineState == 1 &&
-        !anyDemand(st))) {
+  if (!(st.speedKmh < v.maxSpeed && doorsAllowTraction(st) &&
+        st.engineState == EngineState::Running && !anyDemand(st))) {
     return;
   }
   if (v.engineType == EngineType::ElectricCar && v.powerType == PowerType::NotchTable &&
@@ -120,7 +120,7 @@ void holdConstSpeedMovie(DrivingState& st) {
   if (st.constSpeedActive == 1) {
     st.tractionForce = st.resistanceForce < 0 ? -st.resistanceForce : 0.0;
   }
-  if (st.movieMode == 1) st.resistanceForce = 0.0;
+  if (st.movieMode == MovieMode::SideStanding) st.resistanceForce = 0.0;
 }
 
 void integrateSpeed(DrivingState& st) {
@@ -205,7 +205,8 @@ void advancePositionAndClock(DrivingState& st) {
     const int n = RoundHalfAway(st.clockAccumMs / 33.3);
     st.clockTicks = saturateToInt32(int64_t{st.clockTicks} + n);
     st.clockAccumMs -= n * 33.3;
-    if (st.movieMode == 1 && st.subMovieFrame < st.subMovieEnd) ++st.subMovieFrame;
+    if (st.movieMode == MovieMode::SideStanding && st.subMovieFrame < st.subMovieEnd)
+      ++st.subMovieFrame;
   }
   if (st.autoRun == 1) st.speedKmh = st.filmSpeedKmh;
 }
@@ -360,6 +361,19 @@ void dynamicsStep(DrivingState& st) {
   stopAtLineEnds(st);
   updateAmmeter(st);
   updateCabPitch(st);
+}
+
+DriveState driveStateOf(const DrivingState& st) {
+  const bool braking = st.elecBrakeCurrent > 0;
+  const bool serviceBrake = serviceBrakeApplied(st);
+  const NotchRow* row = st.veh.notches.at(st.powerNotch - 1);
+  if ((st.holdPosition == 1 && st.resistanceForce > 0 && braking) || (serviceBrake && braking) ||
+      (st.suppressLevel > 0 && braking) ||
+      (st.powerHandle > 0 && st.tractionForce < 0 && row != nullptr && row->accel0 < 0)) {
+    return DriveState::ElectricBraking;
+  }
+  if (st.powerNotch > 0 && doorsAllowTraction(st)) return DriveState::Powering;
+  return DriveState::Coasting;
 }
 
 }  // namespace rv

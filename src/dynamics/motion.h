@@ -2,6 +2,8 @@
 // clock, the ammeter and the cab pitch.
 #pragma once
 
+#include "state/modes.h"
+
 namespace rv {
 
 struct DrivingState;
@@ -22,5 +24,9 @@ double notchTableForce(const DrivingState& st);
 
 // Gradient resistance in N for a gradient in per mille and a mass in tonnes.
 double gradientForce(double permil, double massTonnes);
+
+// What the traction does this pass, for the lamps and the ammeter: the electric brake works, power
+// is applied, or neither.
+DriveState driveStateOf(const DrivingState& st);
 
 }  // namespace rv

@@ -44,7 +44,7 @@ std::string composeAdvice(const AdviceInputs& in) {
     }
   }
   // 2. Power while a side video plays.
-  if (st.movieMode == 1 && st.powerHandle > 0) say(10);
+  if (st.movieMode == MovieMode::SideStanding && st.powerHandle > 0) say(10);
   // 3. Power with the protection switched off.
   if (st.atsOn == 0 && st.options.optAts == 0 && st.powerHandle > 1) say(22);
   // 4. Standing just before the end of the video's stretch.
@@ -55,13 +55,13 @@ std::string composeAdvice(const AdviceInputs& in) {
   if (st.atsEmergency == 1) {
     if (st.atsAlarm == 1 && std::abs(r) > 0.5) {
       say(12);
-    } else if (st.patternState >= 2) {
+    } else if (st.patternState >= PatternState::Brake) {
       say(12);
     } else if (r == 0) {
       say(13);
     }
   } else if (st.atsServiceMax == 1) {
-    if (st.patternState >= 2) say(r != 0 ? 11 : 14);
+    if (st.patternState >= PatternState::Brake) say(r != 0 ? 11 : 14);
   } else if (in.atsChimePlaying && r == 0) {
     say(25);
   } else if (st.atsAlarm == 1 && st.atsOn == 1 && st.veh.atsTime > 0) {
@@ -93,7 +93,8 @@ std::string composeAdvice(const AdviceInputs& in) {
   // The vigilance brake, unless protection has said something.
   if (st.ebDeviceEmergency == 1 && (code.empty() || code == "0")) code = kVigilanceBrakeMessage;
   // 6. The engine stalled: this message replaces every other.
-  if (st.powerHandle > 0 && st.engineState == 0 && std::abs(r) < 0.5) code = kStallMessage;
+  if (st.powerHandle > 0 && st.engineState == EngineState::Stopped && std::abs(r) < 0.5)
+    code = kStallMessage;
   return code;
 }
 

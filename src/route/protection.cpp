@@ -204,7 +204,7 @@ size_t patternScan(DrivingState& st) {
   return t;
 }
 
-void enterState(DrivingState& st, int state, const std::string& line) {
+void enterState(DrivingState& st, PatternState state, const std::string& line) {
   if (st.patternState != state && !line.empty()) logProtection(st, line);
   st.patternState = state;
 }
@@ -221,42 +221,43 @@ void patternStates(DrivingState& st) {
   const std::string figures =
       " 速度" + std::to_string(r) + " パターン" + std::to_string(st.patternP);
   if (alert <= 1 && ps <= 10 && v > ps && v > p) {
-    enterState(st, 3, check + "停止ブレーキ" + figures);
+    enterState(st, PatternState::StopBrake, check + "停止ブレーキ" + figures);
   } else if (alert <= 1 && ps > 10 && v > ps && v > p) {
-    enterState(st, 2, check + "ブレーキ" + figures);
+    enterState(st, PatternState::Brake, check + "ブレーキ" + figures);
   } else if (alert == 2 && v > ps && v > p) {
-    enterState(st, 2, check + "ブレーキ" + figures);
+    enterState(st, PatternState::Brake, check + "ブレーキ" + figures);
   } else if (alert == 0 && noBrake && (v >= q - 0.5 || v >= p - 5)) {
-    enterState(st, 1,
+    enterState(st, PatternState::Approach,
                "パターン接近" + std::to_string(st.patternQ) + "/" + std::to_string(st.patternP));
   } else if (alert == 1 && noBrake && p < none && v >= p - 15) {
-    st.patternState = 1;
+    st.patternState = PatternState::Approach;
     logProtection(st, "ATS-PTパターン接近");
   } else if (alert == 1 && noBrake && st.patternP == none && v >= p - 5) {
-    st.patternState = 1;
+    st.patternState = PatternState::Approach;
     logProtection(st, "ATS-PT最高速パターン接近");
   } else if (alert == 2 && noBrake && v >= p - 8) {
-    enterState(st, 1, "D-ATS-Pパターン接近");
-  } else if (alert == 2 && st.patternState == 2 && (r < p - 8 || r < 10)) {
-    enterState(st, 0, "ブレーキ緩解");
-  } else if (st.patternState == 2 && ps >= 10 && r < ps - 10) {
-    enterState(st, 0, "ブレーキ緩解");
+    enterState(st, PatternState::Approach, "D-ATS-Pパターン接近");
+  } else if (alert == 2 && st.patternState == PatternState::Brake && (r < p - 8 || r < 10)) {
+    enterState(st, PatternState::None, "ブレーキ緩解");
+  } else if (st.patternState == PatternState::Brake && ps >= 10 && r < ps - 10) {
+    enterState(st, PatternState::None, "ブレーキ緩解");
   } else if (noBrake) {
-    enterState(st, 0, "パターンなし");
+    enterState(st, PatternState::None, "パターンなし");
   }
 }
 
 void patternEffects(Cab s) {
   auto& st = s.st;
   const Channels c = channels(st);
-  const int state = st.patternState, prev = st.patternStatePrev;
+  using P = PatternState;
+  const PatternState state = st.patternState, prev = st.patternStatePrev;
   const int alert = st.veh.atsAlert;
-  if (state == 1 && prev != 1) {
+  if (state == P::Approach && prev != P::Approach) {
     st.display.setLamp(PanelLamp::Atsp1, true);
     st.display.setLamp(PanelLamp::Atsp2, false);
     s.st.sound.play(c.atc);
   }
-  if (state >= 2 && prev < 2) {
+  if (state >= P::Brake && prev < P::Brake) {
     startSound(s.st.sound, c.atc);
     if (alert == 0) {
       st.atsServiceMax = 1;
@@ -272,7 +273,7 @@ void patternEffects(Cab s) {
     st.display.setLamp(PanelLamp::Atsp1, true);
     st.display.setLamp(PanelLamp::Atsp2, true);
   }
-  if (state == 0 && prev != 0) {
+  if (state == P::None && prev != P::None) {
     if (alert == 0) startSound(s.st.sound, c.atc);
     if (st.atsServiceMax == 1 && st.bcTrailer > 0) {
       startSound(s.st.sound, vehicleChannel(st, st.veh.soundBR.get(-st.brakeNotch).air));
@@ -386,7 +387,7 @@ void updateTrainProtection(Cab s) {
   if (st.signalSpeed == 0 && st.atsEmergency == 0) {
     logProtection(st, "停止信号通過 非常ブレーキ");
     startSound(s.st.sound, channels(st).atc);
-    st.patternState = 3;
+    st.patternState = PatternState::StopBrake;
     demandBrake(s, st.atsEmergency, false);
   }
 }
@@ -455,7 +456,7 @@ void updateSpeedChecks(Cab s) {
       logProtection(st, "最高速度超過 非常ブレーキ");
       demandBrake(s, st.atsEmergency, false);
     }
-  } else if (st.atsServiceMax == 1 && st.patternState < 2) {
+  } else if (st.atsServiceMax == 1 && st.patternState < PatternState::Brake) {
     st.atsServiceMax = 0;
     markBrakeDelays(st);
     showHandlePositions(s);
@@ -553,7 +554,7 @@ void atsReset(Cab s) {
   const Channels c = channels(st);
   st.atsEmergency = 0;
   st.atsServiceMax = 0;
-  st.patternState = 0;
+  st.patternState = PatternState::None;
   if (playing(s, c.bell)) s.st.sound.play(c.confirm);
   s.st.sound.stop(c.bell);
   st.atsChime = 1;
@@ -579,7 +580,8 @@ void updateOtherLamps(Cab s) {
   }
   d.setOther(5, st.veh.atsType == AtsType::Pattern);
   engineStallCheck(s);
-  d.setOther(3, st.engineState == 1 || st.engineState == -1 || st.engineState == -2);
+  d.setOther(3, st.engineState == EngineState::Running || st.engineState == EngineState::Starting ||
+                    st.engineState == EngineState::Stopping);
   engineStartStop(s);
   updateRollBackProtection(s);
   updateProtectionBrakeLamp(s);

@@ -78,7 +78,7 @@ void releasePatternAt(DrivingState& st, int row) {
   const int t = st.patternSignal;
   if (t < 0 || static_cast<size_t>(t) >= targets.size()) return;
   if (targets[t].kind != 2 || targets[t].signalIndex != row) return;
-  st.patternState = 0;
+  st.patternState = PatternState::None;
   clearPattern(st);
 }
 
@@ -141,7 +141,7 @@ void computeSignalAspects(DrivingState& st) {
   for (auto& r : rows) {
     if (r.holdType == 1 && st.clockTicks < r.clearTime) {
       r.aspect = r.heldAspect;
-    } else if (st.movieMode == 1) {
+    } else if (st.movieMode == MovieMode::SideStanding) {
       r.aspect = r.heldAspect;
     } else if (r.holdType >= 3 &&
                (stationNotDeparted(st, r.holdStation) || st.clockTicks < r.clearTime)) {

@@ -193,7 +193,7 @@ bool serveStation(Cab s, int i) {
 
   // Departure by the timetable: the departure sound ends at the departure time, and never
   // before the arrival sound has ended.
-  if (st.movieMode != 1) {
+  if (st.movieMode != MovieMode::SideStanding) {
     const bool due = here.deptime - routeSoundTicks(st, here.depsound) < st.clockTicks &&
                      st.stationDeparted[i] == 0 &&
                      st.clockTicks - static_cast<int64_t>(st.lastStationEventTicks) >
@@ -215,8 +215,8 @@ bool serveStation(Cab s, int i) {
 
   // Conductor operation: the doors close once the departure time has passed and the departure
   // sound has ended.
-  if (!oneMan && st.movieMode != 1 && here.deptime < st.clockTicks && st.doorsNotClosed == 1 &&
-      st.stationDeparted[i] == 1 && st.stationStopped[i] == 1 &&
+  if (!oneMan && st.movieMode != MovieMode::SideStanding && here.deptime < st.clockTicks &&
+      st.doorsNotClosed == 1 && st.stationDeparted[i] == 1 && st.stationStopped[i] == 1 &&
       st.clockTicks - static_cast<int64_t>(st.lastStationEventTicks) >
           routeSoundTicks(st, here.depsound)) {
     operateDoors(s);

@@ -54,7 +54,7 @@ std::optional<LoadError> setUpEnvironment(DrivingSession& s) {
       s.video().isOpen()
           ? saturateToInt32(static_cast<int64_t>(s.video().length()) * set.videoLengthFactor)
           : 0;
-  st.engineState = 1;
+  st.engineState = EngineState::Running;
   st.atsOn = st.options.optAts == 1 ? 0 : 1;
   st.engineSwitchTicks = 0;
   st.powerMode = 0;

@@ -21,19 +21,6 @@ constexpr double kMinFrameMs = 16.667;  // 60 passes per second
 // error short of it.
 constexpr double kClockSlackMs = 1e-6;
 
-int computeDriveState(const DrivingState& st) {
-  const bool braking = st.elecBrakeCurrent > 0;
-  const bool serviceBrake = serviceBrakeApplied(st);
-  const NotchRow* row = st.veh.notches.at(st.powerNotch - 1);
-  if ((st.holdPosition == 1 && st.resistanceForce > 0 && braking) || (serviceBrake && braking) ||
-      (st.suppressLevel > 0 && braking) ||
-      (st.powerHandle > 0 && st.tractionForce < 0 && row != nullptr && row->accel0 < 0)) {
-    return 1;
-  }
-  if (st.powerNotch > 0 && doorsAllowTraction(st)) return 2;
-  return 0;
-}
-
 void fadeOut(DrivingSession& s) {
   auto& st = s.st;
   if (st.fadeOutStep <= 0) return;
@@ -70,7 +57,7 @@ void DrivingSession::runIdlePass(double nowMs) {
     cabView()->loadSurface(frameBitmap);
     drawCabTexts(st, *cabView());
   }
-  st.driveState = computeDriveState(st);
+  st.driveState = driveStateOf(st);
   updateGauges(st);
   pollHeldKeys(*this);  // horns, buzzer and announcement keys held down
   updateRemainingBar(st);

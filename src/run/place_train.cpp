@@ -25,7 +25,7 @@ void placeTrain(DrivingSession& s, const Placement& p) {
     moving::backToRouteVideo(s);
     s.ui().setCaption(boundedText(r.lineName, 100));
   }
-  st.movieMode = 0;
+  st.movieMode = MovieMode::RouteVideo;
   st.movieDirection = 0;
   if (start) st.subMovieFrame = 0;
 

@@ -103,8 +103,8 @@ void DrivingSession::endRun() {
   st.movieReady = 0;
   tickTimerRunning = false;
   st.remainingCm = 0;
-  st.patternState = 0;
-  st.patternStatePrev = 0;
+  st.patternState = PatternState::None;
+  st.patternStatePrev = PatternState::None;
   st.engineRpmShown = 0;
   st.engineRpmTarget = 0;
   st.atsEmergency = st.ebDeviceEmergency = st.atsServiceMax = 0;

@@ -26,10 +26,10 @@ namespace moving {
 
 void backToRouteVideo(DrivingSession& s) {
   DrivingState& st = s.st;
-  if (st.movieMode <= 0) return;
+  if (st.movieMode <= MovieMode::RouteVideo) return;
   st.movieReady = 0;
   s.video().open(routeVideoPath(st));
-  st.movieMode = 0;
+  st.movieMode = MovieMode::RouteVideo;
   st.subMovieFrame = 0;
   st.movieReady = 1;
   s.ui().setMenuEnabled(MenuItem::Move, true);

@@ -291,7 +291,8 @@ void updateDieselLayers(DrivingState& st) {
       gate = 100;
     }
   }
-  if (st.powerNotch != 0 && st.clutchOut == 0 && st.engineState == 1 && st.motorMaster < 95) {
+  if (st.powerNotch != 0 && st.clutchOut == 0 && st.engineState == EngineState::Running &&
+      st.motorMaster < 95) {
     st.motorMaster += 5;
   }
   if ((st.powerNotch == 0 || st.clutchOut != 0) && st.motorMaster > 5) st.motorMaster -= 5;
@@ -313,7 +314,7 @@ void updateIdleSounds(DrivingState& st) {
     m.stop(doorCh);
     m.loopPlay(ch);
   };
-  if (st.engineState == 0) {
+  if (st.engineState == EngineState::Stopped) {
     m.stop(idleCh);
     m.stop(doorCh);
     return;
@@ -344,8 +345,8 @@ void updateGearSounds(DrivingState& st) {
       gate -= 10;
     }
   }
-  if ((st.powerNotch != 0 || st.brakeNotch != 0) && st.clutchOut == 0 && st.engineState == 1 &&
-      st.gearMaster < 95) {
+  if ((st.powerNotch != 0 || st.brakeNotch != 0) && st.clutchOut == 0 &&
+      st.engineState == EngineState::Running && st.gearMaster < 95) {
     st.gearMaster += 10;
   }
   if (((st.powerNotch == 0 && st.brakeNotch == 0) || st.clutchOut != 0) && st.gearMaster > 10) {

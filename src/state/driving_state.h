@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "state/cab_display.h"
+#include "state/modes.h"
 #include "state/numeric.h"
 #include "state/route_data.h"
 #include "state/run_report_data.h"
@@ -120,7 +121,7 @@ struct DrivingState : ScenarioChoice {
   int32_t videoFrame = 0;
   int32_t prevVideoFrame = 0;
   int32_t decodedFrame = 0;
-  int32_t movieMode = 0;
+  MovieMode movieMode = MovieMode::RouteVideo;
   flag movieReady = 0;
   int32_t movieDirection = 0;
   int32_t subMovieFrame = 0, subMovieOffset = 0, subMovieEnd = 0;
@@ -170,7 +171,7 @@ struct DrivingState : ScenarioChoice {
   extended bodyPitch = 0, bodyPitchVel = 0, pitchJerk = 0, pitchAccelPrev = 0;
   int32_t panelShiftY = 0;
   int32_t notchingCurrentBoost = 0;
-  int32_t driveState = 0;
+  DriveState driveState = DriveState::Coasting;
 
   // Brakes.
   fixed4 mrPressure, erPressure, sapPipePressure, bcMotor, bcTrailer;
@@ -188,10 +189,10 @@ struct DrivingState : ScenarioChoice {
   fixed4 lineVoltage, lineVoltageShown;
 
   // Engine and gearbox.
-  int32_t engineState = 1;
+  EngineState engineState = EngineState::Running;
   int32_t engineSwitch = 0;
   int32_t engineSwitchTicks = 0;
-  int32_t gearLever = 1;
+  int32_t gearLever = 1;  // the gear row the lever selects, 0 neutral: a row number like engineRow
   int32_t engineRow = 0;
   int32_t clutchOut = 0;
   int32_t gearShiftTimer = 0;
@@ -205,7 +206,7 @@ struct DrivingState : ScenarioChoice {
   flag signalSuppress = 0;
   flag atsAlarm = 0, atsChime = 0;
   int32_t atsAlarmTicks = 0;
-  int32_t patternState = 0, patternStatePrev = 0;
+  PatternState patternState = PatternState::None, patternStatePrev = PatternState::None;
   int32_t patternSpeed = 0;
   extended patternPosCm = 0;
   int32_t patternSignal = 999;

@@ -87,7 +87,7 @@ ValueDisplay composeValueDisplay(const DrivingState& st) {
   // The load of the station the train left; none before the first station.
   const int loaded = st.nextStation > 0 ? st.route.stations.get(st.nextStation - 1).percent : 0;
   add("乗車率", str(loaded) + "% " + num(st.loadedMass, 1) + "t");
-  add("Movie", str(st.movieMode));
+  add("Movie", str(modeNumber(st.movieMode)));
   add("BP", num(st.bpPressure, 0) + " kPa");
   add("SAP ", num(st.sapPipePressure, 0) + " kPa");
   add("ER ", num(st.erPressure, 0) + " kPa");

@@ -91,7 +91,7 @@ void forceStop(VideoPlayback s, int32_t frame) {
 
 void applyForcedStops(VideoPlayback s) {
   auto& st = s.st;
-  if (st.movieMode > 0) return;
+  if (st.movieMode > MovieMode::RouteVideo) return;
   for (int f : st.route.movieStops) {
     if (st.movieDirection == 0) {
       if (st.speedKmh > 0 && f <= st.videoFrame && f > st.prevVideoFrame) forceStop(s, f);
@@ -106,7 +106,7 @@ void applyForcedStops(VideoPlayback s) {
 // Back to the route video at `frame` after a side video ended (or could not be opened).
 void returnToRouteVideo(VideoPlayback s, MovieSwitchData& row, int32_t frame) {
   auto& st = s.st;
-  st.movieMode = 9;
+  st.movieMode = MovieMode::Switching;
   st.movieReady = 0;
   reopenRouteVideo(s);
   st.videoFrame = frame;
@@ -114,7 +114,7 @@ void returnToRouteVideo(VideoPlayback s, MovieSwitchData& row, int32_t frame) {
   st.movieReady = 1;
   st.decodedFrame = -1;
   row.done = true;
-  st.movieMode = 0;
+  st.movieMode = MovieMode::RouteVideo;
   s.ui.setMenuEnabled(MenuItem::Move, true);
 }
 
@@ -132,7 +132,7 @@ void openRouteVideo(VideoPlayback s) {
   st.videoFrameCount =
       saturateToInt32(static_cast<int64_t>(s.video.length()) * st.settings.videoLengthFactor);
   st.decodedFrame = 1;
-  st.movieMode = 0;
+  st.movieMode = MovieMode::RouteVideo;
 }
 
 void advanceVideoFrame(VideoPlayback s) {
@@ -157,14 +157,14 @@ void advanceVideoFrame(VideoPlayback s) {
 
   const CabView* view = s.view;
   const bool surface = view == nullptr || view->hasSurface();
-  if (st.movieMode <= 2 && surface && st.videoFrame >= 0) {
-    if (st.movieMode == 0) {
+  if (st.movieMode <= MovieMode::SideRunning && surface && st.videoFrame >= 0) {
+    if (st.movieMode == MovieMode::RouteVideo) {
       if (st.videoFrame < st.videoFrameCount && st.videoFrame != st.decodedFrame) {
         if (!st.decodeBusy) decodeInto(s, st.videoFrame);
         st.decodedFrame = st.videoFrame;
       }
-    } else if (st.movieMode == 1 || st.movieMode == 2) {
-      if (st.movieMode == 2)
+    } else if (st.movieMode == MovieMode::SideStanding || st.movieMode == MovieMode::SideRunning) {
+      if (st.movieMode == MovieMode::SideRunning)
         st.subMovieFrame = addFrames(st.videoFrame, -int64_t{st.subMovieOffset});
       if (st.subMovieFrame != st.decodedFrame && st.subMovieFrame < st.subMovieEnd) {
         if (!st.decodeBusy && st.movieReady == 1) decodeInto(s, st.subMovieFrame);
@@ -186,7 +186,7 @@ bool updateMovieSwitches(VideoPlayback s) {
                            st.positionCm <= station->position_e;
 
     // The sound that goes with a station movie.
-    if (st.movieMode == 1 && inStation && row.soundf < st.subMovieFrame &&
+    if (st.movieMode == MovieMode::SideStanding && inStation && row.soundf < st.subMovieFrame &&
         st.subMovieFrame < row.soundf + 10) {
       int ch = routeChannel(st, row.sound);
       if (ch >= 0 && (st.sound.status(ch) & SoundDesk::kPlaying) == 0) st.sound.play(ch);
@@ -196,10 +196,10 @@ bool updateMovieSwitches(VideoPlayback s) {
     if (row.swtype == 2 && standing) {
       // A station movie: plays at a fixed rate while the train stands at the station.
       if (!inStation || !(row.time < st.clockTicks)) continue;
-      if (st.movieMode == 0 && !row.done) {
+      if (st.movieMode == MovieMode::RouteVideo && !row.done) {
         if (st.movieReady == 0) return false;
         st.movieReady = 0;
-        st.movieMode = 1;
+        st.movieMode = MovieMode::SideStanding;
         st.videoFrame = station->Start;
         st.report.trainSnapped(row.next, st.positionCm, station->position);
         st.positionCm = station->position;
@@ -214,8 +214,8 @@ bool updateMovieSwitches(VideoPlayback s) {
         st.decodedFrame = -1;
         // No move to a station while a side video plays.
         s.ui.setMenuEnabled(MenuItem::Move, false);
-      } else if (st.movieMode == 1 && st.subMovieFrame >= st.subMovieEnd) {
-        st.movieMode = 9;
+      } else if (st.movieMode == MovieMode::SideStanding && st.subMovieFrame >= st.subMovieEnd) {
+        st.movieMode = MovieMode::Switching;
         if (st.movieReady == 0) return false;
         returnToRouteVideo(s, row, station->Start);
       }
@@ -225,8 +225,8 @@ bool updateMovieSwitches(VideoPlayback s) {
     // A side video that follows the position; only rows of type 0 and 1 start one.
     const bool startsSwitch = row.swtype == 0 || row.swtype == 1;
     if (startsSwitch && row.Start <= st.videoFrame && st.videoFrame <= row.Stop) {
-      if (st.movieMode != 0 || row.done) continue;
-      st.movieMode = 9;
+      if (st.movieMode != MovieMode::RouteVideo || row.done) continue;
+      st.movieMode = MovieMode::Switching;
       if (st.movieReady == 0) return false;
       st.subMovieFrame = st.videoFrame - row.Start;
       st.subMovieOffset = row.Start;
@@ -240,10 +240,11 @@ bool updateMovieSwitches(VideoPlayback s) {
       s.sideFrame = s.frame;
       st.movieReady = 1;
       st.decodedFrame = -1;
-      st.movieMode = 2;
+      st.movieMode = MovieMode::SideRunning;
       s.ui.setMenuEnabled(MenuItem::Move, false);
-    } else if (st.movieMode == 2 && !row.done && st.subMovieEnd <= st.subMovieFrame &&
-               st.subMovieFrame <= st.subMovieEnd + 60 && st.videoFrame < row.next) {
+    } else if (st.movieMode == MovieMode::SideRunning && !row.done &&
+               st.subMovieEnd <= st.subMovieFrame && st.subMovieFrame <= st.subMovieEnd + 60 &&
+               st.videoFrame < row.next) {
       // The side video has run out: the line continues at frame `next` of the route video.
       returnToRouteVideo(s, row, row.next);
     }

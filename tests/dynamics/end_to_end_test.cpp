@@ -130,7 +130,7 @@ TEST(EndToEnd, DieselClimbsItsGears) {
   ASSERT_FALSE(f.setUp);
   EXPECT_EQ(f.st.gearLever, 1);
   EXPECT_EQ(f.st.engineRow, 0);
-  EXPECT_EQ(f.st.engineState, 1);
+  EXPECT_EQ(f.st.engineState, EngineState::Running);
   setPowerPosition(f.session, 4);
   int highestRow = 0;
   for (int i = 0; i < 900 && highestRow < 2; ++i) {

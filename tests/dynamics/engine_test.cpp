@@ -28,7 +28,7 @@ struct DieselFixture : DynamicsFixture {
     }
     st.gearLever = 1;
     st.engineRow = 0;
-    st.engineState = 1;
+    st.engineState = EngineState::Running;
     st.frameMs = 20;
   }
 };
@@ -39,7 +39,7 @@ TEST(Engine, StallsWhenStartingInTopGear) {
   f.st.gearLever = f.st.engineRow = 2;
   f.st.powerNotch = 2;
   f.run([&] { engineStallCheck(f.session); });
-  EXPECT_EQ(f.st.engineState, 0);
+  EXPECT_EQ(f.st.engineState, EngineState::Stopped);
   EXPECT_EQ(f.st.powerNotch, 0);
   ASSERT_FALSE(f.mixer.log.empty());
   EXPECT_EQ(f.mixer.log.back(), "play 2");
@@ -47,19 +47,19 @@ TEST(Engine, StallsWhenStartingInTopGear) {
 
 TEST(Engine, StartKeyReleasedEarly) {
   DieselFixture f;
-  f.st.engineState = 0;
+  f.st.engineState = EngineState::Stopped;
   f.st.engineSwitch = 1;
   for (int i = 0; i < 30; ++i) engineStartStop(f.session);
-  EXPECT_EQ(f.st.engineState, -1);
+  EXPECT_EQ(f.st.engineState, EngineState::Starting);
   f.st.engineSwitch = 0;
   f.run([&] { engineStartStop(f.session); });
-  EXPECT_EQ(f.st.engineState, 0);
+  EXPECT_EQ(f.st.engineState, EngineState::Stopped);
   ASSERT_FALSE(f.mixer.log.empty());
   EXPECT_EQ(f.mixer.log.back(), "play 2");
   // Held long enough it runs after 50 ticks.
   f.st.engineSwitch = 1;
   for (int i = 0; i < 51; ++i) engineStartStop(f.session);
-  EXPECT_EQ(f.st.engineState, 1);
+  EXPECT_EQ(f.st.engineState, EngineState::Running);
 }
 
 TEST(Engine, StopKeyNeedsPowerOff) {
@@ -69,7 +69,7 @@ TEST(Engine, StopKeyNeedsPowerOff) {
   for (int i = 0; i < 3; ++i) engineStartStop(f.session);
   f.st.powerHandle = 0;
   for (int i = 0; i < 60; ++i) engineStartStop(f.session);
-  EXPECT_EQ(f.st.engineState, 1);  // the key must be pressed again
+  EXPECT_EQ(f.st.engineState, EngineState::Running);  // the key must be pressed again
 }
 
 TEST(Gearbox, AutomaticLeverClimbsSeveralRowsInOneTick) {

@@ -47,7 +47,7 @@ TEST(Advice, TheRulesInTheirOrder) {
       {"one-man stop, doors on the wrong side (right platform)", oneManStop(1, 0), false, "0L9"},
       {"power while a side video plays",
        [](DrivingState& st) {
-         st.movieMode = 1;
+         st.movieMode = MovieMode::SideStanding;
          st.powerHandle = 1;
        },
        false, "0L10"},
@@ -76,14 +76,14 @@ TEST(Advice, TheRulesInTheirOrder) {
       {"pattern brake running",
        [](DrivingState& st) {
          st.atsServiceMax = 1;
-         st.patternState = 2;
+         st.patternState = PatternState::Brake;
          st.speedKmh = 30;
        },
        false, "0L11"},
       {"pattern brake standing",
        [](DrivingState& st) {
          st.atsServiceMax = 1;
-         st.patternState = 2;
+         st.patternState = PatternState::Brake;
        },
        false, "0L14"},
       {"chime standing", [](DrivingState&) {}, true, "0L25"},
@@ -135,7 +135,7 @@ TEST(Advice, TheRulesInTheirOrder) {
        [](DrivingState& st) {
          st.atsEmergency = 1;
          st.powerHandle = 1;
-         st.engineState = 0;
+         st.engineState = EngineState::Stopped;
        },
        false, "0エンストしました。変速レバーを変速段に入れてエンジンを再始動してください。"},
   };

@@ -214,7 +214,7 @@ TEST(PatternStates, TheDriverWhoIgnoresAStopPatternIsBrakedAndOnlyResetReleasesI
   f.st.speedKmh = 60;
   f.protection();
   // 21 m before the signal at 60 km/h: over P = 19 with a 10 km/h target: the stop brake.
-  EXPECT_EQ(f.st.patternState, 3);
+  EXPECT_EQ(f.st.patternState, PatternState::StopBrake);
   EXPECT_EQ(f.st.atsServiceMax, 1);
   EXPECT_TRUE(f.lit(f.st.sprites.lampAtsp2));
   EXPECT_EQ(f.st.brakeDelayPending, 1);
@@ -228,7 +228,7 @@ TEST(PatternStates, TheDriverWhoIgnoresAStopPatternIsBrakedAndOnlyResetReleasesI
   f.st.brakeHandle = -7;
   atsReset(f.cab());
   EXPECT_EQ(f.st.atsServiceMax, 0);
-  EXPECT_EQ(f.st.patternState, 0);
+  EXPECT_EQ(f.st.patternState, PatternState::None);
   // The pattern still guards the signal: creeping at 10 km/h is allowed, 12 is not.
   f.st.brakeHandle = 0;
   f.st.speedKmh = 9;
@@ -247,7 +247,7 @@ TEST(PatternStates, ApproachLampAndReleaseForTheVariants) {
   f.protection();
   EXPECT_EQ(f.st.patternP, 83);
   EXPECT_EQ(f.st.patternQ, 75);
-  EXPECT_EQ(f.st.patternState, 1);
+  EXPECT_EQ(f.st.patternState, PatternState::Approach);
   EXPECT_TRUE(f.lit(f.st.sprites.lampAtsp1));
   EXPECT_FALSE(f.lit(f.st.sprites.lampAtsp2));
   EXPECT_EQ(f.mixer.channel(kAtc).plays, 1);
@@ -266,12 +266,12 @@ TEST(PatternStates, ApproachLampAndReleaseForTheVariants) {
   dp.stopSignalAhead(8600);  // P = curve(76 m) = 45
   dp.st.speedKmh = 50;
   dp.protection();
-  EXPECT_EQ(dp.st.patternState, 2);
+  EXPECT_EQ(dp.st.patternState, PatternState::Brake);
   EXPECT_EQ(dp.st.atsServiceMax, 1);
   EXPECT_EQ(dp.st.atsEmergency, 0);
   dp.st.speedKmh = 36;
   dp.protection();
-  EXPECT_EQ(dp.st.patternState, 0);
+  EXPECT_EQ(dp.st.patternState, PatternState::None);
   EXPECT_EQ(dp.st.atsServiceMax, 0);
 }
 
@@ -283,7 +283,7 @@ TEST(PatternStates, PassingAStopSignalBrakesAtOnce) {
     f.protection();
     EXPECT_EQ(f.st.atsEmergency, 1);
     if (type == AtsType::Pattern) {
-      EXPECT_EQ(f.st.patternState, 3);
+      EXPECT_EQ(f.st.patternState, PatternState::StopBrake);
     }
   }
 }
@@ -296,20 +296,20 @@ TEST(PatternStates, BellAndCabSignalTrainsAboveBothPAndThePatternSpeedAreBraked)
     const char* name = type == AtsType::WarningBell ? "bell" : "cab signalling";
     f.st.speedKmh = 114;  // below P - 5
     f.protection();
-    EXPECT_EQ(f.st.patternState, 0) << name;
+    EXPECT_EQ(f.st.patternState, PatternState::None) << name;
     f.st.speedKmh = 116;  // within 5 of P: approach
     f.protection();
-    EXPECT_EQ(f.st.patternState, 1) << name;
+    EXPECT_EQ(f.st.patternState, PatternState::Approach) << name;
     EXPECT_EQ(f.st.patternP, 120) << name;
     EXPECT_TRUE(f.lit(f.st.sprites.lampAtsp1)) << name;
     f.st.speedKmh = 121;  // above P and the no-pattern speed
     f.protection();
-    EXPECT_EQ(f.st.patternState, 2) << name;
+    EXPECT_EQ(f.st.patternState, PatternState::Brake) << name;
     EXPECT_EQ(f.st.atsServiceMax, 1) << name;
     EXPECT_EQ(f.st.brakeDelayPending, 1) << name;
     f.st.speedKmh = 99;  // 10 below the pattern speed: released
     f.protection();
-    EXPECT_EQ(f.st.patternState, 0) << name;
+    EXPECT_EQ(f.st.patternState, PatternState::None) << name;
     EXPECT_EQ(f.st.atsServiceMax, 0) << name;
   }
 }
@@ -322,7 +322,7 @@ TEST(PatternStates, AShortSpeedTableStartsAtNoPattern) {
   for (int k : {0, 45, 90}) f.st.route.speedSignalTable.add(k);
   f.protection();
   EXPECT_EQ(f.st.patternP, 110);
-  EXPECT_EQ(f.st.patternState, 0);
+  EXPECT_EQ(f.st.patternState, PatternState::None);
   EXPECT_TRUE(f.st.protectionLog.empty());
 }
 

@@ -111,7 +111,7 @@ TEST(SignalAspects, HoldsAndOverrides) {
   EXPECT_EQ(f.aspects(), (std::vector<int>{0, 3, 1, 4}));
   f.st.clockTicks = 36000;  // the hold ends in the tick the clock reaches clearTime
   EXPECT_EQ(f.aspects(), (std::vector<int>{4, 3, 1, 4}));
-  f.st.movieMode = 1;  // a side video: every signal shows its held aspect
+  f.st.movieMode = MovieMode::SideStanding;  // a side video: every signal shows its held aspect
   EXPECT_EQ(f.aspects(), (std::vector<int>{0, 0, 1, 0}));
 }
 

@@ -244,7 +244,7 @@ TEST(Idle, DriveStatePicksTheCurrentGauge) {
 
   f.st.powerNotch = 2;
   f.pass();
-  EXPECT_EQ(f.st.driveState, 2);
+  EXPECT_EQ(f.st.driveState, DriveState::Powering);
   EXPECT_TRUE(f.session.scene.visible(f.st.sprites.needleIpL));
   EXPECT_FALSE(f.session.scene.visible(f.st.sprites.needleIbL));
   // Bar at zero - RoundHalfAway(value x one): 300 - 26 = 274, 310 - 51 = 259.
@@ -254,18 +254,18 @@ TEST(Idle, DriveStatePicksTheCurrentGauge) {
   f.st.veh.doorLock = DoorLock::NoTractionWhileOpen;  // doors not closed forbid traction
   f.st.doorsNotClosed = 1;
   f.pass();
-  EXPECT_EQ(f.st.driveState, 0);
+  EXPECT_EQ(f.st.driveState, DriveState::Coasting);
 
   f.st.powerNotch = 0;
   f.st.brakeNotch = -3;  // a service position with electric braking
   f.st.elecBrakeCurrent = 120;
   f.pass();
-  EXPECT_EQ(f.st.driveState, 1);
+  EXPECT_EQ(f.st.driveState, DriveState::ElectricBraking);
   EXPECT_FALSE(f.session.scene.visible(f.st.sprites.needleIpL));
   EXPECT_TRUE(f.session.scene.visible(f.st.sprites.needleIbL));
   f.st.brakeNotch = -8;  // emergency is not electric braking
   f.pass();
-  EXPECT_EQ(f.st.driveState, 0);
+  EXPECT_EQ(f.st.driveState, DriveState::Coasting);
 }
 
 TEST(Idle, RemainingDistanceBar) {

@@ -37,7 +37,7 @@ struct PlaceFixture : test::SessionFixture {
     st.signImageShown = 3;
     st.limitSignBlink = 1;
     st.headGradient = 7.0;
-    st.movieMode = 2;
+    st.movieMode = MovieMode::SideRunning;
     st.movieDirection = 1;
     st.stationStopped[1] = 1;
   }
@@ -81,7 +81,7 @@ TEST(PlaceTrain, EveryPlacementStartsTheMotionAfresh) {
     EXPECT_EQ(st.signImageShown, 999);
     EXPECT_EQ(st.limitSignBlink, 0);
     EXPECT_EQ(double(st.headGradient), 0.0);
-    EXPECT_EQ(st.movieMode, 0);
+    EXPECT_EQ(st.movieMode, MovieMode::RouteVideo);
     EXPECT_EQ(st.movieDirection, 0);
     EXPECT_EQ(st.stationStopped[1], 0);
   }

@@ -225,15 +225,15 @@ TEST(moveToStation, ResetsEveryFlagSetOfTheRouteOperation) {
        }},
       {"side video modes",
        [](MoveFixture& f) {
-         f.st.movieMode = 2;
+         f.st.movieMode = MovieMode::SideRunning;
          f.st.movieDirection = 1;
          f.st.signTicks = 40;
          f.st.subMovieFrame = 90;
        },
        [](MoveFixture& f) {
-         return f.st.movieMode == 0 && f.st.movieDirection == 0 && f.st.signTicks == 0 &&
-                f.st.subMovieFrame == 0 && f.st.movieReady == 1 && f.st.decodedFrame == 299 &&
-                f.ui.menuEnabled[MenuItem::Move];
+         return f.st.movieMode == MovieMode::RouteVideo && f.st.movieDirection == 0 &&
+                f.st.signTicks == 0 && f.st.subMovieFrame == 0 && f.st.movieReady == 1 &&
+                f.st.decodedFrame == 299 && f.ui.menuEnabled[MenuItem::Move];
        }},
       {"signals with none in view",
        [](MoveFixture& f) {
@@ -268,13 +268,13 @@ TEST(moveToStation, LeavesTheReverserTheCurrentStationPressuresAndProtectionAlon
   f.st.currentStation = 3;
   f.st.bcTrailer = 320.0;
   f.st.atsEmergency = 1;
-  f.st.patternState = 2;
+  f.st.patternState = PatternState::Brake;
   moveToStation(f.session, 1);
   EXPECT_EQ(f.st.reverser, -1);
   EXPECT_EQ(f.st.currentStation, 3);
   EXPECT_EQ(double(f.st.bcTrailer), 320.0);
   EXPECT_EQ(f.st.atsEmergency, 1);
-  EXPECT_EQ(f.st.patternState, 2);
+  EXPECT_EQ(f.st.patternState, PatternState::Brake);
   EXPECT_EQ(f.ui.windowCaption, "試験線");
 }
 

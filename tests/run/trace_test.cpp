@@ -37,7 +37,7 @@ TEST(Trace, EveryColumnHasItsValueUnderItsName) {
   f.st.inTunnel = 1;
   f.st.headGradient = -12.5;
   f.st.mrPressure = 780;
-  f.st.patternState = 2;
+  f.st.patternState = PatternState::Brake;
   f.st.patternP = 19;
   f.st.patternPosCm = 100000;
   f.st.signalAspectInView = 0;

@@ -552,7 +552,7 @@ TEST(IdleSounds, TheDoorIdleRunsFromOpeningUntilThreeSecondsIntoClosing) {
   t.st.doorClosingTicks = 55;
   t.run(updateIdleSounds);
   EXPECT_TRUE(t.playing(34));
-  t.st.engineState = 0;
+  t.st.engineState = EngineState::Stopped;
   t.run(updateIdleSounds);
   EXPECT_FALSE(t.playing(34));
   EXPECT_FALSE(t.playing(35));

@@ -196,7 +196,7 @@ TEST(TrainSettings, TheStarterHoldsTheRunFor700Ms) {
   RunFixture f;
   ASSERT_TRUE(f.create());
   f.window.showTrainSettings(false);
-  f.st().engineState = 0;
+  f.st().engineState = EngineState::Stopped;
   auto wait = [](int ms) {
     QElapsedTimer t;
     t.start();
@@ -207,10 +207,10 @@ TEST(TrainSettings, TheStarterHoldsTheRunFor700Ms) {
   EXPECT_GT(ticks, 0);
   f.aux.engineGroup()->button(0)->click();
   wait(200);
-  EXPECT_EQ(f.st().engineState, 0);
+  EXPECT_EQ(f.st().engineState, EngineState::Stopped);
   EXPECT_EQ(f.st().tickCount, ticks);  // no tick while the starter turns
   wait(1300);
-  EXPECT_EQ(f.st().engineState, 1);
+  EXPECT_EQ(f.st().engineState, EngineState::Running);
   EXPECT_TRUE(f.aux.engineGroup()->button(1)->isChecked());
   wait(400);
   EXPECT_GT(f.st().tickCount, ticks);  // and the run goes on

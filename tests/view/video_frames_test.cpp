@@ -295,16 +295,16 @@ TEST(VideoFrames, StationMoviePlaysWhileStandingAndResumesAtTheStation) {
   f.st.videoFrame = 1990;
   f.st.clockTicks = 2999;  // not yet after the row's time
   EXPECT_TRUE(f.movieSwitches());
-  EXPECT_EQ(f.st.movieMode, 0);
+  EXPECT_EQ(f.st.movieMode, MovieMode::RouteVideo);
 
   f.st.clockTicks = 3001;
   f.st.speedKmh = 0.6;  // rounds to 1: still moving
   EXPECT_TRUE(f.movieSwitches());
-  EXPECT_EQ(f.st.movieMode, 0);
+  EXPECT_EQ(f.st.movieMode, MovieMode::RouteVideo);
 
   f.st.speedKmh = 0.4;
   EXPECT_TRUE(f.movieSwitches());
-  EXPECT_EQ(f.st.movieMode, 1);
+  EXPECT_EQ(f.st.movieMode, MovieMode::SideStanding);
   EXPECT_EQ(f.st.videoFrame, 2000);
   EXPECT_DOUBLE_EQ(f.st.positionCm, 11000);
   EXPECT_EQ(f.st.subMovieOffset, 2000);
@@ -329,14 +329,14 @@ TEST(VideoFrames, StationMoviePlaysWhileStandingAndResumesAtTheStation) {
   f.st.subMovieFrame = 90;
   f.st.videoFrame = 2003;
   EXPECT_TRUE(f.movieSwitches());
-  EXPECT_EQ(f.st.movieMode, 0);
+  EXPECT_EQ(f.st.movieMode, MovieMode::RouteVideo);
   EXPECT_EQ(f.st.videoFrame, 2000);
   EXPECT_EQ(f.st.subMovieFrame, 0);
   EXPECT_TRUE(f.st.route.movieSwitches[0].done);
   EXPECT_EQ(f.video.opened.back(), f.mainPath);
   EXPECT_TRUE(f.ui.menuEnabled[MenuItem::Move]);
   EXPECT_TRUE(f.movieSwitches());
-  EXPECT_EQ(f.st.movieMode, 0);
+  EXPECT_EQ(f.st.movieMode, MovieMode::RouteVideo);
 }
 
 TEST(VideoFrames, AStopTheStationMoviePutsOnTheMarkIsReportedWhereTheTrainStopped) {
@@ -369,7 +369,7 @@ TEST(VideoFrames, SwitchDueWhileTheVideoIsNotReadyEndsTheTick) {
   f.st.clockTicks = 3001;
   f.st.movieReady = 0;
   EXPECT_FALSE(f.movieSwitches());
-  EXPECT_EQ(f.st.movieMode, 0);
+  EXPECT_EQ(f.st.movieMode, MovieMode::RouteVideo);
 }
 
 TEST(VideoFrames, RunningSwitchFollowsThePositionAndRejoinsAtNext) {
@@ -384,7 +384,7 @@ TEST(VideoFrames, RunningSwitchFollowsThePositionAndRejoinsAtNext) {
   f.st.route.movieSwitches.add(row);
   f.st.videoFrame = 104;
   EXPECT_TRUE(f.movieSwitches());
-  EXPECT_EQ(f.st.movieMode, 2);
+  EXPECT_EQ(f.st.movieMode, MovieMode::SideRunning);
   EXPECT_FALSE(f.ui.menuEnabled[MenuItem::Move]);
   EXPECT_EQ(f.st.subMovieFrame, 4);
   EXPECT_EQ(f.st.subMovieOffset, 100);
@@ -403,7 +403,7 @@ TEST(VideoFrames, RunningSwitchFollowsThePositionAndRejoinsAtNext) {
   advanceVideoFrame(f.session.playback());
   EXPECT_EQ(f.st.subMovieFrame, 360);
   EXPECT_TRUE(f.movieSwitches());
-  EXPECT_EQ(f.st.movieMode, 0);
+  EXPECT_EQ(f.st.movieMode, MovieMode::RouteVideo);
   EXPECT_EQ(f.st.videoFrame, 5000);
   EXPECT_TRUE(f.st.route.movieSwitches[0].done);
   EXPECT_EQ(f.video.opened.back(), f.mainPath);
@@ -424,7 +424,7 @@ TEST(VideoFrames, SideVideoThatCannotBeOpenedReturnsToTheRouteVideoOnce) {
   EXPECT_TRUE(f.movieSwitches());
   EXPECT_TRUE(f.movieSwitches());
   EXPECT_EQ(f.ui.messages, std::vector<std::string>{"映像オープンエラー /pack/movie\\missing.avi"});
-  EXPECT_EQ(f.st.movieMode, 0);
+  EXPECT_EQ(f.st.movieMode, MovieMode::RouteVideo);
   EXPECT_EQ(f.st.movieReady, 1);
   EXPECT_EQ(f.st.videoFrame, 104);
   EXPECT_TRUE(f.st.route.movieSwitches[0].done);
