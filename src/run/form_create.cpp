@@ -2,6 +2,7 @@
 
 #include "platform/text_file.h"
 #include "run/environment.h"
+#include "run/saved_states.h"
 #include "run/session.h"
 #include "sound/loading.h"
 #include "view/video_frames.h"
@@ -36,6 +37,8 @@ std::optional<LoadError> FormCreate(DrivingSession& s, const ScenarioChoice& cho
   if (auto e = loadRunData(s, choice)) return e;
   if (auto e = loadStaffPictures(s)) return e;
   openRouteVideo(s.playback());
+  // The start frame is decoded (by a source with a decoder thread) while the sounds load.
+  expectJumps(s);
   if (auto e = loadSounds(s.st, s.mixer(), s.ui())) return e;
   // The emergency-brake lamp is dark when a run begins, whatever lit it before.
   s.scene.setVisible(s.st.sprites.lampEB, false);

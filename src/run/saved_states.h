@@ -38,4 +38,9 @@ void S2Click(DrivingSession& s, int slot);
 // range is refused with a message and nothing changes.
 void L1Click(DrivingSession& s, int slot);
 
+// Tells the video source the frames a jump may land on, most likely first: the frame the run
+// starts at, the states saved on this route and the Move menu's stations. A source with a
+// decoder thread decodes them beforehand, so that Move and restore show their place at once.
+void expectJumps(DrivingSession& s);
+
 }  // namespace rv

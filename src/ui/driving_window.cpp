@@ -17,6 +17,7 @@
 #include "data/settings.h"
 #include "platform/ffmpeg/ffmpeg_video.h"
 #include "platform/file_resolve.h"
+#include "platform/threaded_video.h"
 #include "route/route_tick.h"
 #include "run/form_create.h"
 #include "run/saved_states.h"
@@ -117,7 +118,7 @@ int labelWidth(int i, int layoutWidth) {
 }  // namespace
 
 DrivingWindow::DrivingWindow(std::function<void(const std::string&)> status, SdlAudioOutput* audio,
-                             QWidget* parent)
+                             DecoderChoice decoder, QWidget* parent)
     : QMainWindow(parent), audio_(audio), status_(std::move(status)) {
   setWindowTitle("鉄道運転シミュレータ");
   setAttribute(Qt::WA_DeleteOnClose, false);
@@ -125,7 +126,12 @@ DrivingWindow::DrivingWindow(std::function<void(const std::string&)> status, Sdl
     if (status_) status_(t);
   };
   buildMenus();
-  video_ = std::make_unique<FfmpegVideoSource>();
+  // The route video is decoded on a thread of its own, ahead of the train; a jump's seek runs on
+  // while the run goes on.
+  auto ffmpeg = std::make_unique<FfmpegVideoSource>();
+  ffmpeg->setDecoderChoice(decoder);
+  video_ = std::make_unique<ThreadedVideoSource>(std::move(ffmpeg),
+                                                 ThreadedVideoSource::Waiting::ShortDecodes);
   const bool audible = audio_ && audio_->isOpen();
   if (audible) audio_->attach(&kernel_);
   Mixer& mixer = audible ? static_cast<Mixer&>(kernel_) : static_cast<Mixer&>(silent_);
@@ -282,6 +288,8 @@ void DrivingWindow::buildMenus() {
 }
 
 void DrivingWindow::StationClick(int station) {
+  timingMark("jump");
+  jumpMarkPending_ = true;
   rv::StationClick(*session_, station);
 }
 
@@ -301,6 +309,8 @@ void DrivingWindow::S2Click(int slot) {
 }
 
 void DrivingWindow::L1Click(int slot) {
+  timingMark("jump");
+  jumpMarkPending_ = true;
   rv::L1Click(*session_, slot);
 }
 
@@ -351,9 +361,17 @@ bool DrivingWindow::create(const ScenarioChoice& choice) {
     // A pass that changed nothing leaves the window alone: no repaint.
     if (!view_->lastPresentChanged()) return;
     cab_->show(&view_->presented());
-    if (session_->timer1Enabled && !firstFrameMarked_) {
+    // The marks wait for the video frame the position asks for, not only for a composed view.
+    const DrivingState& st = session_->st;
+    const bool placed = st.movieMode != 0 || !session_->video().isOpen() ||
+                        session_->frameBitmap.number == st.videoFrame;
+    if (session_->timer1Enabled && !firstFrameMarked_ && placed) {
       firstFrameMarked_ = true;
       timingMark("first-frame");
+    }
+    if (jumpMarkPending_ && placed) {
+      jumpMarkPending_ = false;
+      timingMark("jump-frame");
     }
   };
   view_->onWindowAlpha = [this](int alpha) { setWindowOpacity(alpha / 255.0); };

@@ -38,9 +38,10 @@ class DrivingWindow : public QMainWindow {
 
  public:
   // `status` receives the progress texts of the loading stages (the title window's status line).
-  // `audio` plays the run's sounds; without an open output the run is silent.
+  // `audio` plays the run's sounds; without an open output the run is silent. `decoder` says
+  // whether the route video may be decoded on VA-API.
   DrivingWindow(std::function<void(const std::string&)> status, SdlAudioOutput* audio,
-                QWidget* parent = nullptr);
+                DecoderChoice decoder = DecoderChoice::Auto, QWidget* parent = nullptr);
   ~DrivingWindow() override;
 
   // Loads the run and starts it. On a data error the messages are shown and false is returned:
@@ -137,6 +138,7 @@ class DrivingWindow : public QMainWindow {
   FrameBuffer pausedFrame_;  // the route's surface picture shown while paused
   QRect normalRect_;         // the geometry before full screen
   bool firstFrameMarked_ = false;
+  bool jumpMarkPending_ = false;  // a Move or restore waits for its first frame (RAILVANE_TIMING)
   QTimer timer1_;
   QTimer idle_;
   QElapsedTimer clock_;

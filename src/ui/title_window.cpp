@@ -426,8 +426,8 @@ void TitleWindow::Trainclick(QObject* sender) {
   loading_->hide();
   setStatus("Formを作成しています");
 
-  drivingWindow_ =
-      std::make_unique<DrivingWindow>([this](const std::string& t) { setStatus(t); }, audio_);
+  drivingWindow_ = std::make_unique<DrivingWindow>([this](const std::string& t) { setStatus(t); },
+                                                   audio_, decoder_);
   if (aux_) {
     aux_->attach(drivingWindow_.get());
     drivingWindow_->uiPort().overrun = [this](const std::string&) { aux_->showOverrun(); };

@@ -44,6 +44,8 @@ class TitleWindow : public QWidget {
   void setAux(AuxWindows* aux) { aux_ = aux; }
   // The sound output of the program; the jingles play through it.
   void setAudio(SdlAudioOutput* audio);
+  // Whether the runs' route videos may be decoded on VA-API (the command line's --decoder).
+  void setDecoderChoice(DecoderChoice choice) { decoder_ = choice; }
   ~TitleWindow() override;
 
   // Creation; false when the program must end at once (no settings file in the program folder).
@@ -109,6 +111,7 @@ class TitleWindow : public QWidget {
 
   AuxWindows* aux_ = nullptr;
   SdlAudioOutput* audio_ = nullptr;
+  DecoderChoice decoder_ = DecoderChoice::Auto;
   MixerKernel jingles_;
   QTimer timer1_;
   QTimer movieTimer_;

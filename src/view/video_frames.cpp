@@ -65,9 +65,11 @@ void reopenRouteVideo(VideoPlayback s) {
   s.video.open(routeVideoPath(s.st));
 }
 
-void decodeInto(VideoPlayback s, int frame) {
+// Asks the video source to show `frame`, moving `framesPerPass` lately. A source with a decoder
+// thread may leave a seek in flight; its frame comes with a later pass.
+void showFrame(VideoPlayback s, int frame, double framesPerPass) {
   s.st.decodeBusy = 1;
-  s.video.decodeFrame(frame, s.frame);
+  s.video.showFrame(frame, framesPerPass, s.frame);
   s.st.decodeBusy = 0;
 }
 
@@ -127,6 +129,7 @@ std::string routeVideoPath(const DrivingState& st) {
 void openRouteVideo(VideoPlayback s) {
   auto& st = s.st;
   openWithMessages(s, routeVideoPath(s.st));
+  st.videoDecoder = decoderText(s.video.decoderInfo());
   const StationData* start = st.route.stations.at(st.startStationIndex);
   st.videoFrame = st.startStationIndex >= 1 && start ? start->Start : st.route.startPosition;
   st.videoFrameCount =
@@ -155,26 +158,58 @@ void advanceVideoFrame(VideoPlayback s) {
     st.frameAccum = st.frameAccumRest;
   }
 
+  // How fast the frames go by, for a source that decodes ahead: the route video's frames follow
+  // the train; a station video plays a frame per 33.3 ms of clock time.
+  const double framesPerPass =
+      st.movieMode == 1 ? st.frameMs / (1000.0 / 30) : fps * st.frameMs / 1000.0 * v / film;
   const CabView* view = s.view;
   const bool surface = view == nullptr || view->hasSurface();
   if (st.movieMode <= 2 && surface && st.videoFrame >= 0) {
+    bool asked = false;
     if (st.movieMode == 0) {
       if (st.videoFrame < st.videoFrameCount && st.videoFrame != st.decodedFrame) {
-        if (!st.decodeBusy) decodeInto(s, st.videoFrame);
+        if (!st.decodeBusy) showFrame(s, st.videoFrame, framesPerPass);
         st.decodedFrame = st.videoFrame;
+        asked = true;
       }
     } else if (st.movieMode == 1 || st.movieMode == 2) {
       if (st.movieMode == 2)
         st.subMovieFrame = addFrames(st.videoFrame, -int64_t{st.subMovieOffset});
       if (st.subMovieFrame != st.decodedFrame && st.subMovieFrame < st.subMovieEnd) {
-        if (!st.decodeBusy && st.movieReady == 1) decodeInto(s, st.subMovieFrame);
+        if (!st.decodeBusy && st.movieReady == 1) showFrame(s, st.subMovieFrame, framesPerPass);
         st.decodedFrame = st.subMovieFrame;
+        asked = true;
       }
     }
+    // The frame of a seek that was still under way when it was asked for.
+    if (!asked) s.video.deliver(s.frame);
   }
 
   applyForcedStops(s);
   st.prevVideoFrame = st.videoFrame;
+}
+
+std::string decoderName(const DecoderInfo& info) {
+  switch (info.kind) {
+    case DecoderInfo::Kind::Software:
+      return "software (" + info.codec + ", " + std::to_string(info.threads) +
+             (info.threads == 1 ? " thread)" : " threads)");
+    case DecoderInfo::Kind::Vaapi:
+      return "VA-API (" + info.codec + ")";
+    default:
+      return "none";
+  }
+}
+
+std::string decoderText(const DecoderInfo& info) {
+  switch (info.kind) {
+    case DecoderInfo::Kind::Software:
+      return "ソフトウェア (" + info.codec + ", " + std::to_string(info.threads) + "スレッド)";
+    case DecoderInfo::Kind::Vaapi:
+      return "VA-API (" + info.codec + ")";
+    default:
+      return "なし";
+  }
 }
 
 bool updateMovieSwitches(VideoPlayback s) {

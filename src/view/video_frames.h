@@ -32,9 +32,15 @@ std::string routeVideoPath(const DrivingState& st);
 // without pictures), and puts videoFrame at the start position or the chosen start station.
 void openRouteVideo(VideoPlayback s);
 
-// One idle pass: moves videoFrame by the distance run since the last pass, decodes the frame that
-// is now due into frameBitmap, and stops the train on a forced-stop frame it crossed.
+// One idle pass: moves videoFrame by the distance run since the last pass, asks the video source
+// for the frame that is now due in frameBitmap (or takes the frame of a seek that has ended since),
+// and stops the train on a forced-stop frame it crossed.
 void advanceVideoFrame(VideoPlayback s);
+
+// The decoder in words: for the runner ("software (h264, 3 threads)", "VA-API (h264)", "none")
+// and for the value display ("ソフトウェア (h264, 3スレッド)").
+std::string decoderName(const DecoderInfo& info);
+std::string decoderText(const DecoderInfo& info);
 
 // The tick's video switches. Returns false when the tick must end at once (a switch is due but
 // the video is not ready).

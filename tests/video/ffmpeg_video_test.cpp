@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -13,10 +14,14 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "video_coding.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
+#include <libavutil/hwcontext.h>
 #include <libavutil/mem.h>
 }
 
@@ -32,7 +37,7 @@ constexpr int kBits = 12;
 
 struct VideoSpec {
   const char* name;
-  const char* codecArgs;
+  std::string codecArgs;
   int frames;
   int width;
   int height;
@@ -50,6 +55,10 @@ const VideoSpec kH264BFrames{"h264_bframes", "-c:v libx264 -bf 3 -g 25 -pix_fmt 
 const VideoSpec kMatroskaBFrames{
     "h264_bframes_mkv", "-c:v libx264 -bf 3 -g 25 -pix_fmt yuv420p", 100, 160, 112, "mkv"};
 const VideoSpec kLargeMjpeg{"large_mjpeg", "-c:v mjpeg -q:v 3", 40, 320, 224};
+// Coded as the high-definition demo pack's route video: a key frame every 300 frames and
+// B-frames, some of them references.
+const VideoSpec kCameraCoded{"h264_camera", demo::x264Arguments(demo::kCameraCoding), 700, 160,
+                             112};
 
 int stripHeight(int height) {
   return height / 7;
@@ -246,7 +255,8 @@ TEST_P(FrameAddressing, RefusesFramesOutsideTheVideoAndLeavesTheBitmapAlone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Videos, FrameAddressing,
-                         ::testing::Values(kMjpeg, kH264, kH264BFrames, kMatroskaBFrames),
+                         ::testing::Values(kMjpeg, kH264, kH264BFrames, kMatroskaBFrames,
+                                           kCameraCoded),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Without reordering in the B-frame video the test above would prove nothing about counting
@@ -414,6 +424,254 @@ TEST(FfmpegVideoOpen, AcceptsWindowsStylePathWithOtherLetterCase) {
   FrameBuffer frame;
   ASSERT_TRUE(source.decodeFrame(7, frame));
   EXPECT_EQ(numberShown(frame), 7);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Seeks that leave out what nothing needs deliver the frame of a decode of every picture.
+
+// FFmpeg's moving test pattern, coded as the high-definition pack's route video is (a key frame
+// every 300 frames, B-frames of which some are references): 700 frames, three groups.
+constexpr int kMovingFrames = 700;
+std::string movingVideo() {
+  static const std::string path = [] {
+    std::string p = (VideoFolder::path() / "moving_camera.avi").string();
+    return runFfmpeg("-f lavfi -i testsrc2=size=320x180:rate=30 -frames:v " +
+                     std::to_string(kMovingFrames) + " " +
+                     demo::x264Arguments(demo::kCameraCoding) + " " + p)
+               ? p
+               : std::string();
+  }();
+  return path;
+}
+
+// Frame n as a straight decode gives it: every picture from the key frame, one thread.
+FrameBuffer straightFrame(const std::string& path, int n) {
+  FfmpegVideoSource source;
+  source.setFastSeek(false);
+  source.setThreadCount(1);
+  source.setDecoderChoice(DecoderChoice::Software);
+  FrameBuffer frame;
+  if (source.open(path) != VideoOpenResult::Ok || !source.decodeFrame(n, frame)) return {};
+  return frame;
+}
+
+// Asks `source` for each frame in turn and compares it with the straight decode, bit for bit.
+void expectStraightFrames(FfmpegVideoSource& source, const std::string& path,
+                          const std::vector<int>& order) {
+  std::map<int, FrameBuffer> straight;
+  for (int n : order) {
+    SCOPED_TRACE("frame " + std::to_string(n));
+    FrameBuffer got;
+    ASSERT_TRUE(source.decodeFrame(n, got));
+    auto it = straight.find(n);
+    if (it == straight.end()) it = straight.emplace(n, straightFrame(path, n)).first;
+    ASSERT_FALSE(it->second.empty());
+    EXPECT_EQ(got.number, n);
+    EXPECT_EQ(got.width, it->second.width);
+    EXPECT_TRUE(got.pixels == it->second.pixels) << "the frame differs from a straight decode";
+  }
+}
+
+struct SeekWay {
+  const char* name;
+  int threads;  // 0: as many as the machine has
+};
+void PrintTo(const SeekWay& way, std::ostream* os) {
+  *os << way.name;
+}
+
+class FastSeek : public ::testing::TestWithParam<SeekWay> {};
+
+TEST_P(FastSeek, DeliversTheFramesOfAStraightDecode) {
+  const std::string path = movingVideo();
+  ASSERT_FALSE(path.empty()) << "ffmpeg could not encode the test video";
+  FfmpegVideoSource source;
+  source.setThreadCount(GetParam().threads);
+  ASSERT_EQ(source.open(path), VideoOpenResult::Ok);
+  // Key frames at 0, 300 and 600. The last frame of a group, back to the start, into the next
+  // groups, single steps back over a key frame, a step back within a group beyond the pictures
+  // kept, a long jump back, the last frame of the video.
+  expectStraightFrames(source, path,
+                       {299, 0, 598, 301, 300, 299, 450, 449, 600, 150, 140, 699, 298, 297, 601});
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, FastSeek,
+                         ::testing::Values(SeekWay{"one_thread", 1}, SeekWay{"two_threads", 2},
+                                           SeekWay{"machine", 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FastSeekFixture, HasPicturesNoOtherRefersTo) {
+  // Without them the tests above would prove nothing about leaving pictures out.
+  const std::string path = movingVideo();
+  ASSERT_FALSE(path.empty());
+  FfmpegVideoSource source;
+  ASSERT_EQ(source.open(path), VideoOpenResult::Ok);
+  EXPECT_EQ(source.keyFrameAtOrBefore(299), 0);
+  EXPECT_EQ(source.keyFrameAtOrBefore(300), 300);
+  EXPECT_EQ(source.keyFrameAtOrBefore(699), 600);
+}
+
+TEST(FastSeekWork, DecodesOnlyWhatTheWantedFrameNeeds) {
+  const std::string path = movingVideo();
+  ASSERT_FALSE(path.empty());
+  FrameBuffer frame;
+  for (bool fast : {false, true}) {
+    SCOPED_TRACE(fast ? "fast" : "straight");
+    FfmpegVideoSource source;
+    source.setFastSeek(fast);
+    ASSERT_EQ(source.open(path), VideoOpenResult::Ok);
+    ASSERT_TRUE(source.decodeFrame(310, frame));
+    ASSERT_TRUE(source.decodeFrame(299, frame));
+    const auto seek = source.lastSeek();
+    // 300 pictures from the key frame to frame 299, and the reordering's few beyond.
+    EXPECT_GE(seek.packetsRead + seek.packetsSkipped, 300);
+    if (fast) {
+      // A third or more of x264's pictures are B-frames no picture refers to.
+      EXPECT_GE(seek.packetsSkipped, 90);
+      EXPECT_LE(seek.packetsRead, 210);
+    } else {
+      EXPECT_EQ(seek.packetsSkipped, 0);
+    }
+  }
+}
+
+TEST(FastSeekWork, KeepsTheRecentPicturesForStepsBack) {
+  const std::string path = movingVideo();
+  ASSERT_FALSE(path.empty());
+  FfmpegVideoSource source;
+  ASSERT_EQ(source.open(path), VideoOpenResult::Ok);
+  FrameBuffer frame;
+  ASSERT_TRUE(source.decodeFrame(460, frame));
+  const auto seek = source.lastSeek();
+  // Up to seven frames back: among the last pictures decoded, no seek.
+  expectStraightFrames(source, path, {455, 458, 453});
+  EXPECT_EQ(source.lastSeek().packetsRead, seek.packetsRead);
+  EXPECT_EQ(source.lastSeek().packetsSkipped, seek.packetsSkipped);
+}
+
+TEST(FastSeekWork, KeptFrameComesWithoutASeek) {
+  const std::string path = movingVideo();
+  ASSERT_FALSE(path.empty());
+  FfmpegVideoSource source;
+  ASSERT_EQ(source.open(path), VideoOpenResult::Ok);
+  ASSERT_TRUE(source.keepFrame(450));
+  FrameBuffer frame;
+  ASSERT_TRUE(source.decodeFrame(20, frame));  // elsewhere: a seek of its own
+  const auto seek = source.lastSeek();
+  EXPECT_LT(seek.packetsRead, 40);
+  expectStraightFrames(source, path, {450});
+  EXPECT_EQ(source.lastSeek().packetsRead, seek.packetsRead);
+  // Forgotten, it is decoded again.
+  source.forgetKeptFrames();
+  expectStraightFrames(source, path, {450});
+  EXPECT_GT(source.lastSeek().packetsRead, 40);
+  // A new file forgets them too.
+  ASSERT_TRUE(source.keepFrame(450));
+  ASSERT_EQ(source.open(video(kMjpeg)), VideoOpenResult::Ok);
+  EXPECT_FALSE(source.keepFrame(450));  // not in this video
+}
+
+TEST(FastSeekWork, AnInterruptStopsALongSeekAndLeavesTheSourceUsable) {
+  const std::string path = movingVideo();
+  ASSERT_FALSE(path.empty());
+  FfmpegVideoSource source;
+  std::atomic<bool> stop{true};
+  source.setInterruptFlag(&stop);
+  ASSERT_EQ(source.open(path), VideoOpenResult::Ok);
+  FrameBuffer frame;
+  EXPECT_FALSE(source.decodeFrame(299, frame));
+  EXPECT_TRUE(frame.empty());
+  stop = false;
+  expectStraightFrames(source, path, {299, 300});
+  source.setInterruptFlag(nullptr);
+}
+
+// The route videos of the demo packs the build made: the default pack always, the
+// high-definition one when it was made (`cmake --build build --target demo-pack-hd`).
+struct PackVideo {
+  const char* name;
+  const char* path;  // under the build folder
+};
+void PrintTo(const PackVideo& v, std::ostream* os) {
+  *os << v.name;
+}
+
+class PackVideos : public ::testing::TestWithParam<PackVideo> {};
+
+TEST_P(PackVideos, FastSeeksDeliverTheFramesOfAStraightDecode) {
+  const std::string path = std::string(RV_BINARY_DIR) + "/" + GetParam().path;
+  if (!fs::exists(path)) GTEST_SKIP() << "no pack video " << path;
+  FfmpegVideoSource source;
+  ASSERT_EQ(source.open(path), VideoOpenResult::Ok);
+  const int length = source.length();
+  // The second group of pictures and one in the middle of the video.
+  const int first = source.keyFrameAtOrBefore(length / 8);
+  const int second = source.keyFrameAtOrBefore(length / 2);
+  ASSERT_GT(first, 0);
+  // The frame before the key frame that follows `first`.
+  int last = first + 1;
+  while (last + 1 < length && source.keyFrameAtOrBefore(last + 1) == first) ++last;
+  const std::vector<int> order = {
+      last,                      // to the end of a group
+      first,                     // back to its key frame
+      first - 1,                 // a step back across it
+      second + 60, second + 59,  // into another group, and a step back
+      second + 1,                // back near its key frame
+      length - 1,                // the last frame
+  };
+  expectStraightFrames(source, path, order);
+}
+
+INSTANTIATE_TEST_SUITE_P(Demo, PackVideos,
+                         ::testing::Values(PackVideo{"demo", "demo/movie/lumen.avi"},
+                                           PackVideo{"demo_hd", "demo-hd/movie/lumen.avi"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+// Which decoder.
+
+// Whether this machine has a VA-API device FFmpeg can open.
+bool machineHasVaapi() {
+  AVBufferRef* device = nullptr;
+  const bool ok = av_hwdevice_ctx_create(&device, AV_HWDEVICE_TYPE_VAAPI, nullptr, nullptr, 0) == 0;
+  av_buffer_unref(&device);
+  return ok;
+}
+
+TEST(FfmpegVideoDecoder, SaysWhichDecoderItUses) {
+  FfmpegVideoSource source;
+  EXPECT_EQ(source.decoderInfo().kind, DecoderInfo::Kind::None);
+  // Auto tries VA-API and falls back to software without a word; the machines that run these
+  // tests have no graphics card, so this is the fallback there.
+  ASSERT_EQ(source.open(video(kH264)), VideoOpenResult::Ok);
+  FrameBuffer frame;
+  ASSERT_TRUE(source.decodeFrame(30, frame));
+  EXPECT_EQ(numberShown(frame), 30);
+  const DecoderInfo automatic = source.decoderInfo();
+  EXPECT_EQ(automatic.codec, "h264");
+  EXPECT_EQ(automatic.kind,
+            machineHasVaapi() ? DecoderInfo::Kind::Vaapi : DecoderInfo::Kind::Software);
+
+  source.setDecoderChoice(DecoderChoice::Software);
+  ASSERT_EQ(source.open(video(kH264)), VideoOpenResult::Ok);
+  EXPECT_EQ(source.decoderInfo().kind, DecoderInfo::Kind::Software);
+  // A small video decodes on one thread: handing its pictures between threads costs more.
+  EXPECT_EQ(source.decoderInfo().threads, 1);
+  source.close();
+  EXPECT_EQ(source.decoderInfo().kind, DecoderInfo::Kind::None);
+}
+
+TEST(FfmpegVideoDecoder, HighDefinitionDecodesOnFrameThreads) {
+  const std::string path = (VideoFolder::path() / "hd.avi").string();
+  ASSERT_TRUE(runFfmpeg("-f lavfi -i testsrc2=size=1280x720:rate=30 -frames:v 12 " +
+                        demo::x264Arguments(demo::kCameraCoding) + " " + path));
+  FfmpegVideoSource source;
+  source.setDecoderChoice(DecoderChoice::Software);
+  ASSERT_EQ(source.open(path), VideoOpenResult::Ok);
+  if (std::thread::hardware_concurrency() > 1) {
+    EXPECT_GT(source.decoderInfo().threads, 1);
+  }
+  expectStraightFrames(source, path, {11, 0, 5});
 }
 
 }  // namespace

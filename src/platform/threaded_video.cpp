@@ -1,0 +1,333 @@
+#include "platform/threaded_video.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace rv {
+
+ThreadedVideoSource::ThreadedVideoSource(std::unique_ptr<VideoSource> decoder, Waiting waiting)
+    : decoder_(std::move(decoder)), waiting_(waiting) {
+  decoder_->setInterruptFlag(&interrupt_);
+  thread_ = std::thread([this] { run(); });
+}
+
+ThreadedVideoSource::~ThreadedVideoSource() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stop_ = true;
+    interrupt_ = true;
+  }
+  wake_.notify_all();
+  thread_.join();
+  decoder_->setInterruptFlag(nullptr);
+}
+
+std::unique_lock<std::mutex> ThreadedVideoSource::holdDecoder(Reset reset) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++holders_;
+    interrupt_ = true;
+    if (reset != Reset::Nothing) {
+      ++generation_;
+      for (Ready& r : ready_) spare_.push_back(std::move(r.picture));
+      ready_.clear();
+      shown_ = -1;
+    }
+    if (reset == Reset::Everything) {
+      want_ = -1;
+      position_ = -1;
+      failed_.clear();
+      kept_.clear();
+      notKept_.clear();
+      forgetKept_ = false;
+      fileLength_ = 0;
+    }
+  }
+  std::unique_lock<std::mutex> decoder(decoderMutex_);
+  // The thread has left the decoder and starts nothing while it is held.
+  interrupt_ = false;
+  return decoder;
+}
+
+void ThreadedVideoSource::release(std::unique_lock<std::mutex>& decoder) {
+  decoder.unlock();
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    --holders_;
+  }
+  wake_.notify_all();
+}
+
+VideoOpenResult ThreadedVideoSource::open(const std::string& path) {
+  auto decoder = holdDecoder(Reset::Everything);
+  decoder_->forgetKeptFrames();
+  const VideoOpenResult result = decoder_->open(path);
+  open_ = decoder_->isOpen();
+  length_ = decoder_->length();
+  const DecoderInfo info = decoder_->decoderInfo();
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    fileLength_ = length_;
+    path_ = open_ ? path : std::string();
+    info_ = info;
+  }
+  release(decoder);
+  return result;
+}
+
+void ThreadedVideoSource::close() {
+  auto decoder = holdDecoder(Reset::Everything);
+  decoder_->close();
+  open_ = false;
+  length_ = 0;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    path_.clear();
+    info_ = {};
+  }
+  release(decoder);
+}
+
+bool ThreadedVideoSource::decodeFrame(int n, FrameBuffer& out) {
+  if (!open_) return false;
+  auto decoder = holdDecoder(Reset::Nothing);
+  const bool ok = decoder_->decodeFrame(n, out);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (ok) position_ = n;
+  }
+  release(decoder);
+  return ok;
+}
+
+void ThreadedVideoSource::setOutputSize(int width, int height) {
+  auto decoder = holdDecoder(Reset::Pictures);
+  decoder_->setOutputSize(width, height);
+  release(decoder);
+}
+
+int ThreadedVideoSource::keyFrameAtOrBefore(int n) const {
+  return decoder_->keyFrameAtOrBefore(n);
+}
+
+DecoderInfo ThreadedVideoSource::decoderInfo() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return info_;
+}
+
+void ThreadedVideoSource::expectFrames(const std::vector<int>& frames) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::vector<int> wanted;
+  for (int f : frames) {
+    if (f >= 0 && f < fileLength_ && std::find(wanted.begin(), wanted.end(), f) == wanted.end() &&
+        wanted.size() < kExpectedFrames) {
+      wanted.push_back(f);
+    }
+  }
+  // Frames kept that are no longer expected take the places of the new ones: all are let go and
+  // the list is kept afresh.
+  for (int f : kept_) {
+    if (std::find(wanted.begin(), wanted.end(), f) == wanted.end()) forgetKept_ = true;
+  }
+  expected_ = std::move(wanted);
+  expectedPath_ = path_;
+  notKept_.clear();
+  wake_.notify_all();
+}
+
+// The frames shown next, in the direction of travel: the following ones at up to a frame per
+// pass, then every frame the position is likely to land on.
+std::vector<int> ThreadedVideoSource::framesAhead() const {
+  std::vector<int> frames;
+  if (want_ < 0) return frames;
+  const int direction = rate_ < 0 ? -1 : 1;
+  const double step = std::max(1.0, std::fabs(rate_));
+  for (int i = 1; i <= kAhead; ++i) {
+    const long f = want_ + direction * std::lround(i * step);
+    if (f < 0 || f >= fileLength_) break;
+    if (frames.empty() || frames.back() != f) frames.push_back(static_cast<int>(f));
+  }
+  return frames;
+}
+
+bool ThreadedVideoSource::inWindow(int frame) const {
+  const int direction = rate_ < 0 ? -1 : 1;
+  const double step = std::max(1.0, std::fabs(rate_));
+  const long ahead = static_cast<long>(frame - want_) * direction;
+  return frame == want_ || (ahead > 0 && ahead <= std::lround(kAhead * step) + 1);
+}
+
+// Roughly the pictures the decoder must decode to deliver `frame` from where it stands.
+int ThreadedVideoSource::seekCost(int frame) const {
+  if (kept_.count(frame) || frame == position_ || frame == busy_) return 0;
+  const int key = decoder_->keyFrameAtOrBefore(frame);
+  int cost = frame - key + 1;
+  if (position_ >= 0 && frame > position_ && key <= position_) {
+    cost = std::min(cost, frame - position_);
+  }
+  return cost;
+}
+
+bool ThreadedVideoSource::isReady(int frame) const {
+  return std::any_of(ready_.begin(), ready_.end(),
+                     [frame](const Ready& r) { return r.frame == frame; });
+}
+
+// Pictures that the position has left behind, or that lie beyond where it heads, go back to the
+// spare buffers.
+void ThreadedVideoSource::dropStale() {
+  for (size_t i = 0; i < ready_.size();) {
+    if (inWindow(ready_[i].frame) && ready_[i].frame != shown_) {
+      ++i;
+      continue;
+    }
+    spare_.push_back(std::move(ready_[i].picture));
+    ready_.erase(ready_.begin() + static_cast<long>(i));
+  }
+}
+
+void ThreadedVideoSource::handOver(size_t slot, FrameBuffer& out) {
+  std::swap(out, ready_[slot].picture);
+  spare_.push_back(std::move(ready_[slot].picture));
+  ready_.erase(ready_.begin() + static_cast<long>(slot));
+  shown_ = out.number;
+  // Only a few buffers are worth keeping for reuse.
+  if (spare_.size() > static_cast<size_t>(kAhead)) spare_.resize(kAhead);
+}
+
+FrameStatus ThreadedVideoSource::showFrame(int n, double framesPerPass, FrameBuffer& out) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (n < 0 || n >= fileLength_) return FrameStatus::Refused;
+  want_ = n;
+  rate_ = std::isfinite(framesPerPass) ? framesPerPass : 0;
+  dropStale();
+  if (failed_.count(n)) return FrameStatus::Refused;
+  if (shown_ == n && out.number == n) return FrameStatus::Shown;
+  auto slot = [&] {
+    return std::find_if(ready_.begin(), ready_.end(),
+                        [n](const Ready& r) { return r.frame == n; }) -
+           ready_.begin();
+  };
+  if (static_cast<size_t>(slot()) == ready_.size()) {
+    const bool wait = waiting_ == Waiting::EveryFrame || seekCost(n) <= kShortDecode;
+    wake_.notify_all();
+    if (!wait) return FrameStatus::Pending;
+    // A long decode of another frame (a frame kept for a jump, one ahead after a turn) gives way.
+    if (busy_ >= 0 && busy_ != n && seekCost(busy_) > kShortDecode) interrupt_ = true;
+    done_.wait(lock,
+               [&] { return stop_ || fileLength_ == 0 || isReady(n) || failed_.count(n) > 0; });
+    if (!isReady(n)) return FrameStatus::Refused;
+  }
+  handOver(static_cast<size_t>(slot()), out);
+  wake_.notify_all();
+  return FrameStatus::Shown;
+}
+
+bool ThreadedVideoSource::deliver(FrameBuffer& out) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (want_ < 0 || want_ == shown_) return false;
+  const auto it = std::find_if(ready_.begin(), ready_.end(),
+                               [this](const Ready& r) { return r.frame == want_; });
+  if (it == ready_.end()) return false;
+  handOver(static_cast<size_t>(it - ready_.begin()), out);
+  wake_.notify_all();
+  return true;
+}
+
+// What the thread does next, most urgent first: the frame asked for, the frames ahead of it,
+// the frames jumps may land on.
+bool ThreadedVideoSource::nextJob(Job& job) const {
+  if (holders_ > 0 || fileLength_ == 0) return false;
+  auto usable = [&](int f) { return f != shown_ && !isReady(f) && !failed_.count(f); };
+  if (want_ >= 0 && usable(want_)) {
+    job = {Job::Deliver, want_};
+    return true;
+  }
+  if (want_ >= 0 && ready_.size() <= static_cast<size_t>(kAhead)) {
+    for (int f : framesAhead()) {
+      if (usable(f)) {
+        job = {Job::Deliver, f};
+        return true;
+      }
+    }
+  }
+  if (path_ != expectedPath_) return false;
+  if (forgetKept_) {
+    job = {Job::ForgetKept, -1};
+    return true;
+  }
+  for (int f : expected_) {
+    if (!kept_.count(f) && !notKept_.count(f)) {
+      job = {Job::Keep, f};
+      return true;
+    }
+  }
+  return false;
+}
+
+void ThreadedVideoSource::run() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    Job job;
+    wake_.wait(lock, [&] { return stop_ || nextJob(job); });
+    if (stop_) return;
+    const int generation = generation_;
+    busy_ = job.frame;
+    interrupt_ = false;
+    FrameBuffer picture;
+    if (job.kind == Job::Deliver && !spare_.empty()) {
+      picture = std::move(spare_.back());
+      spare_.pop_back();
+    }
+    lock.unlock();
+
+    bool ok = false;
+    DecoderInfo info;
+    {
+      std::lock_guard<std::mutex> decoder(decoderMutex_);
+      switch (job.kind) {
+        case Job::Deliver:
+          ok = decoder_->decodeFrame(job.frame, picture);
+          break;
+        case Job::Keep:
+          ok = decoder_->keepFrame(job.frame);
+          break;
+        case Job::ForgetKept:
+          decoder_->forgetKeptFrames();
+          ok = true;
+          break;
+      }
+      info = decoder_->decoderInfo();
+    }
+    const bool stopped = interrupt_.load();
+
+    lock.lock();
+    busy_ = -1;
+    if (generation == generation_) {
+      info_ = info;
+      if (job.kind == Job::ForgetKept) {
+        kept_.clear();
+        forgetKept_ = false;
+      } else if (ok) {
+        position_ = job.frame;
+        if (job.kind == Job::Keep) {
+          kept_.insert(job.frame);
+        } else {
+          ready_.push_back({job.frame, std::move(picture)});
+          picture = FrameBuffer{};
+        }
+      } else {
+        position_ = -1;
+        // A decode that was stopped is done again when it is still wanted.
+        if (!stopped) (job.kind == Job::Keep ? notKept_ : failed_).insert(job.frame);
+      }
+    }
+    if (!picture.pixels.empty() && spare_.size() < static_cast<size_t>(kAhead)) {
+      spare_.push_back(std::move(picture));
+    }
+    done_.notify_all();
+  }
+}
+
+}  // namespace rv

@@ -1,0 +1,122 @@
+// A video source whose decoding runs on a thread of its own, ahead of the frames the idle pass
+// shows: while the train runs, the frames it will reach next are decoded before they are asked
+// for, and a long seek (a jump to another place, a long group of pictures) goes on while the
+// last frame stays on show.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/video.h"
+
+namespace rv {
+
+class ThreadedVideoSource : public VideoSource {
+ public:
+  // When showFrame waits for its frame.
+  enum class Waiting {
+    // For every frame: what is shown never depends on how fast the decoder is (the headless
+    // runner, whose pictures are compared across runs).
+    EveryFrame,
+    // Only for a frame that needs no seek (it is ready, about to be, or a few decodes on from
+    // where the decoder stands); a seek is left in flight and its frame comes by deliver().
+    ShortDecodes,
+  };
+
+  // Drives `decoder` (owned) on the thread; every call of the decoder happens either there or,
+  // with that thread held, on the caller's.
+  ThreadedVideoSource(std::unique_ptr<VideoSource> decoder, Waiting waiting);
+  ~ThreadedVideoSource() override;
+  ThreadedVideoSource(const ThreadedVideoSource&) = delete;
+  ThreadedVideoSource& operator=(const ThreadedVideoSource&) = delete;
+
+  // Opening, closing, the output size and decodeFrame wait for the decode under way to stop
+  // (a seek is abandoned between two pictures) and run on the caller's thread.
+  VideoOpenResult open(const std::string& path) override;
+  void close() override;
+  bool isOpen() const override { return open_; }
+  int length() const override { return open_ ? length_ : 0; }
+  bool decodeFrame(int n, FrameBuffer& out) override;
+  void setOutputSize(int width, int height) override;
+  FrameStatus showFrame(int n, double framesPerPass, FrameBuffer& out) override;
+  bool deliver(FrameBuffer& out) override;
+  // Reopening the same file keeps the frames expected of it.
+  void expectFrames(const std::vector<int>& frames) override;
+  int keyFrameAtOrBefore(int n) const override;
+  DecoderInfo decoderInfo() const override;
+
+  // Frames decoded ahead of the one on show, in the direction of travel.
+  static constexpr int kAhead = 4;
+  // A frame at most this many decodes away is waited for (ShortDecodes).
+  static constexpr int kShortDecode = 4;
+  // Frames of the list expectFrames() gives that are kept.
+  static constexpr size_t kExpectedFrames = 24;
+
+ private:
+  struct Job {
+    enum Kind { Deliver, Keep, ForgetKept };
+    Kind kind = Deliver;  // Keep: the picture stays in the decoder instead of being delivered
+    int frame = -1;
+  };
+  enum class Reset { Nothing, Pictures, Everything };
+  struct Ready {
+    int frame = -1;
+    FrameBuffer picture;
+  };
+
+  void run();
+  bool nextJob(Job& job) const;
+  std::vector<int> framesAhead() const;
+  bool inWindow(int frame) const;
+  int seekCost(int frame) const;
+  bool isReady(int frame) const;
+  void dropStale();
+  void handOver(size_t slot, FrameBuffer& out);
+  // Holds the thread off the decoder: its decode under way is stopped, no new one starts until
+  // release(). Pictures: the pictures decoded so far are dropped (they have the old size);
+  // Everything: so is what is known of the file.
+  std::unique_lock<std::mutex> holdDecoder(Reset reset);
+  void release(std::unique_lock<std::mutex>& decoder);
+
+  std::unique_ptr<VideoSource> decoder_;
+  const Waiting waiting_;
+  std::mutex decoderMutex_;  // held while the decoder works
+
+  // The caller's view of the open file (written only by the caller's thread).
+  bool open_ = false;
+  int length_ = 0;
+
+  mutable std::mutex mutex_;      // guards everything below
+  std::condition_variable wake_;  // the thread has something to do
+  std::condition_variable done_;  // the thread finished a decode
+  std::atomic<bool> interrupt_{false};
+  bool stop_ = false;
+  int holders_ = 0;     // callers holding the thread off the decoder
+  int fileLength_ = 0;  // frames of the open file (0: none open)
+  std::string path_;    // the open file
+  int generation_ = 0;  // results of decodes begun before a reset are dropped
+  int want_ = -1;       // the frame the pass asks for
+  double rate_ = 0;     // frames per pass lately (negative backwards)
+  int shown_ = -1;      // the frame last handed over
+  int position_ = -1;   // the frame the decoder stands at (its recent pictures end there)
+  int busy_ = -1;       // the frame the thread is decoding now
+  std::vector<Ready> ready_;
+  std::vector<FrameBuffer> spare_;
+  std::set<int> failed_;  // frames that cannot be decoded
+  std::vector<int> expected_;
+  std::string expectedPath_;  // the file the expected frames are of
+  std::set<int> kept_;        // expected frames the decoder keeps
+  std::set<int> notKept_;     // expected frames it could not keep
+  bool forgetKept_ = false;   // the decoder keeps frames no longer expected
+  DecoderInfo info_;
+
+  std::thread thread_;  // last: starts when everything above is ready
+};
+
+}  // namespace rv
