@@ -23,18 +23,30 @@ ThreadedVideoSource::~ThreadedVideoSource() {
   decoder_->setInterruptFlag(nullptr);
 }
 
+// Tells the decoder a new output size; with the decoder held.
+void ThreadedVideoSource::applyOutputSize() {
+  int width = 0, height = 0;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!outputSizeChanged_) return;
+    outputSizeChanged_ = false;
+    width = outputWidth_;
+    height = outputHeight_;
+  }
+  decoder_->setOutputSize(width, height);
+}
+
 std::unique_lock<std::mutex> ThreadedVideoSource::holdDecoder(Reset reset) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     ++holders_;
     interrupt_ = true;
-    if (reset != Reset::Nothing) {
+    if (reset == Reset::Everything) {
       ++generation_;
+      ++fileGeneration_;
       for (Ready& r : ready_) spare_.push_back(std::move(r.picture));
       ready_.clear();
       shown_ = -1;
-    }
-    if (reset == Reset::Everything) {
       want_ = -1;
       position_ = -1;
       failed_.clear();
@@ -47,6 +59,7 @@ std::unique_lock<std::mutex> ThreadedVideoSource::holdDecoder(Reset reset) {
   std::unique_lock<std::mutex> decoder(decoderMutex_);
   // The thread has left the decoder and starts nothing while it is held.
   interrupt_ = false;
+  applyOutputSize();
   return decoder;
 }
 
@@ -102,13 +115,33 @@ bool ThreadedVideoSource::decodeFrame(int n, FrameBuffer& out) {
 }
 
 void ThreadedVideoSource::setOutputSize(int width, int height) {
-  auto decoder = holdDecoder(Reset::Pictures);
-  decoder_->setOutputSize(width, height);
-  release(decoder);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    outputWidth_ = width;
+    outputHeight_ = height;
+    outputSizeChanged_ = true;
+    ++generation_;
+    for (Ready& r : ready_) spare_.push_back(std::move(r.picture));
+    ready_.clear();
+    shown_ = -1;
+  }
+  wake_.notify_all();
 }
 
 int ThreadedVideoSource::keyFrameAtOrBefore(int n) const {
   return decoder_->keyFrameAtOrBefore(n);
+}
+
+std::vector<int> ThreadedVideoSource::readyFrames() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::vector<int> frames;
+  for (const Ready& r : ready_) frames.push_back(r.frame);
+  return frames;
+}
+
+bool ThreadedVideoSource::keeps(int n) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return kept_.count(n) > 0;
 }
 
 DecoderInfo ThreadedVideoSource::decoderInfo() const {
@@ -160,7 +193,8 @@ bool ThreadedVideoSource::inWindow(int frame) const {
 
 // Roughly the pictures the decoder must decode to deliver `frame` from where it stands.
 int ThreadedVideoSource::seekCost(int frame) const {
-  if (kept_.count(frame) || frame == position_ || frame == busy_) return 0;
+  if (frame == busy_) return busyCost_;
+  if (kept_.count(frame) || frame == position_) return 0;
   const int key = decoder_->keyFrameAtOrBefore(frame);
   int cost = frame - key + 1;
   if (position_ >= 0 && frame > position_ && key <= position_) {
@@ -214,7 +248,7 @@ FrameStatus ThreadedVideoSource::showFrame(int n, double framesPerPass, FrameBuf
     wake_.notify_all();
     if (!wait) return FrameStatus::Pending;
     // A long decode of another frame (a frame kept for a jump, one ahead after a turn) gives way.
-    if (busy_ >= 0 && busy_ != n && seekCost(busy_) > kShortDecode) interrupt_ = true;
+    if (busy_ >= 0 && busy_ != n && busyCost_ > kShortDecode) interrupt_ = true;
     done_.wait(lock,
                [&] { return stop_ || fileLength_ == 0 || isReady(n) || failed_.count(n) > 0; });
     if (!isReady(n)) return FrameStatus::Refused;
@@ -273,6 +307,8 @@ void ThreadedVideoSource::run() {
     wake_.wait(lock, [&] { return stop_ || nextJob(job); });
     if (stop_) return;
     const int generation = generation_;
+    const int fileGeneration = fileGeneration_;
+    busyCost_ = job.kind == Job::ForgetKept ? 0 : seekCost(job.frame);
     busy_ = job.frame;
     interrupt_ = false;
     FrameBuffer picture;
@@ -283,9 +319,11 @@ void ThreadedVideoSource::run() {
     lock.unlock();
 
     bool ok = false;
+    bool stopped = false;
     DecoderInfo info;
     {
       std::lock_guard<std::mutex> decoder(decoderMutex_);
+      applyOutputSize();
       switch (job.kind) {
         case Job::Deliver:
           ok = decoder_->decodeFrame(job.frame, picture);
@@ -299,12 +337,14 @@ void ThreadedVideoSource::run() {
           break;
       }
       info = decoder_->decoderInfo();
+      // Read before the decoder is let go: a caller that takes it over clears the flag.
+      stopped = interrupt_.load();
     }
-    const bool stopped = interrupt_.load();
 
     lock.lock();
     busy_ = -1;
-    if (generation == generation_) {
+    // A picture of the old size is dropped; a kept frame only with its file.
+    if (job.kind == Job::Deliver ? generation == generation_ : fileGeneration == fileGeneration_) {
       info_ = info;
       if (job.kind == Job::ForgetKept) {
         kept_.clear();

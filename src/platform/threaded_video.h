@@ -36,8 +36,10 @@ class ThreadedVideoSource : public VideoSource {
   ThreadedVideoSource(const ThreadedVideoSource&) = delete;
   ThreadedVideoSource& operator=(const ThreadedVideoSource&) = delete;
 
-  // Opening, closing, the output size and decodeFrame wait for the decode under way to stop
-  // (a seek is abandoned between two pictures) and run on the caller's thread.
+  // Opening, closing and decodeFrame wait for the decode under way to stop (a seek is abandoned
+  // between two pictures) and run on the caller's thread. A new output size is handed to the
+  // decoder between two decodes: frames ready at the old size are dropped, the frames kept for
+  // jumps stay.
   VideoOpenResult open(const std::string& path) override;
   void close() override;
   bool isOpen() const override { return open_; }
@@ -50,6 +52,10 @@ class ThreadedVideoSource : public VideoSource {
   void expectFrames(const std::vector<int>& frames) override;
   int keyFrameAtOrBefore(int n) const override;
   DecoderInfo decoderInfo() const override;
+
+  // The frames decoded and ready to be handed over, and whether frame n is kept for a jump.
+  std::vector<int> readyFrames() const;
+  bool keeps(int n) const;
 
   // Frames decoded ahead of the one on show, in the direction of travel.
   static constexpr int kAhead = 4;
@@ -64,7 +70,7 @@ class ThreadedVideoSource : public VideoSource {
     Kind kind = Deliver;  // Keep: the picture stays in the decoder instead of being delivered
     int frame = -1;
   };
-  enum class Reset { Nothing, Pictures, Everything };
+  enum class Reset { Nothing, Everything };
   struct Ready {
     int frame = -1;
     FrameBuffer picture;
@@ -79,10 +85,10 @@ class ThreadedVideoSource : public VideoSource {
   void dropStale();
   void handOver(size_t slot, FrameBuffer& out);
   // Holds the thread off the decoder: its decode under way is stopped, no new one starts until
-  // release(). Pictures: the pictures decoded so far are dropped (they have the old size);
-  // Everything: so is what is known of the file.
+  // release(). Everything: what was decoded and what is known of the file are dropped.
   std::unique_lock<std::mutex> holdDecoder(Reset reset);
   void release(std::unique_lock<std::mutex>& decoder);
+  void applyOutputSize();
 
   std::unique_ptr<VideoSource> decoder_;
   const Waiting waiting_;
@@ -97,15 +103,19 @@ class ThreadedVideoSource : public VideoSource {
   std::condition_variable done_;  // the thread finished a decode
   std::atomic<bool> interrupt_{false};
   bool stop_ = false;
-  int holders_ = 0;     // callers holding the thread off the decoder
-  int fileLength_ = 0;  // frames of the open file (0: none open)
-  std::string path_;    // the open file
-  int generation_ = 0;  // results of decodes begun before a reset are dropped
-  int want_ = -1;       // the frame the pass asks for
-  double rate_ = 0;     // frames per pass lately (negative backwards)
-  int shown_ = -1;      // the frame last handed over
-  int position_ = -1;   // the frame the decoder stands at (its recent pictures end there)
-  int busy_ = -1;       // the frame the thread is decoding now
+  int holders_ = 0;         // callers holding the thread off the decoder
+  int fileLength_ = 0;      // frames of the open file (0: none open)
+  std::string path_;        // the open file
+  int generation_ = 0;      // pictures decoded before a new size or file are dropped
+  int fileGeneration_ = 0;  // frames kept before a new file are dropped
+  int want_ = -1;           // the frame the pass asks for
+  double rate_ = 0;         // frames per pass lately (negative backwards)
+  int shown_ = -1;          // the frame last handed over
+  int position_ = -1;       // the frame the decoder stands at (its recent pictures end there)
+  int busy_ = -1;           // the frame the thread is decoding now
+  int busyCost_ = 0;        // the pictures that decode needed when it began
+  int outputWidth_ = 0, outputHeight_ = 0;
+  bool outputSizeChanged_ = false;  // the decoder is still to be told the output size
   std::vector<Ready> ready_;
   std::vector<FrameBuffer> spare_;
   std::set<int> failed_;  // frames that cannot be decoded
