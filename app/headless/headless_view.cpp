@@ -87,15 +87,19 @@ VideoSource& HeadlessView::videoSource() {
     if (decoding_ == Decoding::None) {
       video_ = std::make_unique<NullVideoSource>();
     } else {
-      auto decoder = std::make_unique<FfmpegVideoSource>();
-      decoder->setDecoderChoice(decoder_);
+      const DecoderChoice choice = decoder_;
+      auto makeDecoder = [choice]() -> std::unique_ptr<VideoSource> {
+        auto decoder = std::make_unique<FfmpegVideoSource>();
+        decoder->setDecoderChoice(choice);
+        return decoder;
+      };
       if (decoding_ == Decoding::Direct) {
-        video_ = std::move(decoder);
+        video_ = makeDecoder();
       } else {
         video_ = std::make_unique<ThreadedVideoSource>(
-            std::move(decoder), decoding_ == Decoding::Thread
-                                    ? ThreadedVideoSource::Waiting::EveryFrame
-                                    : ThreadedVideoSource::Waiting::ShortDecodes);
+            makeDecoder, decoding_ == Decoding::Thread
+                             ? ThreadedVideoSource::Waiting::EveryFrame
+                             : ThreadedVideoSource::Waiting::ShortDecodes);
       }
     }
   }

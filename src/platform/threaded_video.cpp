@@ -6,9 +6,13 @@
 
 namespace rv {
 
-ThreadedVideoSource::ThreadedVideoSource(std::unique_ptr<VideoSource> decoder, Waiting waiting)
-    : decoder_(std::move(decoder)), waiting_(waiting) {
+ThreadedVideoSource::ThreadedVideoSource(const DecoderFactory& makeDecoder, Waiting waiting)
+    : decoder_(makeDecoder()),
+      jumper_(makeDecoder()),
+      waiting_(waiting),
+      recent_(decoder_->recentPictures()) {
   decoder_->setInterruptFlag(&interrupt_);
+  jumper_->setInterruptFlag(&interrupt_);
   thread_ = std::thread([this] { run(); });
 }
 
@@ -21,9 +25,10 @@ ThreadedVideoSource::~ThreadedVideoSource() {
   wake_.notify_all();
   thread_.join();
   decoder_->setInterruptFlag(nullptr);
+  jumper_->setInterruptFlag(nullptr);
 }
 
-// Tells the decoder a new output size; with the decoder held.
+// Tells the decoders a new output size; with the decoders held.
 void ThreadedVideoSource::applyOutputSize() {
   int width = 0, height = 0;
   {
@@ -34,6 +39,7 @@ void ThreadedVideoSource::applyOutputSize() {
     height = outputHeight_;
   }
   decoder_->setOutputSize(width, height);
+  jumper_->setOutputSize(width, height);
 }
 
 std::unique_lock<std::mutex> ThreadedVideoSource::holdDecoder(Reset reset) {
@@ -43,21 +49,17 @@ std::unique_lock<std::mutex> ThreadedVideoSource::holdDecoder(Reset reset) {
     interrupt_ = true;
     if (reset == Reset::Everything) {
       ++generation_;
-      ++fileGeneration_;
       for (Ready& r : ready_) spare_.push_back(std::move(r.picture));
       ready_.clear();
       shown_ = -1;
       want_ = -1;
       position_ = -1;
       failed_.clear();
-      kept_.clear();
-      notKept_.clear();
-      forgetKept_ = false;
       fileLength_ = 0;
     }
   }
   std::unique_lock<std::mutex> decoder(decoderMutex_);
-  // The thread has left the decoder and starts nothing while it is held.
+  // The thread has left the decoders and starts nothing while they are held.
   interrupt_ = false;
   applyOutputSize();
   return decoder;
@@ -74,7 +76,6 @@ void ThreadedVideoSource::release(std::unique_lock<std::mutex>& decoder) {
 
 VideoOpenResult ThreadedVideoSource::open(const std::string& path) {
   auto decoder = holdDecoder(Reset::Everything);
-  decoder_->forgetKeptFrames();
   const VideoOpenResult result = decoder_->open(path);
   open_ = decoder_->isOpen();
   length_ = decoder_->length();
@@ -84,6 +85,8 @@ VideoOpenResult ThreadedVideoSource::open(const std::string& path) {
     fileLength_ = length_;
     path_ = open_ ? path : std::string();
     info_ = info;
+    // The jumper keeps its frames of the file it has open (the route video, while a side video
+    // plays and after); it opens another file only when a frame of that one is to be kept.
   }
   release(decoder);
   return result;
@@ -92,11 +95,16 @@ VideoOpenResult ThreadedVideoSource::open(const std::string& path) {
 void ThreadedVideoSource::close() {
   auto decoder = holdDecoder(Reset::Everything);
   decoder_->close();
+  jumper_->close();
   open_ = false;
   length_ = 0;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     path_.clear();
+    jumperPath_.clear();
+    kept_.clear();
+    notKept_.clear();
+    forgetKept_ = false;
     info_ = {};
   }
   release(decoder);
@@ -108,7 +116,7 @@ bool ThreadedVideoSource::decodeFrame(int n, FrameBuffer& out) {
   const bool ok = decoder_->decodeFrame(n, out);
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (ok) position_ = n;
+    position_ = ok ? n : -1;
   }
   release(decoder);
   return ok;
@@ -169,15 +177,25 @@ void ThreadedVideoSource::expectFrames(const std::vector<int>& frames) {
   wake_.notify_all();
 }
 
+// How far ahead of the frame on show the following decoder may go: no further than the pictures
+// it keeps reach back, so that a frame between two of those shown (the train moves more than a
+// frame a pass) never needs a seek.
+int ThreadedVideoSource::aheadSpan() const {
+  const long span = std::lround(kAhead * std::max(1.0, std::fabs(rate_)));
+  return static_cast<int>(recent_ > 1 ? std::min<long>(span, recent_ - 1) : span);
+}
+
 // The frames shown next, in the direction of travel: the following ones at up to a frame per
-// pass, then every frame the position is likely to land on.
+// pass, then the frames the position is likely to land on.
 std::vector<int> ThreadedVideoSource::framesAhead() const {
   std::vector<int> frames;
   if (want_ < 0) return frames;
   const int direction = rate_ < 0 ? -1 : 1;
   const double step = std::max(1.0, std::fabs(rate_));
+  const int span = aheadSpan();
   for (int i = 1; i <= kAhead; ++i) {
-    const long f = want_ + direction * std::lround(i * step);
+    const long offset = std::min<long>(std::lround(i * step), span);
+    const long f = want_ + direction * offset;
     if (f < 0 || f >= fileLength_) break;
     if (frames.empty() || frames.back() != f) frames.push_back(static_cast<int>(f));
   }
@@ -186,15 +204,15 @@ std::vector<int> ThreadedVideoSource::framesAhead() const {
 
 bool ThreadedVideoSource::inWindow(int frame) const {
   const int direction = rate_ < 0 ? -1 : 1;
-  const double step = std::max(1.0, std::fabs(rate_));
   const long ahead = static_cast<long>(frame - want_) * direction;
-  return frame == want_ || (ahead > 0 && ahead <= std::lround(kAhead * step) + 1);
+  return frame == want_ || (ahead > 0 && ahead <= aheadSpan() + 1);
 }
 
-// Roughly the pictures the decoder must decode to deliver `frame` from where it stands.
+// Roughly the pictures a decoder must decode to deliver `frame` from where it stands.
 int ThreadedVideoSource::seekCost(int frame) const {
   if (frame == busy_) return busyCost_;
-  if (kept_.count(frame) || frame == position_) return 0;
+  if (kept_.count(frame) && path_ == jumperPath_) return 0;
+  if (position_ >= 0 && frame <= position_ && frame > position_ - recent_) return 0;
   const int key = decoder_->keyFrameAtOrBefore(frame);
   int cost = frame - key + 1;
   if (position_ >= 0 && frame > position_ && key <= position_) {
@@ -270,12 +288,13 @@ bool ThreadedVideoSource::deliver(FrameBuffer& out) {
 }
 
 // What the thread does next, most urgent first: the frame asked for, the frames ahead of it,
-// the frames jumps may land on.
+// and, while the train stands, the frames jumps may land on.
 bool ThreadedVideoSource::nextJob(Job& job) const {
   if (holders_ > 0 || fileLength_ == 0) return false;
   auto usable = [&](int f) { return f != shown_ && !isReady(f) && !failed_.count(f); };
   if (want_ >= 0 && usable(want_)) {
-    job = {Job::Deliver, want_};
+    const bool kept = kept_.count(want_) && path_ == jumperPath_;
+    job = {kept ? Job::DeliverKept : Job::Deliver, want_};
     return true;
   }
   if (want_ >= 0 && ready_.size() <= static_cast<size_t>(kAhead)) {
@@ -286,7 +305,7 @@ bool ThreadedVideoSource::nextJob(Job& job) const {
       }
     }
   }
-  if (path_ != expectedPath_) return false;
+  if (path_ != expectedPath_ || (want_ >= 0 && rate_ != 0)) return false;
   if (forgetKept_) {
     job = {Job::ForgetKept, -1};
     return true;
@@ -300,6 +319,39 @@ bool ThreadedVideoSource::nextJob(Job& job) const {
   return false;
 }
 
+// Runs a job with the decoders held; true when it did what it was for.
+bool ThreadedVideoSource::runJob(const Job& job, FrameBuffer& picture) {
+  applyOutputSize();
+  if (job.kind == Job::Deliver) return decoder_->decodeFrame(job.frame, picture);
+  std::string path;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    path = path_;
+    if (jumperPath_ == path) path.clear();
+  }
+  if (!path.empty()) {
+    // The jumper opens the file its frames are of; what it kept of another is gone.
+    const bool opened = jumper_->open(path) == VideoOpenResult::Ok;
+    std::lock_guard<std::mutex> lock(mutex_);
+    jumperPath_ = opened ? path : std::string();
+    kept_.clear();
+    notKept_.clear();
+    forgetKept_ = false;
+    if (!opened) return false;
+  }
+  switch (job.kind) {
+    case Job::DeliverKept:
+      return jumper_->decodeFrame(job.frame, picture);
+    case Job::Keep:
+      return jumper_->keepFrame(job.frame);
+    case Job::ForgetKept:
+      jumper_->forgetKeptFrames();
+      return true;
+    default:
+      return false;
+  }
+}
+
 void ThreadedVideoSource::run() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
@@ -307,12 +359,13 @@ void ThreadedVideoSource::run() {
     wake_.wait(lock, [&] { return stop_ || nextJob(job); });
     if (stop_) return;
     const int generation = generation_;
-    const int fileGeneration = fileGeneration_;
+    const std::string path = path_;
     busyCost_ = job.kind == Job::ForgetKept ? 0 : seekCost(job.frame);
     busy_ = job.frame;
     interrupt_ = false;
     FrameBuffer picture;
-    if (job.kind == Job::Deliver && !spare_.empty()) {
+    const bool delivers = job.kind == Job::Deliver || job.kind == Job::DeliverKept;
+    if (delivers && !spare_.empty()) {
       picture = std::move(spare_.back());
       spare_.pop_back();
     }
@@ -323,45 +376,36 @@ void ThreadedVideoSource::run() {
     DecoderInfo info;
     {
       std::lock_guard<std::mutex> decoder(decoderMutex_);
-      applyOutputSize();
-      switch (job.kind) {
-        case Job::Deliver:
-          ok = decoder_->decodeFrame(job.frame, picture);
-          break;
-        case Job::Keep:
-          ok = decoder_->keepFrame(job.frame);
-          break;
-        case Job::ForgetKept:
-          decoder_->forgetKeptFrames();
-          ok = true;
-          break;
-      }
+      ok = runJob(job, picture);
       info = decoder_->decoderInfo();
-      // Read before the decoder is let go: a caller that takes it over clears the flag.
+      // Read before the decoders are let go: a caller that takes them over clears the flag.
       stopped = interrupt_.load();
     }
 
     lock.lock();
     busy_ = -1;
-    // A picture of the old size is dropped; a kept frame only with its file.
-    if (job.kind == Job::Deliver ? generation == generation_ : fileGeneration == fileGeneration_) {
-      info_ = info;
+    info_ = info;
+    // A picture of an old size is dropped; a kept frame only with its file.
+    if (delivers ? generation == generation_ : path == path_) {
       if (job.kind == Job::ForgetKept) {
         kept_.clear();
         forgetKept_ = false;
       } else if (ok) {
-        position_ = job.frame;
+        if (job.kind == Job::Deliver) position_ = job.frame;
         if (job.kind == Job::Keep) {
           kept_.insert(job.frame);
         } else {
           ready_.push_back({job.frame, std::move(picture)});
           picture = FrameBuffer{};
         }
-      } else {
-        position_ = -1;
-        // A decode that was stopped is done again when it is still wanted.
-        if (!stopped) (job.kind == Job::Keep ? notKept_ : failed_).insert(job.frame);
+      } else if (!stopped) {
+        // A decode that was stopped is done again when it is still wanted; a frame the jumper
+        // could not deliver is decoded by the following decoder.
+        if (job.kind == Job::Deliver) failed_.insert(job.frame);
+        if (job.kind == Job::DeliverKept) kept_.erase(job.frame);
+        if (job.kind == Job::Keep) notKept_.insert(job.frame);
       }
+      if (!ok && job.kind == Job::Deliver) position_ = -1;
     }
     if (!picture.pixels.empty() && spare_.size() < static_cast<size_t>(kAhead)) {
       spare_.push_back(std::move(picture));

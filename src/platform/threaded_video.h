@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -28,17 +29,20 @@ class ThreadedVideoSource : public VideoSource {
     // where the decoder stands); a seek is left in flight and its frame comes by deliver().
     ShortDecodes,
   };
+  using DecoderFactory = std::function<std::unique_ptr<VideoSource>()>;
 
-  // Drives `decoder` (owned) on the thread; every call of the decoder happens either there or,
-  // with that thread held, on the caller's.
-  ThreadedVideoSource(std::unique_ptr<VideoSource> decoder, Waiting waiting);
+  // Makes two decoders: one follows the train, the other decodes and keeps the frames jumps
+  // may land on (opened on the thread when first needed), so that neither loses its place in
+  // the video to the other. Every call of a decoder happens on the thread or, with the thread
+  // held off, on the caller's.
+  ThreadedVideoSource(const DecoderFactory& makeDecoder, Waiting waiting);
   ~ThreadedVideoSource() override;
   ThreadedVideoSource(const ThreadedVideoSource&) = delete;
   ThreadedVideoSource& operator=(const ThreadedVideoSource&) = delete;
 
   // Opening, closing and decodeFrame wait for the decode under way to stop (a seek is abandoned
   // between two pictures) and run on the caller's thread. A new output size is handed to the
-  // decoder between two decodes: frames ready at the old size are dropped, the frames kept for
+  // decoders between two decodes: frames ready at the old size are dropped, the frames kept for
   // jumps stay.
   VideoOpenResult open(const std::string& path) override;
   void close() override;
@@ -48,7 +52,8 @@ class ThreadedVideoSource : public VideoSource {
   void setOutputSize(int width, int height) override;
   FrameStatus showFrame(int n, double framesPerPass, FrameBuffer& out) override;
   bool deliver(FrameBuffer& out) override;
-  // Reopening the same file keeps the frames expected of it.
+  // The frames are kept while the train stands (kept then, they cost the drive nothing). Reopening
+  // the same file (after a side video) keeps them.
   void expectFrames(const std::vector<int>& frames) override;
   int keyFrameAtOrBefore(int n) const override;
   DecoderInfo decoderInfo() const override;
@@ -66,11 +71,12 @@ class ThreadedVideoSource : public VideoSource {
 
  private:
   struct Job {
-    enum Kind { Deliver, Keep, ForgetKept };
-    Kind kind = Deliver;  // Keep: the picture stays in the decoder instead of being delivered
+    // Deliver: the following decoder decodes the frame for showing; DeliverKept: the other one
+    // converts a frame it keeps; Keep: it decodes one to keep; ForgetKept: it lets all go.
+    enum Kind { Deliver, DeliverKept, Keep, ForgetKept };
+    Kind kind = Deliver;
     int frame = -1;
   };
-  enum class Reset { Nothing, Everything };
   struct Ready {
     int frame = -1;
     FrameBuffer picture;
@@ -78,21 +84,26 @@ class ThreadedVideoSource : public VideoSource {
 
   void run();
   bool nextJob(Job& job) const;
+  bool runJob(const Job& job, FrameBuffer& picture);
+  int aheadSpan() const;
   std::vector<int> framesAhead() const;
   bool inWindow(int frame) const;
   int seekCost(int frame) const;
   bool isReady(int frame) const;
   void dropStale();
   void handOver(size_t slot, FrameBuffer& out);
-  // Holds the thread off the decoder: its decode under way is stopped, no new one starts until
+  // Holds the thread off the decoders: its decode under way is stopped, no new one starts until
   // release(). Everything: what was decoded and what is known of the file are dropped.
+  enum class Reset { Nothing, Everything };
   std::unique_lock<std::mutex> holdDecoder(Reset reset);
   void release(std::unique_lock<std::mutex>& decoder);
   void applyOutputSize();
 
-  std::unique_ptr<VideoSource> decoder_;
+  std::unique_ptr<VideoSource> decoder_;  // follows the train
+  std::unique_ptr<VideoSource> jumper_;   // keeps the frames jumps land on
   const Waiting waiting_;
-  std::mutex decoderMutex_;  // held while the decoder works
+  const int recent_;         // pictures the decoder keeps after decoding them
+  std::mutex decoderMutex_;  // held while a decoder works
 
   // The caller's view of the open file (written only by the caller's thread).
   bool open_ = false;
@@ -103,27 +114,27 @@ class ThreadedVideoSource : public VideoSource {
   std::condition_variable done_;  // the thread finished a decode
   std::atomic<bool> interrupt_{false};
   bool stop_ = false;
-  int holders_ = 0;         // callers holding the thread off the decoder
+  int holders_ = 0;         // callers holding the thread off the decoders
   int fileLength_ = 0;      // frames of the open file (0: none open)
   std::string path_;        // the open file
+  std::string jumperPath_;  // the file the jumper has open
   int generation_ = 0;      // pictures decoded before a new size or file are dropped
-  int fileGeneration_ = 0;  // frames kept before a new file are dropped
   int want_ = -1;           // the frame the pass asks for
   double rate_ = 0;         // frames per pass lately (negative backwards)
   int shown_ = -1;          // the frame last handed over
-  int position_ = -1;       // the frame the decoder stands at (its recent pictures end there)
+  int position_ = -1;       // the frame the following decoder stands at
   int busy_ = -1;           // the frame the thread is decoding now
   int busyCost_ = 0;        // the pictures that decode needed when it began
   int outputWidth_ = 0, outputHeight_ = 0;
-  bool outputSizeChanged_ = false;  // the decoder is still to be told the output size
+  bool outputSizeChanged_ = false;  // the decoders are still to be told the output size
   std::vector<Ready> ready_;
   std::vector<FrameBuffer> spare_;
   std::set<int> failed_;  // frames that cannot be decoded
   std::vector<int> expected_;
   std::string expectedPath_;  // the file the expected frames are of
-  std::set<int> kept_;        // expected frames the decoder keeps
+  std::set<int> kept_;        // expected frames the jumper keeps
   std::set<int> notKept_;     // expected frames it could not keep
-  bool forgetKept_ = false;   // the decoder keeps frames no longer expected
+  bool forgetKept_ = false;   // the jumper keeps frames no longer expected
   DecoderInfo info_;
 
   std::thread thread_;  // last: starts when everything above is ready

@@ -105,6 +105,9 @@ class VideoSource {
   // The last key frame at or before frame n: where decoding must begin when the decoder is
   // elsewhere. Constant while the file is open; a source that can begin anywhere returns n.
   virtual int keyFrameAtOrBefore(int n) const { return n; }
+  // How many of the pictures it decoded last (in display order, up to the last one) the source
+  // keeps, so that asking for one of them again costs no decoding; 0: none.
+  virtual int recentPictures() const { return 0; }
   // The decoder in use for the open file.
   virtual DecoderInfo decoderInfo() const { return {}; }
 

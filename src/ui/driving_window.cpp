@@ -128,10 +128,13 @@ DrivingWindow::DrivingWindow(std::function<void(const std::string&)> status, Sdl
   buildMenus();
   // The route video is decoded on a thread of its own, ahead of the train; a jump's seek runs on
   // while the run goes on.
-  auto ffmpeg = std::make_unique<FfmpegVideoSource>();
-  ffmpeg->setDecoderChoice(decoder);
-  video_ = std::make_unique<ThreadedVideoSource>(std::move(ffmpeg),
-                                                 ThreadedVideoSource::Waiting::ShortDecodes);
+  video_ = std::make_unique<ThreadedVideoSource>(
+      [decoder]() -> std::unique_ptr<VideoSource> {
+        auto ffmpeg = std::make_unique<FfmpegVideoSource>();
+        ffmpeg->setDecoderChoice(decoder);
+        return ffmpeg;
+      },
+      ThreadedVideoSource::Waiting::ShortDecodes);
   const bool audible = audio_ && audio_->isOpen();
   if (audible) audio_->attach(&kernel_);
   Mixer& mixer = audible ? static_cast<Mixer&>(kernel_) : static_cast<Mixer&>(silent_);
@@ -557,10 +560,16 @@ void DrivingWindow::idlePass() {
   session_->deliverPostedChars();
   if (!session_->timer1Enabled) {
     // Paused: nothing runs; wait for the next event without spinning.
+    passTiming_.report();
     QThread::msleep(5);
     return;
   }
-  session_->AppIdle(clock_.nsecsElapsed() / 1e6);
+  const double stepBefore = session_->st.lastStepMs;
+  const double now = clock_.nsecsElapsed() / 1e6;
+  session_->AppIdle(now);
+  if (session_->st.lastStepMs != stepBefore) {
+    passTiming_.step(now, clock_.nsecsElapsed() / 1e6 - now);
+  }
   if (cab_) {
     const QPoint at(origin_.x(),
                     origin_.y() + static_cast<int>(std::lround(session_->viewTop * scale_)));

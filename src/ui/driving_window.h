@@ -27,6 +27,7 @@
 #include "run/session.h"
 #include "run/startup.h"
 #include "ui/qt_ui_port.h"
+#include "ui/timing.h"
 
 namespace rv {
 
@@ -139,6 +140,7 @@ class DrivingWindow : public QMainWindow {
   QRect normalRect_;         // the geometry before full screen
   bool firstFrameMarked_ = false;
   bool jumpMarkPending_ = false;  // a Move or restore waits for its first frame (RAILVANE_TIMING)
+  PassTiming passTiming_;
   QTimer timer1_;
   QTimer idle_;
   QElapsedTimer clock_;

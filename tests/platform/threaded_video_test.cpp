@@ -130,12 +130,21 @@ class ScriptedDecoder : public VideoSource {
   const std::atomic<bool>* interrupt_ = nullptr;
 };
 
+// The source with its two scripted decoders: the one that follows the train and the one that
+// keeps the frames jumps land on.
 struct Threaded {
-  ScriptedDecoder* decoder = new ScriptedDecoder;
+  ScriptedDecoder* decoder = nullptr;
+  ScriptedDecoder* jumper = nullptr;
   ThreadedVideoSource source;
   FrameBuffer shown;
   explicit Threaded(ThreadedVideoSource::Waiting waiting)
-      : source(std::unique_ptr<VideoSource>(decoder), waiting) {
+      : source(
+            [this]() -> std::unique_ptr<VideoSource> {
+              auto made = std::make_unique<ScriptedDecoder>();
+              (decoder ? jumper : decoder) = made.get();
+              return made;
+            },
+            waiting) {
     source.open("route.avi");
   }
   // Polls until `done` holds (at most five seconds).
@@ -248,50 +257,69 @@ INSTANTIATE_TEST_SUITE_P(
                       Ahead{"three_frames_a_pass", 200, 3, {203, 206, 209, 212}}),
     [](const auto& info) { return std::string(info.param.what); });
 
-TEST(ThreadedVideo, FramesAJumpLandsOnAreKeptBeforehand) {
+TEST(ThreadedVideo, FramesAJumpLandsOnAreKeptBeforehandByTheOtherDecoder) {
   Threaded t(kShortDecodes);
+  // The train stands at frame 120.
+  ASSERT_EQ(t.source.showFrame(120, 0, t.shown), FrameStatus::Pending);
+  ASSERT_TRUE(t.deliverWithin5s());
   t.source.expectFrames({750, 250, 1200, -3, 250});
   ASSERT_TRUE(t.until([&] { return t.source.keeps(750) && t.source.keeps(250); }));
-  // Frames outside the video are not asked for; each frame once.
-  for (const auto& c : t.decoder->calls()) {
-    if (c.kind == ScriptedDecoder::Call::Keep) {
-      EXPECT_TRUE(c.frame == 750 || c.frame == 250);
-    }
-  }
-  EXPECT_EQ(t.decoder->count(ScriptedDecoder::Call::Keep, 250), 1);
-  // The jump shows its frame at once (the decoder only converts a kept picture).
+  // Frames outside the video are not asked for; each frame once, and only of the other
+  // decoder: the one that follows the train keeps its place.
+  for (const auto& c : t.jumper->calls()) EXPECT_TRUE(c.frame == 750 || c.frame == 250);
+  EXPECT_EQ(t.jumper->count(ScriptedDecoder::Call::Keep, 250), 1);
+  for (const auto& c : t.decoder->calls()) EXPECT_LT(c.frame, 130);
+  // The jump shows its frame at once: the other decoder only converts the kept picture.
   EXPECT_EQ(t.source.showFrame(750, 0, t.shown), FrameStatus::Shown);
   EXPECT_EQ(t.shown.number, 750);
+  EXPECT_EQ(t.jumper->count(ScriptedDecoder::Call::Decode, 750), 1);
+  // The frames after it come from the following decoder.
+  ASSERT_TRUE(
+      t.decoder->waitFor([&] { return t.decoder->count(ScriptedDecoder::Call::Decode, 751); }));
 
-  // A side video and the route video again: the route's frames are kept afresh, the side
-  // video's are not asked for.
+  // A side video and the route video again: the kept frames are still there, and none are
+  // kept of the side video.
   t.source.open("side.avi");
   std::this_thread::sleep_for(20ms);
-  EXPECT_EQ(t.decoder->count(ScriptedDecoder::Call::Keep, 250), 1);
   t.source.open("route.avi");
-  ASSERT_TRUE(t.decoder->waitFor([&] {
-    return t.decoder->count(ScriptedDecoder::Call::Keep, 250) == 2 &&
-           t.decoder->count(ScriptedDecoder::Call::Keep, 750) == 2;
-  }));
+  EXPECT_TRUE(t.source.keeps(250));
+  EXPECT_EQ(t.source.showFrame(250, 0, t.shown), FrameStatus::Shown);
+  EXPECT_EQ(t.shown.number, 250);
+  EXPECT_EQ(t.jumper->count(ScriptedDecoder::Call::Keep, 250), 1);
+}
+
+TEST(ThreadedVideo, NothingIsKeptWhileTheTrainMoves) {
+  Threaded t(kShortDecodes);
+  ASSERT_EQ(t.source.showFrame(100, 1, t.shown), FrameStatus::Shown);
+  t.source.expectFrames({750});
+  for (int f = 101; f < 130; ++f) {
+    ASSERT_EQ(t.source.showFrame(f, 1, t.shown), FrameStatus::Shown);
+    std::this_thread::sleep_for(1ms);
+  }
+  EXPECT_TRUE(t.jumper->calls().empty());
+  // Standing, the frame is kept.
+  ASSERT_EQ(t.source.showFrame(130, 0, t.shown), FrameStatus::Shown);
+  EXPECT_TRUE(t.until([&] { return t.source.keeps(750); }));
 }
 
 TEST(ThreadedVideo, ANewOutputSizeWaitsForNoDecodeAndKeepsTheJumpFrames) {
   Threaded t(kShortDecodes);
-  t.decoder->hold(750);
+  t.jumper->hold(750);
   t.source.expectFrames({750});
-  ASSERT_TRUE(
-      t.decoder->waitFor([&] { return t.decoder->count(ScriptedDecoder::Call::Keep, 750); }));
+  ASSERT_TRUE(t.jumper->waitFor([&] { return t.jumper->count(ScriptedDecoder::Call::Keep, 750); }));
   // The window was made larger while the frame is being kept: the caller goes on at once.
   const auto before = std::chrono::steady_clock::now();
   t.source.setOutputSize(1440, 810);
   EXPECT_LT(std::chrono::steady_clock::now() - before, 1s);
-  t.decoder->release(750);
+  t.jumper->release(750);
   ASSERT_TRUE(t.until([&] { return t.source.keeps(750); }));
-  // The decoder hears of the size before its next decode; the kept frame was not decoded again.
+  // Both decoders hear of the size before their next decode; the kept frame was not decoded
+  // again.
   EXPECT_EQ(t.source.showFrame(750, 0, t.shown), FrameStatus::Shown);
   EXPECT_EQ(t.shown.number, 750);
+  EXPECT_EQ(t.jumper->outputWidth(), 1440);
   EXPECT_EQ(t.decoder->outputWidth(), 1440);
-  EXPECT_EQ(t.decoder->count(ScriptedDecoder::Call::Keep, 750), 1);
+  EXPECT_EQ(t.jumper->count(ScriptedDecoder::Call::Keep, 750), 1);
 }
 
 TEST(ThreadedVideo, AFrameThatCannotBeDecodedIsRefusedOnce) {

@@ -337,6 +337,10 @@ int FfmpegVideoSource::groupOf(int n) const {
          1;
 }
 
+int FfmpegVideoSource::recentPictures() const {
+  return static_cast<int>(kRecentPictures);
+}
+
 int FfmpegVideoSource::keyFrameAtOrBefore(int n) const {
   if (!open_ || n < 0) return 0;
   const int group = groupOf(n);

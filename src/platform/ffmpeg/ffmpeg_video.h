@@ -48,6 +48,7 @@ class FfmpegVideoSource : public VideoSource {
   bool decodeFrame(int n, FrameBuffer& out) override;
   void setOutputSize(int width, int height) override;
   int keyFrameAtOrBefore(int n) const override;
+  int recentPictures() const override;
   DecoderInfo decoderInfo() const override { return info_; }
   bool keepFrame(int n) override;
   void forgetKeptFrames() override;
