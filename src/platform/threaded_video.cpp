@@ -297,6 +297,13 @@ bool ThreadedVideoSource::nextJob(Job& job) const {
     job = {kept ? Job::DeliverKept : Job::Deliver, want_};
     return true;
   }
+  // Before the first pass the frame the run starts at (the first one expected) is decoded by the
+  // decoder that will follow the train from there, while the run's other files load.
+  const bool start = want_ < 0 && !expected_.empty() && path_ == expectedPath_;
+  if (start && usable(expected_.front()) && ready_.empty()) {
+    job = {Job::Deliver, expected_.front()};
+    return true;
+  }
   if (want_ >= 0 && ready_.size() <= static_cast<size_t>(kAhead)) {
     for (int f : framesAhead()) {
       if (usable(f)) {

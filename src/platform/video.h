@@ -98,8 +98,9 @@ class VideoSource {
   }
   // Frames a jump may soon land on (the start, the Move menu's stations, the saved states), most
   // wanted first. A source with a decoder thread decodes them while it has nothing else to do
-  // and keeps them, so that the jump shows its frame at once. Replaces the frames given before;
-  // a new file forgets them.
+  // and keeps them, so that the jump shows its frame at once; the first one, before any frame
+  // was asked for, is the one the run starts at. Replaces the frames given before; a new file
+  // forgets them.
   virtual void expectFrames(const std::vector<int>& frames) { (void)frames; }
 
   // The last key frame at or before frame n: where decoding must begin when the decoder is

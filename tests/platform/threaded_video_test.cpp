@@ -288,6 +288,18 @@ TEST(ThreadedVideo, FramesAJumpLandsOnAreKeptBeforehandByTheOtherDecoder) {
   EXPECT_EQ(t.jumper->count(ScriptedDecoder::Call::Keep, 250), 1);
 }
 
+TEST(ThreadedVideo, TheStartFrameIsReadyBeforeTheFirstPass) {
+  Threaded t(kShortDecodes);
+  // The run starts at frame 350, 51 pictures from its key frame.
+  t.source.expectFrames({350, 750});
+  ASSERT_TRUE(t.until([&] { return t.source.readyFrames() == std::vector<int>{350}; }));
+  EXPECT_EQ(t.source.showFrame(350, 0, t.shown), FrameStatus::Shown);
+  EXPECT_EQ(t.shown.number, 350);
+  // Decoded once, by the decoder that follows the train from there.
+  EXPECT_EQ(t.decoder->count(ScriptedDecoder::Call::Decode, 350), 1);
+  EXPECT_EQ(t.jumper->count(ScriptedDecoder::Call::Decode, 350), 0);
+}
+
 TEST(ThreadedVideo, NothingIsKeptWhileTheTrainMoves) {
   Threaded t(kShortDecodes);
   ASSERT_EQ(t.source.showFrame(100, 1, t.shown), FrameStatus::Shown);
