@@ -1,6 +1,7 @@
 #include "platform/threaded_video.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cmath>
 
@@ -152,6 +153,13 @@ bool ThreadedVideoSource::keeps(int n) const {
   return kept_.count(n) > 0;
 }
 
+ThreadedVideoSource::Waits ThreadedVideoSource::takeWaits() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const Waits w = waits_;
+  waits_ = {};
+  return w;
+}
+
 DecoderInfo ThreadedVideoSource::decoderInfo() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return info_;
@@ -267,8 +275,14 @@ FrameStatus ThreadedVideoSource::showFrame(int n, double framesPerPass, FrameBuf
     if (!wait) return FrameStatus::Pending;
     // A long decode of another frame (a frame kept for a jump, one ahead after a turn) gives way.
     if (busy_ >= 0 && busy_ != n && busyCost_ > kShortDecode) interrupt_ = true;
+    const auto began = std::chrono::steady_clock::now();
     done_.wait(lock,
                [&] { return stop_ || fileLength_ == 0 || isReady(n) || failed_.count(n) > 0; });
+    ++waits_.count;
+    waits_.longestMs =
+        std::max(waits_.longestMs,
+                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began)
+                     .count());
     if (!isReady(n)) return FrameStatus::Refused;
   }
   handOver(static_cast<size_t>(slot()), out);

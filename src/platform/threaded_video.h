@@ -61,6 +61,12 @@ class ThreadedVideoSource : public VideoSource {
   // The frames decoded and ready to be handed over, and whether frame n is kept for a jump.
   std::vector<int> readyFrames() const;
   bool keeps(int n) const;
+  // How often showFrame waited for its frame since the last call, and the longest wait.
+  struct Waits {
+    long count = 0;
+    double longestMs = 0;
+  };
+  Waits takeWaits();
 
   // Frames decoded ahead of the one on show, in the direction of travel.
   static constexpr int kAhead = 4;
@@ -136,6 +142,7 @@ class ThreadedVideoSource : public VideoSource {
   std::set<int> notKept_;     // expected frames it could not keep
   bool forgetKept_ = false;   // the jumper keeps frames no longer expected
   DecoderInfo info_;
+  Waits waits_;
 
   std::thread thread_;  // last: starts when everything above is ready
 };

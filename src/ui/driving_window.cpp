@@ -128,13 +128,15 @@ DrivingWindow::DrivingWindow(std::function<void(const std::string&)> status, Sdl
   buildMenus();
   // The route video is decoded on a thread of its own, ahead of the train; a jump's seek runs on
   // while the run goes on.
-  video_ = std::make_unique<ThreadedVideoSource>(
+  auto threaded = std::make_unique<ThreadedVideoSource>(
       [decoder]() -> std::unique_ptr<VideoSource> {
         auto ffmpeg = std::make_unique<FfmpegVideoSource>();
         ffmpeg->setDecoderChoice(decoder);
         return ffmpeg;
       },
       ThreadedVideoSource::Waiting::ShortDecodes);
+  threadedVideo_ = threaded.get();
+  video_ = std::move(threaded);
   const bool audible = audio_ && audio_->isOpen();
   if (audible) audio_->attach(&kernel_);
   Mixer& mixer = audible ? static_cast<Mixer&>(kernel_) : static_cast<Mixer&>(silent_);
@@ -560,7 +562,8 @@ void DrivingWindow::idlePass() {
   session_->deliverPostedChars();
   if (!session_->timer1Enabled) {
     // Paused: nothing runs; wait for the next event without spinning.
-    passTiming_.report();
+    const ThreadedVideoSource::Waits waits = threadedVideo_->takeWaits();
+    passTiming_.report(waits.count, waits.longestMs);
     QThread::msleep(5);
     return;
   }

@@ -32,6 +32,7 @@
 namespace rv {
 
 class QtCabView;
+class ThreadedVideoSource;
 class CabWidget;
 
 class DrivingWindow : public QMainWindow {
@@ -141,6 +142,7 @@ class DrivingWindow : public QMainWindow {
   bool firstFrameMarked_ = false;
   bool jumpMarkPending_ = false;  // a Move or restore waits for its first frame (RAILVANE_TIMING)
   PassTiming passTiming_;
+  ThreadedVideoSource* threadedVideo_ = nullptr;  // video_, which decodes on its own thread
   QTimer timer1_;
   QTimer idle_;
   QElapsedTimer clock_;

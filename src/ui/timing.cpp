@@ -56,11 +56,11 @@ void PassTiming::step(double atMs, double tookMs) {
   ++passes_;
 }
 
-void PassTiming::report() {
+void PassTiming::report(long videoWaits, double longestVideoWaitMs) {
   static const bool on = std::getenv("RAILVANE_TIMING") != nullptr;
   if (on && passes_ > 0) {
-    std::fprintf(stderr, "timing passes %ld late %ld gap %.1f pass %.1f\n", passes_, late_,
-                 worstGap_, longest_);
+    std::fprintf(stderr, "timing passes %ld late %ld gap %.1f pass %.1f waits %ld wait %.1f\n",
+                 passes_, late_, worstGap_, longest_, videoWaits, longestVideoWaitMs);
     std::fflush(stderr);
   }
   *this = PassTiming{};
