@@ -47,6 +47,7 @@ std::unique_lock<std::mutex> ThreadedVideoSource::holdDecoder(Reset reset) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     ++holders_;
+    ++holdings_;
     interrupt_ = true;
     if (reset == Reset::Everything) {
       ++generation_;
@@ -55,6 +56,7 @@ std::unique_lock<std::mutex> ThreadedVideoSource::holdDecoder(Reset reset) {
       shown_ = -1;
       want_ = -1;
       position_ = -1;
+      startPending_ = false;
       failed_.clear();
       fileLength_ = 0;
     }
@@ -78,12 +80,14 @@ void ThreadedVideoSource::release(std::unique_lock<std::mutex>& decoder) {
 VideoOpenResult ThreadedVideoSource::open(const std::string& path) {
   auto decoder = holdDecoder(Reset::Everything);
   const VideoOpenResult result = decoder_->open(path);
+  const int position = decoder_->decodePosition();
   open_ = decoder_->isOpen();
   length_ = decoder_->length();
   const DecoderInfo info = decoder_->decoderInfo();
   {
     std::lock_guard<std::mutex> lock(mutex_);
     fileLength_ = length_;
+    position_ = position;
     path_ = open_ ? path : std::string();
     info_ = info;
     // The jumper keeps its frames of the file it has open (the route video, while a side video
@@ -115,9 +119,10 @@ bool ThreadedVideoSource::decodeFrame(int n, FrameBuffer& out) {
   if (!open_) return false;
   auto decoder = holdDecoder(Reset::Nothing);
   const bool ok = decoder_->decodeFrame(n, out);
+  const int position = decoder_->decodePosition();
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    position_ = ok ? n : -1;
+    position_ = position;
   }
   release(decoder);
   return ok;
@@ -181,6 +186,8 @@ void ThreadedVideoSource::expectFrames(const std::vector<int>& frames) {
   }
   expected_ = std::move(wanted);
   expectedPath_ = path_;
+  // Given before the first frame of the file is asked for, the first frame is where it starts.
+  startPending_ = want_ < 0;
   notKept_.clear();
   wake_.notify_all();
 }
@@ -199,7 +206,8 @@ std::vector<int> ThreadedVideoSource::framesAhead() const {
   std::vector<int> frames;
   if (want_ < 0) return frames;
   const int direction = rate_ < 0 ? -1 : 1;
-  const double step = std::max(1.0, std::fabs(rate_));
+  // Below two frames a pass every frame is likely to be shown.
+  const double step = std::fabs(rate_) < 2 ? 1.0 : std::fabs(rate_);
   const int span = aheadSpan();
   for (int i = 1; i <= kAhead; ++i) {
     const long offset = std::min<long>(std::lround(i * step), span);
@@ -220,6 +228,11 @@ bool ThreadedVideoSource::inWindow(int frame) const {
 int ThreadedVideoSource::seekCost(int frame) const {
   if (frame == busy_) return busyCost_;
   if (kept_.count(frame) && path_ == jumperPath_) return 0;
+  return followingCost(frame);
+}
+
+// The same for the decoder that follows the train.
+int ThreadedVideoSource::followingCost(int frame) const {
   if (position_ >= 0 && frame <= position_ && frame > position_ - recent_) return 0;
   const int key = decoder_->keyFrameAtOrBefore(frame);
   int cost = frame - key + 1;
@@ -260,6 +273,7 @@ FrameStatus ThreadedVideoSource::showFrame(int n, double framesPerPass, FrameBuf
   std::unique_lock<std::mutex> lock(mutex_);
   if (n < 0 || n >= fileLength_) return FrameStatus::Refused;
   want_ = n;
+  startPending_ = false;
   rate_ = std::isfinite(framesPerPass) ? framesPerPass : 0;
   dropStale();
   if (failed_.count(n)) return FrameStatus::Refused;
@@ -271,10 +285,13 @@ FrameStatus ThreadedVideoSource::showFrame(int n, double framesPerPass, FrameBuf
   };
   if (static_cast<size_t>(slot()) == ready_.size()) {
     const bool wait = waiting_ == Waiting::EveryFrame || seekCost(n) <= kShortDecode;
+    // A long decode of another frame gives way: to a frame that is waited for, and to a jump
+    // (a frame kept for a jump, a frame the position left behind).
+    if (busy_ >= 0 && busy_ != n && busyCost_ > kShortDecode && (wait || !inWindow(busy_))) {
+      interrupt_ = true;
+    }
     wake_.notify_all();
     if (!wait) return FrameStatus::Pending;
-    // A long decode of another frame (a frame kept for a jump, one ahead after a turn) gives way.
-    if (busy_ >= 0 && busy_ != n && busyCost_ > kShortDecode) interrupt_ = true;
     const auto began = std::chrono::steady_clock::now();
     done_.wait(lock,
                [&] { return stop_ || fileLength_ == 0 || isReady(n) || failed_.count(n) > 0; });
@@ -313,7 +330,7 @@ bool ThreadedVideoSource::nextJob(Job& job) const {
   }
   // Before the first pass the frame the run starts at (the first one expected) is decoded by the
   // decoder that will follow the train from there, while the run's other files load.
-  const bool start = want_ < 0 && !expected_.empty() && path_ == expectedPath_;
+  const bool start = startPending_ && want_ < 0 && !expected_.empty() && path_ == expectedPath_;
   if (start && usable(expected_.front()) && ready_.empty()) {
     job = {Job::Deliver, expected_.front()};
     return true;
@@ -380,8 +397,18 @@ void ThreadedVideoSource::run() {
     wake_.wait(lock, [&] { return stop_ || nextJob(job); });
     if (stop_) return;
     const int generation = generation_;
+    const long held = holdings_;
     const std::string path = path_;
-    busyCost_ = job.kind == Job::ForgetKept ? 0 : seekCost(job.frame);
+    switch (job.kind) {
+      case Job::Deliver:
+        busyCost_ = followingCost(job.frame);
+        break;
+      case Job::Keep:
+        busyCost_ = job.frame - decoder_->keyFrameAtOrBefore(job.frame) + 1;
+        break;
+      default:
+        busyCost_ = 0;  // a kept picture converted, or let go
+    }
     busy_ = job.frame;
     interrupt_ = false;
     FrameBuffer picture;
@@ -395,10 +422,12 @@ void ThreadedVideoSource::run() {
     bool ok = false;
     bool stopped = false;
     DecoderInfo info;
+    int position = -1;
     {
       std::lock_guard<std::mutex> decoder(decoderMutex_);
       ok = runJob(job, picture);
       info = decoder_->decoderInfo();
+      position = decoder_->decodePosition();
       // Read before the decoders are let go: a caller that takes them over clears the flag.
       stopped = interrupt_.load();
     }
@@ -412,7 +441,6 @@ void ThreadedVideoSource::run() {
         kept_.clear();
         forgetKept_ = false;
       } else if (ok) {
-        if (job.kind == Job::Deliver) position_ = job.frame;
         if (job.kind == Job::Keep) {
           kept_.insert(job.frame);
         } else {
@@ -426,8 +454,9 @@ void ThreadedVideoSource::run() {
         if (job.kind == Job::DeliverKept) kept_.erase(job.frame);
         if (job.kind == Job::Keep) notKept_.insert(job.frame);
       }
-      if (!ok && job.kind == Job::Deliver) position_ = -1;
     }
+    // Where the following decoder stands, unless a caller has used it since.
+    if (held == holdings_) position_ = position;
     if (!picture.pixels.empty() && spare_.size() < static_cast<size_t>(kAhead)) {
       spare_.push_back(std::move(picture));
     }

@@ -95,6 +95,7 @@ class ThreadedVideoSource : public VideoSource {
   std::vector<int> framesAhead() const;
   bool inWindow(int frame) const;
   int seekCost(int frame) const;
+  int followingCost(int frame) const;
   bool isReady(int frame) const;
   void dropStale();
   void handOver(size_t slot, FrameBuffer& out);
@@ -120,17 +121,19 @@ class ThreadedVideoSource : public VideoSource {
   std::condition_variable done_;  // the thread finished a decode
   std::atomic<bool> interrupt_{false};
   bool stop_ = false;
-  int holders_ = 0;         // callers holding the thread off the decoders
-  int fileLength_ = 0;      // frames of the open file (0: none open)
-  std::string path_;        // the open file
-  std::string jumperPath_;  // the file the jumper has open
-  int generation_ = 0;      // pictures decoded before a new size or file are dropped
-  int want_ = -1;           // the frame the pass asks for
-  double rate_ = 0;         // frames per pass lately (negative backwards)
-  int shown_ = -1;          // the frame last handed over
-  int position_ = -1;       // the frame the following decoder stands at
-  int busy_ = -1;           // the frame the thread is decoding now
-  int busyCost_ = 0;        // the pictures that decode needed when it began
+  int holders_ = 0;            // callers holding the thread off the decoders
+  long holdings_ = 0;          // how often callers took the decoders over
+  int fileLength_ = 0;         // frames of the open file (0: none open)
+  std::string path_;           // the open file
+  std::string jumperPath_;     // the file the jumper has open
+  int generation_ = 0;         // pictures decoded before a new size or file are dropped
+  int want_ = -1;              // the frame the pass asks for
+  double rate_ = 0;            // frames per pass lately (negative backwards)
+  int shown_ = -1;             // the frame last handed over
+  int position_ = -1;          // the frame the following decoder stands at
+  bool startPending_ = false;  // the first expected frame is the one the run starts at
+  int busy_ = -1;              // the frame the thread is decoding now
+  int busyCost_ = 0;           // the pictures that decode needed when it began
   int outputWidth_ = 0, outputHeight_ = 0;
   bool outputSizeChanged_ = false;  // the decoders are still to be told the output size
   std::vector<Ready> ready_;

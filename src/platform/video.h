@@ -109,6 +109,9 @@ class VideoSource {
   // How many of the pictures it decoded last (in display order, up to the last one) the source
   // keeps, so that asking for one of them again costs no decoding; 0: none.
   virtual int recentPictures() const { return 0; }
+  // The frame its decoder output last, from which the next frames come without a seek; -1 when
+  // that is not known (nothing decoded yet, a seek is needed).
+  virtual int decodePosition() const { return -1; }
   // The decoder in use for the open file.
   virtual DecoderInfo decoderInfo() const { return {}; }
 

@@ -30,6 +30,7 @@ class ScriptedDecoder : public VideoSource {
   VideoOpenResult open(const std::string& path) override {
     std::lock_guard<std::mutex> lock(mutex_);
     path_ = path;
+    position_ = -1;
     return VideoOpenResult::Ok;
   }
   void close() override {
@@ -52,6 +53,10 @@ class ScriptedDecoder : public VideoSource {
   }
   bool keepFrame(int n) override { return work(Call::Keep, n); }
   int keyFrameAtOrBefore(int n) const override { return n - n % 100; }
+  int decodePosition() const override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return position_;
+  }
   void setInterruptFlag(const std::atomic<bool>* flag) override { interrupt_ = flag; }
   void setOutputSize(int width, int height) override {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -116,11 +121,13 @@ class ScriptedDecoder : public VideoSource {
     }
     const bool ok = !path_.empty() && n >= 0 && n < 1000 && !failing_.count(n);
     if (ok) finished_.push_back(calls_.back());
+    if (ok && kind == Call::Decode) position_ = n;
     changed_.notify_all();
     return ok;
   }
 
   int outputWidth_ = 0, outputHeight_ = 0;
+  int position_ = -1;
 
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;

@@ -586,6 +586,29 @@ TEST(FastSeekWork, AnInterruptStopsALongSeekAndLeavesTheSourceUsable) {
   source.setInterruptFlag(nullptr);
 }
 
+TEST(FastSeekWork, AnInterruptedSeekIsTakenUpWhereItStopped) {
+  const std::string path = movingVideo();
+  ASSERT_FALSE(path.empty());
+  for (int next : {299, 102}) {
+    SCOPED_TRACE("then frame " + std::to_string(next));
+    FfmpegVideoSource source;
+    std::atomic<bool> stop{true};
+    source.setInterruptFlag(&stop);
+    ASSERT_EQ(source.open(path), VideoOpenResult::Ok);
+    FrameBuffer frame;
+    // Stopped right after the seek to the key frame, on the way to frame 299.
+    EXPECT_FALSE(source.decodeFrame(299, frame));
+    EXPECT_EQ(source.decodePosition(), -1);
+    stop = false;
+    // Frame 299 goes on from there; frame 102, a B-frame no picture refers to, lies among the
+    // pictures that seek leaves out and
+    // needs a seek of its own. Either way the frame is the straight decode's.
+    expectStraightFrames(source, path, {next});
+    EXPECT_EQ(source.decodePosition(), next);
+    source.setInterruptFlag(nullptr);
+  }
+}
+
 // The route videos of the demo packs the build made: the default pack always, the
 // high-definition one when it was made (`cmake --build build --target demo-pack-hd`).
 struct PackVideo {

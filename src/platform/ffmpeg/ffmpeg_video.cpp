@@ -153,6 +153,7 @@ void FfmpegVideoSource::close() {
   open_ = false;
   info_ = {};
   hardwareWorked_ = false;
+  decoderBroken_ = false;
   packetCount_ = 0;
   keyPackets_.clear();
   keyDts_.clear();
@@ -341,6 +342,10 @@ int FfmpegVideoSource::recentPictures() const {
   return static_cast<int>(kRecentPictures);
 }
 
+int FfmpegVideoSource::decodePosition() const {
+  return nextOutput_ >= 0 ? current_ : -1;
+}
+
 int FfmpegVideoSource::keyFrameAtOrBefore(int n) const {
   if (!open_ || n < 0) return 0;
   const int group = groupOf(n);
@@ -348,7 +353,7 @@ int FfmpegVideoSource::keyFrameAtOrBefore(int n) const {
 }
 
 bool FfmpegVideoSource::decodeFrame(int n, FrameBuffer& out) {
-  if (!open_ || n < 0 || n >= packetCount_) return false;
+  if (!open_ || decoderBroken_ || n < 0 || n >= packetCount_) return false;
   const AVFrame* picture = heldPicture(n);
   if (!picture) {
     if (!decodeUpTo(n)) return false;
@@ -359,7 +364,7 @@ bool FfmpegVideoSource::decodeFrame(int n, FrameBuffer& out) {
 }
 
 bool FfmpegVideoSource::keepFrame(int n) {
-  if (!open_ || n < 0 || n >= packetCount_) return false;
+  if (!open_ || decoderBroken_ || n < 0 || n >= packetCount_) return false;
   for (const Picture& p : kept_) {
     if (p.number == n) return true;
   }
@@ -392,7 +397,9 @@ bool FfmpegVideoSource::decodeUpTo(int n) {
   forgetPosition();
   dropPictures();
   if (openDecoder(false) != VideoOpenResult::Ok) {
-    close();
+    // Nothing decodes this file any more; the key frame table stays as it was, another thread
+    // may be reading it.
+    decoderBroken_ = true;
     return false;
   }
   return decodeUpToOnce(n);
@@ -402,7 +409,10 @@ bool FfmpegVideoSource::decodeUpTo(int n) {
 // key frame before n. Every picture output on the way is kept among the recent ones.
 bool FfmpegVideoSource::decodeUpToOnce(int n) {
   const int group = groupOf(n);
-  const bool forward = nextOutput_ >= 0 && n >= nextOutput_ && keyPackets_[group] <= nextOutput_;
+  // On from where the decoder stands, unless n lies among the pictures a seek still leaves out.
+  const bool leftOut = skipGroup_ == group && n - keyPackets_[group] < sendFromRank_;
+  const bool forward =
+      nextOutput_ >= 0 && n >= nextOutput_ && keyPackets_[group] <= nextOutput_ && !leftOut;
   if (!forward) {
     // The group's order is read before the seek: reading moves the demuxer.
     const bool leaveOut = fastSeek_ && parser_ && readGroupOrder(group).usable;
@@ -420,7 +430,9 @@ bool FfmpegVideoSource::decodeUpToOnce(int n) {
     }
   }
   while (nextOutput_ <= n) {
-    if (interrupted() || !decodeNextPicture()) {
+    // Stopped between two pictures, the decoder keeps its place: it goes on from there.
+    if (interrupted()) return false;
+    if (!decodeNextPicture()) {
       forgetPosition();
       return false;
     }

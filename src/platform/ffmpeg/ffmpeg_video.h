@@ -49,6 +49,7 @@ class FfmpegVideoSource : public VideoSource {
   void setOutputSize(int width, int height) override;
   int keyFrameAtOrBefore(int n) const override;
   int recentPictures() const override;
+  int decodePosition() const override;
   DecoderInfo decoderInfo() const override { return info_; }
   bool keepFrame(int n) override;
   void forgetKeptFrames() override;
@@ -116,6 +117,7 @@ class FfmpegVideoSource : public VideoSource {
   bool open_ = false;
   DecoderInfo info_;
   bool hardwareWorked_ = false;  // the hardware decoder has delivered a picture
+  bool decoderBroken_ = false;   // neither decoder could take the stream
 
   // What the conversion context was set up for; a change of any of these rebuilds it.
   struct ConversionKey {
