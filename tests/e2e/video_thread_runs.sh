@@ -3,11 +3,14 @@
 # and restored, with the route video decoded on the pass's own thread (--video-direct), on the
 # decoder thread that every pass waits for (--video) and on one that leaves seeks in flight
 # (--video-async, as the desktop): the three traces are the same bytes, and the first two runs'
-# pictures are the same pixels. The check names the decoder, and a wrong --decoder is refused.
-# usage: video_thread_runs.sh RAILVANE_HEADLESS PACK
+# pictures are the same pixels. The same again on the high-definition demo pack when it was made
+# (1920 x 1080, a key frame every 300 frames: long seeks). The check names the decoder, and a
+# wrong --decoder is refused.
+# usage: video_thread_runs.sh RAILVANE_HEADLESS PACK [HD_PACK]
 set -euo pipefail
 headless="$1"
 pack="$2"
+hdpack="${3:-}"
 if [ ! -f "$pack/railvane.dat" ]; then
   echo "no demo pack in $pack"
   exit 77  # skipped
@@ -27,22 +30,23 @@ cat > "$work/script.txt" <<SCRIPT
 36000 load 1
 37000 notch 5 0
 SCRIPT
-run() {  # MODE: one run with that video option, its trace and pictures in $work/MODE*
-  XDG_RUNTIME_DIR="$work/xdg" "$headless" --root "$pack" --train train_E233.dat \
+run() {  # PACK MODE: one run with that video option, its trace and pictures in $work/MODE*
+  XDG_RUNTIME_DIR="$work/xdg" "$headless" --root "$1" --train train_E233.dat \
     --route line_Lumen_up1.dat --script "$work/script.txt" --seconds 50 \
-    --trace "$work/$1.csv" "--$1" --decoder software \
-    --snapshot 10000 "$work/$1-driving.png" --snapshot 20017 "$work/$1-moved.png" \
-    --snapshot 36017 "$work/$1-restored.png" --snapshot 49000 "$work/$1-end.png" \
-    > "$work/$1.log" 2> "$work/$1.err" || { cat "$work/$1.log" "$work/$1.err"; fail "the $1 run failed"; }
+    --trace "$work/$2.csv" "--$2" --decoder software \
+    --snapshot 10000 "$work/$2-driving.png" --snapshot 20017 "$work/$2-moved.png" \
+    --snapshot 36017 "$work/$2-restored.png" --snapshot 49000 "$work/$2-end.png" \
+    > "$work/$2.log" 2> "$work/$2.err" || { cat "$work/$2.log" "$work/$2.err"; fail "the $2 run on $1 failed"; }
 }
-for mode in video-direct video video-async; do run "$mode"; done
-lines=$(wc -l < "$work/video.csv")
-[ "$lines" -gt 400 ] || fail "the trace has only $lines lines"
-for mode in video video-async; do
-  cmp -s "$work/video-direct.csv" "$work/$mode.csv" ||
-    fail "the trace with --$mode differs from the one without a decoder thread"
-done
-python3 - "$work" <<'PY' || fail "the pictures with the decoder thread differ"
+compare() {  # PACK: the three runs on it
+  for mode in video-direct video video-async; do run "$1" "$mode"; done
+  lines=$(wc -l < "$work/video.csv")
+  [ "$lines" -gt 400 ] || fail "the trace has only $lines lines"
+  for mode in video video-async; do
+    cmp -s "$work/video-direct.csv" "$work/$mode.csv" ||
+      fail "on $1 the trace with --$mode differs from the one without a decoder thread"
+  done
+  python3 - "$work" <<'PY' || fail "on $1 the pictures with the decoder thread differ"
 import sys, subprocess
 w = sys.argv[1]
 for shot in ("driving", "moved", "restored", "end"):
@@ -53,7 +57,14 @@ for shot in ("driving", "moved", "restored", "end"):
     assert a and a == b, shot
     print(f"{shot}: the same {len(a) // 3} pixels")
 PY
-echo "the traces of the three runs are the same $lines lines"
+  echo "$1: the traces of the three runs are the same $lines lines"
+}
+compare "$pack"
+if [ -n "$hdpack" ] && [ -f "$hdpack/railvane.dat" ]; then
+  compare "$hdpack"
+else
+  echo "no high-definition pack${hdpack:+ in $hdpack}: only the demo pack was driven"
+fi
 
 XDG_RUNTIME_DIR="$work/xdg" "$headless" --check --root "$pack" --train train_E233.dat \
   --route line_Lumen_up1.dat --decoder software > "$work/check.log" 2>&1 || fail "the check failed"

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "video/straight_decode.h"
 #include "video_coding.h"
 
 extern "C" {
@@ -444,34 +445,6 @@ std::string movingVideo() {
   return path;
 }
 
-// Frame n as a straight decode gives it: every picture from the key frame, one thread.
-FrameBuffer straightFrame(const std::string& path, int n) {
-  FfmpegVideoSource source;
-  source.setFastSeek(false);
-  source.setThreadCount(1);
-  source.setDecoderChoice(DecoderChoice::Software);
-  FrameBuffer frame;
-  if (source.open(path) != VideoOpenResult::Ok || !source.decodeFrame(n, frame)) return {};
-  return frame;
-}
-
-// Asks `source` for each frame in turn and compares it with the straight decode, bit for bit.
-void expectStraightFrames(FfmpegVideoSource& source, const std::string& path,
-                          const std::vector<int>& order) {
-  std::map<int, FrameBuffer> straight;
-  for (int n : order) {
-    SCOPED_TRACE("frame " + std::to_string(n));
-    FrameBuffer got;
-    ASSERT_TRUE(source.decodeFrame(n, got));
-    auto it = straight.find(n);
-    if (it == straight.end()) it = straight.emplace(n, straightFrame(path, n)).first;
-    ASSERT_FALSE(it->second.empty());
-    EXPECT_EQ(got.number, n);
-    EXPECT_EQ(got.width, it->second.width);
-    EXPECT_TRUE(got.pixels == it->second.pixels) << "the frame differs from a straight decode";
-  }
-}
-
 struct SeekWay {
   const char* name;
   int threads;  // 0: as many as the machine has
@@ -608,47 +581,6 @@ TEST(FastSeekWork, AnInterruptedSeekIsTakenUpWhereItStopped) {
     source.setInterruptFlag(nullptr);
   }
 }
-
-// The route videos of the demo packs the build made: the default pack always, the
-// high-definition one when it was made (`cmake --build build --target demo-pack-hd`).
-struct PackVideo {
-  const char* name;
-  const char* path;  // under the build folder
-};
-void PrintTo(const PackVideo& v, std::ostream* os) {
-  *os << v.name;
-}
-
-class PackVideos : public ::testing::TestWithParam<PackVideo> {};
-
-TEST_P(PackVideos, FastSeeksDeliverTheFramesOfAStraightDecode) {
-  const std::string path = std::string(RV_BINARY_DIR) + "/" + GetParam().path;
-  if (!fs::exists(path)) GTEST_SKIP() << "no pack video " << path;
-  FfmpegVideoSource source;
-  ASSERT_EQ(source.open(path), VideoOpenResult::Ok);
-  const int length = source.length();
-  // The second group of pictures and one in the middle of the video.
-  const int first = source.keyFrameAtOrBefore(length / 8);
-  const int second = source.keyFrameAtOrBefore(length / 2);
-  ASSERT_GT(first, 0);
-  // The frame before the key frame that follows `first`.
-  int last = first + 1;
-  while (last + 1 < length && source.keyFrameAtOrBefore(last + 1) == first) ++last;
-  const std::vector<int> order = {
-      last,                      // to the end of a group
-      first,                     // back to its key frame
-      first - 1,                 // a step back across it
-      second + 60, second + 59,  // into another group, and a step back
-      second + 1,                // back near its key frame
-      length - 1,                // the last frame
-  };
-  expectStraightFrames(source, path, order);
-}
-
-INSTANTIATE_TEST_SUITE_P(Demo, PackVideos,
-                         ::testing::Values(PackVideo{"demo", "demo/movie/lumen.avi"},
-                                           PackVideo{"demo_hd", "demo-hd/movie/lumen.avi"}),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
 // Which decoder.
