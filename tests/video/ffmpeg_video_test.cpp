@@ -56,6 +56,11 @@ const VideoSpec kH264BFrames{"h264_bframes", "-c:v libx264 -bf 3 -g 25 -pix_fmt 
 const VideoSpec kMatroskaBFrames{
     "h264_bframes_mkv", "-c:v libx264 -bf 3 -g 25 -pix_fmt yuv420p", 100, 160, 112, "mkv"};
 const VideoSpec kLargeMjpeg{"large_mjpeg", "-c:v mjpeg -q:v 3", 40, 320, 224};
+// Widths that are no multiple of 16 pixels: an odd multiple of 8, and no multiple of 8.
+const VideoSpec kH264Width168{"h264_width_168", "-c:v libx264 -bf 0 -g 25 -pix_fmt yuv420p", 100,
+                              168, 112};
+const VideoSpec kH264Width170{"h264_width_170", "-c:v libx264 -bf 0 -g 25 -pix_fmt yuv420p", 100,
+                              170, 112};
 // Coded as the high-definition demo pack's route video: a key frame every 300 frames and
 // B-frames, some of them references.
 const VideoSpec kCameraCoded{"h264_camera", demo::x264Arguments(demo::kCameraCoding), 700, 160,
@@ -205,15 +210,76 @@ TEST_P(FrameAddressing, DeliversFullFramesAsBgrx) {
   ASSERT_EQ(show(0), 0);
   EXPECT_EQ(frame_.width, spec.width);
   EXPECT_EQ(frame_.height, spec.height);
-  EXPECT_EQ(frame_.stride, spec.width * 4);
+  // Rows a multiple of 64 bytes apart, as close as that allows.
+  EXPECT_EQ(frame_.stride, (spec.width * 4 + 63) / 64 * 64);
   ASSERT_EQ(frame_.pixels.size(), static_cast<size_t>(frame_.stride) * spec.height);
-  // A pixel of the red strip: bytes B, G, R, X with X = 255.
-  const uint8_t* red =
-      &frame_.pixels[static_cast<size_t>(stripHeight(spec.height) / 2) * frame_.stride + 40];
-  EXPECT_LT(red[0], 64);
-  EXPECT_LT(red[1], 64);
-  EXPECT_GT(red[2], 192);
-  EXPECT_EQ(red[3], 255);
+  // Pixels of the red strip, to the last column: bytes B, G, R, X with X = 255.
+  for (int x : {10, spec.width - 1}) {
+    const uint8_t* red =
+        &frame_.pixels[static_cast<size_t>(stripHeight(spec.height) / 2) * frame_.stride + x * 4];
+    EXPECT_LT(red[0], 64);
+    EXPECT_LT(red[1], 64);
+    EXPECT_GT(red[2], 192);
+    EXPECT_EQ(red[3], 255);
+  }
+}
+
+// The mean of one colour channel over the middle of the block that carries bit `bit`.
+int blockLevel(const FrameBuffer& frame, int bit, int channel) {
+  int x0, y0;
+  blockOrigin(frame.width, frame.height, bit, x0, y0);
+  const int blockWidth = frame.width / 4;
+  const int blockHeight = (frame.height - stripHeight(frame.height)) / 3;
+  long sum = 0, count = 0;
+  for (int y = y0 + blockHeight / 3; y < y0 + blockHeight * 2 / 3; ++y) {
+    for (int x = x0 + blockWidth / 3; x < x0 + blockWidth * 2 / 3; ++x) {
+      sum += frame.pixels[static_cast<size_t>(y) * frame.stride + x * 4 + channel];
+      ++count;
+    }
+  }
+  return count ? static_cast<int>(sum / count) : -1;
+}
+
+TEST_P(FrameAddressing, DeliversFramesAtTheOutputSize) {
+  const VideoSpec& spec = GetParam();
+  struct Size {
+    int width, height;
+  };
+  // Its own size (0 x 0), enlarged as a full-screen window shows it, halved, and odd sizes.
+  const Size sizes[] = {{0, 0},
+                        {spec.width * 9 / 4, spec.height * 9 / 4},
+                        {spec.width / 2, spec.height / 2},
+                        {spec.width + 41, spec.height - 17},
+                        {spec.width * 2 + 1, spec.height * 2 + 1}};
+  for (const Size& size : sizes) {
+    SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+    source_.setOutputSize(size.width, size.height);
+    // Frame 5 shows bits 0 and 2 white, the others black.
+    ASSERT_TRUE(source_.decodeFrame(5, frame_));
+    const int width = size.width ? size.width : spec.width;
+    const int height = size.height ? size.height : spec.height;
+    EXPECT_EQ(frame_.width, width);
+    EXPECT_EQ(frame_.height, height);
+    EXPECT_EQ(frame_.stride, (width * 4 + 63) / 64 * 64);
+    ASSERT_EQ(frame_.pixels.size(), static_cast<size_t>(frame_.stride) * height);
+    EXPECT_EQ(numberShown(frame_), 5);
+    // White is white and black is black in every channel: the samples' range is converted once.
+    for (int channel = 0; channel < 3; ++channel) {
+      EXPECT_GT(blockLevel(frame_, 0, channel), 240) << "channel " << channel;
+      EXPECT_GT(blockLevel(frame_, 2, channel), 240) << "channel " << channel;
+      EXPECT_LT(blockLevel(frame_, 1, channel), 15) << "channel " << channel;
+      EXPECT_LT(blockLevel(frame_, 11, channel), 15) << "channel " << channel;
+    }
+    // The red strip, bytes B, G, R, X with X = 255, all along the last row of it.
+    const size_t row = static_cast<size_t>(stripHeight(height) / 2) * frame_.stride;
+    for (int x : {0, width / 2, width - 1}) {
+      const uint8_t* red = &frame_.pixels[row + static_cast<size_t>(x) * 4];
+      EXPECT_LT(red[0], 64);
+      EXPECT_LT(red[1], 64);
+      EXPECT_GT(red[2], 192);
+      EXPECT_EQ(red[3], 255);
+    }
+  }
 }
 
 TEST_P(FrameAddressing, FindsEachFrameWhateverWasDecodedBefore) {
@@ -257,7 +323,7 @@ TEST_P(FrameAddressing, RefusesFramesOutsideTheVideoAndLeavesTheBitmapAlone) {
 
 INSTANTIATE_TEST_SUITE_P(Videos, FrameAddressing,
                          ::testing::Values(kMjpeg, kH264, kH264BFrames, kMatroskaBFrames,
-                                           kCameraCoded),
+                                           kCameraCoded, kH264Width168, kH264Width170),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Without reordering in the B-frame video the test above would prove nothing about counting

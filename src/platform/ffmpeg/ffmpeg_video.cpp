@@ -139,6 +139,9 @@ void FfmpegVideoSource::close() {
   forgetKeptFrames();
   sws_freeContext(sws_);
   sws_ = nullptr;
+  sws_freeContext(scaler_);
+  scaler_ = nullptr;
+  av_frame_free(&scaled_);
   conversion_ = {};
   av_packet_free(&packet_);
   av_frame_free(&frame_);
@@ -641,32 +644,59 @@ bool FfmpegVideoSource::convertPicture(const AVFrame* picture, int number, Frame
   key.outWidth = scaled ? outputWidth_ : key.width;
   key.outHeight = scaled ? outputHeight_ : key.height;
   if (key.width <= 0 || key.height <= 0) return false;
+  const bool twoSteps = key.format == AV_PIX_FMT_YUV420P &&
+                        (key.outWidth != key.width || key.outHeight != key.height);
   if (!sws_ || !(key == conversion_)) {
-    // Scaling happens in the same pass as the colour conversion: the picture is written once,
-    // at the size it is shown at.
-    sws_ = sws_getCachedContext(sws_, key.width, key.height, static_cast<AVPixelFormat>(key.format),
-                                key.outWidth, key.outHeight, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr,
-                                nullptr, nullptr);
-    if (!sws_) {
-      conversion_ = {};
-      return false;
+    conversion_ = {};
+    sws_freeContext(scaler_);
+    scaler_ = nullptr;
+    av_frame_free(&scaled_);
+    const AVPixelFormat format = static_cast<AVPixelFormat>(key.format);
+    if (twoSteps) {
+      // The samples keep their range and colour space while they are scaled.
+      scaler_ = sws_getContext(key.width, key.height, format, key.outWidth, key.outHeight, format,
+                               SWS_BILINEAR, nullptr, nullptr, nullptr);
+      scaled_ = av_frame_alloc();
+      if (!scaler_ || !scaled_) return false;
+      scaled_->format = format;
+      scaled_->width = key.outWidth;
+      scaled_->height = key.outHeight;
+      if (av_frame_get_buffer(scaled_, 0) < 0) return false;
+      const int* coefficients = sws_getCoefficients(key.colorspace);
+      sws_setColorspaceDetails(scaler_, coefficients, key.fullRange, coefficients, key.fullRange, 0,
+                               1 << 16, 1 << 16);
     }
+    // Otherwise scaling happens in the same pass as the colour conversion: the picture is written
+    // once, at the size it is shown at.
+    const int inWidth = twoSteps ? key.outWidth : key.width;
+    const int inHeight = twoSteps ? key.outHeight : key.height;
+    sws_ = sws_getCachedContext(sws_, inWidth, inHeight, format, key.outWidth, key.outHeight,
+                                AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (!sws_) return false;
     // sws_getCoefficients falls back to BT.601 for an unspecified colour space.
     sws_setColorspaceDetails(sws_, sws_getCoefficients(key.colorspace), key.fullRange,
                              sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
     conversion_ = key;
   }
+  if (twoSteps) {
+    sws_scale(scaler_, picture->data, picture->linesize, 0, key.height, scaled_->data,
+              scaled_->linesize);
+    picture = scaled_;
+  }
 
   // BGRA from a picture without alpha fills the fourth byte with 255, as QImage's RGB32 wants.
+  // Rows are a multiple of 64 bytes apart: swscale's fast path from 4:2:0 writes whole blocks of
+  // 16 pixels, past the end of a shorter row (and of the last one), or leaves the pixels after
+  // the last whole block unwritten when the rows are too close for a block.
   out.width = key.outWidth;
   out.height = key.outHeight;
-  out.stride = key.outWidth * 4;
+  out.stride = (key.outWidth * 4 + 63) & ~63;
   out.pixels.resize(static_cast<size_t>(out.stride) * out.height);
   out.version = newFrameVersion();
   out.number = number;
   uint8_t* planes[4] = {out.pixels.data(), nullptr, nullptr, nullptr};
   int strides[4] = {out.stride, 0, 0, 0};
-  sws_scale(sws_, picture->data, picture->linesize, 0, key.height, planes, strides);
+  sws_scale(sws_, picture->data, picture->linesize, 0, picture->height, planes, strides);
   return true;
 }
 

@@ -119,13 +119,18 @@ class FfmpegVideoSource : public VideoSource {
   bool hardwareWorked_ = false;  // the hardware decoder has delivered a picture
   bool decoderBroken_ = false;   // neither decoder could take the stream
 
-  // What the conversion context was set up for; a change of any of these rebuilds it.
+  // What the conversion contexts were set up for; a change of any of these rebuilds them.
   struct ConversionKey {
     int width = 0, height = 0, format = -1, fullRange = 0, colorspace = 0;
     int outWidth = 0, outHeight = 0;
     bool operator==(const ConversionKey&) const = default;
   };
   ConversionKey conversion_;
+  // A 4:2:0 picture shown at another size is scaled as YUV first (scaler_, into scaled_) and
+  // then converted at its new size: swscale converts 4:2:0 to 32-bit pixels of the same size on
+  // a fast path of its own, where scaling while converting writes every pixel on a slow one.
+  SwsContext* scaler_ = nullptr;
+  AVFrame* scaled_ = nullptr;
   int outputWidth_ = 0, outputHeight_ = 0;  // 0: the video's own size
   int threads_ = 0;
   bool fastSeek_ = true;
