@@ -78,6 +78,11 @@ void ThreadedVideoSource::release(std::unique_lock<std::mutex>& decoder) {
 }
 
 VideoOpenResult ThreadedVideoSource::open(const std::string& path) {
+  {
+    // The file open already stays open as it is, with what was decoded of it.
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (open_ && path == path_) return VideoOpenResult::Ok;
+  }
   auto decoder = holdDecoder(Reset::Everything);
   const VideoOpenResult result = decoder_->open(path);
   const int position = decoder_->decodePosition();

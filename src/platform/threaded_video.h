@@ -41,9 +41,10 @@ class ThreadedVideoSource : public VideoSource {
   ThreadedVideoSource& operator=(const ThreadedVideoSource&) = delete;
 
   // Opening, closing and decodeFrame wait for the decode under way to stop (a seek is abandoned
-  // between two pictures) and run on the caller's thread. A new output size is handed to the
-  // decoders between two decodes: frames ready at the old size are dropped, the frames kept for
-  // jumps stay.
+  // between two pictures) and run on the caller's thread. Opening the file that is open already
+  // changes nothing: what was decoded of it stays (the frame a run starts at, decoded while the
+  // run was being chosen). A new output size is handed to the decoders between two decodes:
+  // frames ready at the old size are dropped, the frames kept for jumps stay.
   VideoOpenResult open(const std::string& path) override;
   void close() override;
   bool isOpen() const override { return open_; }

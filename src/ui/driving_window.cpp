@@ -117,8 +117,19 @@ int labelWidth(int i, int layoutWidth) {
 
 }  // namespace
 
+std::unique_ptr<ThreadedVideoSource> makeRouteVideoSource(DecoderChoice decoder) {
+  return std::make_unique<ThreadedVideoSource>(
+      [decoder]() -> std::unique_ptr<VideoSource> {
+        auto ffmpeg = std::make_unique<FfmpegVideoSource>();
+        ffmpeg->setDecoderChoice(decoder);
+        return ffmpeg;
+      },
+      ThreadedVideoSource::Waiting::ShortDecodes);
+}
+
 DrivingWindow::DrivingWindow(std::function<void(const std::string&)> status, SdlAudioOutput* audio,
-                             DecoderChoice decoder, QWidget* parent)
+                             DecoderChoice decoder, QWidget* parent,
+                             std::unique_ptr<ThreadedVideoSource> video)
     : QMainWindow(parent), audio_(audio), status_(std::move(status)) {
   setWindowTitle("鉄道運転シミュレータ");
   setAttribute(Qt::WA_DeleteOnClose, false);
@@ -126,17 +137,9 @@ DrivingWindow::DrivingWindow(std::function<void(const std::string&)> status, Sdl
     if (status_) status_(t);
   };
   buildMenus();
-  // The route video is decoded on a thread of its own, ahead of the train; a jump's seek runs on
-  // while the run goes on.
-  auto threaded = std::make_unique<ThreadedVideoSource>(
-      [decoder]() -> std::unique_ptr<VideoSource> {
-        auto ffmpeg = std::make_unique<FfmpegVideoSource>();
-        ffmpeg->setDecoderChoice(decoder);
-        return ffmpeg;
-      },
-      ThreadedVideoSource::Waiting::ShortDecodes);
-  threadedVideo_ = threaded.get();
-  video_ = std::move(threaded);
+  if (!video) video = makeRouteVideoSource(decoder);
+  threadedVideo_ = video.get();
+  video_ = std::move(video);
   const bool audible = audio_ && audio_->isOpen();
   if (audible) audio_->attach(&kernel_);
   Mixer& mixer = audible ? static_cast<Mixer&>(kernel_) : static_cast<Mixer&>(silent_);

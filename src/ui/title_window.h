@@ -19,6 +19,7 @@ namespace rv {
 
 class DrivingWindow;
 class AuxWindows;
+class ThreadedVideoSource;
 
 // A picture that reports left clicks and right presses.
 class PictureButton : public QLabel {
@@ -55,6 +56,8 @@ class TitleWindow : public QWidget {
   int titleState() const { return titleState_; }
   const std::string& routeFileName() const { return routeFileName_; }
   DrivingWindow* drivingWindow() { return drivingWindow_.get(); }
+  // The chosen route's video, decoding the frame its run starts at (null: none prepared).
+  ThreadedVideoSource* preparedVideo() { return preparedVideo_.get(); }
 
   // Handlers, public for tests.
   void Timer1Timer();
@@ -95,6 +98,8 @@ class TitleWindow : public QWidget {
  private:
   // Shows what the run just ended recorded: stops, protection interventions, overspeed.
   void showRunReport(const DrivingState& st);
+  // Opens the chosen route's video and starts decoding the frame its run starts at.
+  void prepareRouteVideo();
   void setStatus(const std::string& text);
   void message(const std::string& text);
   // A message that does not wait for its OK.
@@ -152,6 +157,11 @@ class TitleWindow : public QWidget {
   std::string titlePicture_;
   std::string menuPicture_;
   std::unique_ptr<DrivingWindow> drivingWindow_;
+  // The chosen route's video, opened and decoding the frame the run starts at while the train is
+  // being chosen, for the run that starts on that route (preparedRoute_: its program folder and
+  // route file).
+  std::unique_ptr<ThreadedVideoSource> preparedVideo_;
+  std::string preparedRoute_;
 };
 
 }  // namespace rv

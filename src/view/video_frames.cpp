@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "data/route_reader.h"
+#include "data/settings.h"
 #include "state/channels.h"
 
 namespace rv {
@@ -14,10 +16,14 @@ bool isAbsolute(const std::string& p) {
   return p.size() >= 2 && p[1] == ':';  // a drive letter
 }
 
-std::string sideVideoPath(const DrivingState& st, const std::string& name) {
-  const std::string& folder = st.settings.videoFolder;
+std::string videoPath(const std::string& programFolder, const std::string& folder,
+                      const std::string& name) {
   std::string path = folder + name + ".avi";
-  return isAbsolute(folder) ? path : st.programFolder + path;
+  return isAbsolute(folder) ? path : programFolder + path;
+}
+
+std::string sideVideoPath(const DrivingState& st, const std::string& name) {
+  return videoPath(st.programFolder, st.settings.videoFolder, name);
 }
 
 // Opens a video and shows the message of a failed open; every message names the file. Returns
@@ -124,6 +130,17 @@ void returnToRouteVideo(VideoPlayback s, MovieSwitchData& row, int32_t frame) {
 
 std::string routeVideoPath(const DrivingState& st) {
   return sideVideoPath(st, st.route.videoName);
+}
+
+std::optional<PlannedVideo> plannedRouteVideo(const ScenarioChoice& choice) {
+  if (choice.startStationIndex != 0) return std::nullopt;
+  SettingsData settings;
+  if (loadSettings(choice.programFolder + "railvane.dat", settings)) return std::nullopt;
+  const std::optional<RouteVideoStart> start =
+      readRouteVideoStart(choice.programFolder + choice.routeFileName);
+  if (!start || start->startFrame < 0) return std::nullopt;
+  return PlannedVideo{videoPath(choice.programFolder, settings.videoFolder, start->videoName),
+                      start->startFrame};
 }
 
 void openRouteVideo(VideoPlayback s) {

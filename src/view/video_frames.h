@@ -1,6 +1,7 @@
 // Keeping the shown video frame in step with the train, forced stops and side videos.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/cab_view.h"
@@ -8,6 +9,7 @@
 #include "platform/ui_port.h"
 #include "platform/video.h"
 #include "state/driving_state.h"
+#include "state/scenario_choice.h"
 
 namespace rv {
 
@@ -27,6 +29,15 @@ struct VideoPlayback {
 // The route video's file: videoFolder + videoName + ".avi", under the program folder when the
 // folder is relative.
 std::string routeVideoPath(const DrivingState& st);
+
+// The route video a run of `choice` opens and the frame it shows first, read from the settings
+// and route files alone: what can be decoded while the run is still being chosen. Empty when the
+// files do not say (loading the run reports why) and for a run that starts at a station.
+struct PlannedVideo {
+  std::string path;
+  int frame = 0;
+};
+std::optional<PlannedVideo> plannedRouteVideo(const ScenarioChoice& choice);
 
 // Opens the route video at start-up, reporting a failure in a message box (the run then goes on
 // without pictures), and puts videoFrame at the start position or the chosen start station.

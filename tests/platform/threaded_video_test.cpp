@@ -307,6 +307,26 @@ TEST(ThreadedVideo, TheStartFrameIsReadyBeforeTheFirstPass) {
   EXPECT_EQ(t.jumper->count(ScriptedDecoder::Call::Decode, 350), 0);
 }
 
+TEST(ThreadedVideo, OpeningTheOpenFileAgainKeepsWhatWasDecoded) {
+  // The start frame decoded while the run was being chosen; the run opens the same file. (The
+  // other decoder, keeping the frame for a jump back to the start, is held: the frame must come
+  // from what the following decoder did.)
+  Threaded t(kShortDecodes);
+  t.jumper->hold(350);
+  t.source.expectFrames({350});
+  ASSERT_TRUE(t.until([&] { return t.source.readyFrames() == std::vector<int>{350}; }));
+  EXPECT_EQ(t.source.open("route.avi"), VideoOpenResult::Ok);
+  t.source.expectFrames({350, 750});
+  EXPECT_EQ(t.source.showFrame(350, 0, t.shown), FrameStatus::Shown);
+  EXPECT_EQ(t.shown.number, 350);
+  EXPECT_EQ(t.decoder->count(ScriptedDecoder::Call::Decode, 350), 1);
+  t.jumper->release(350);
+  // Another file is opened afresh, and so is the first one after it.
+  EXPECT_EQ(t.source.open("side.avi"), VideoOpenResult::Ok);
+  EXPECT_EQ(t.source.open("route.avi"), VideoOpenResult::Ok);
+  EXPECT_TRUE(t.source.readyFrames().empty());
+}
+
 TEST(ThreadedVideo, NothingIsKeptWhileTheTrainMoves) {
   Threaded t(kShortDecodes);
   ASSERT_EQ(t.source.showFrame(100, 1, t.shown), FrameStatus::Shown);

@@ -8,6 +8,7 @@
 #include "platform/memory/memory_store.h"
 #include "platform/memory/recording_ui.h"
 #include "run/session.h"
+#include "test_util.h"
 #include "view/video_frames.h"
 
 namespace rv {
@@ -370,6 +371,54 @@ TEST(VideoFrames, StartStationSetsTheStartFrame) {
   f.st.route.startPosition = 5;
   openRouteVideo(f.session.playback());
   EXPECT_EQ(f.st.videoFrame, 5);
+}
+
+TEST(VideoFrames, TheRouteVideoOfARunIsKnownBeforeTheRunIsLoaded) {
+  struct Case {
+    const char* what;
+    std::string folder;  // "[Path]" of the settings file
+    std::vector<std::string> route;
+    int startStation;
+    bool planned;
+    int frame;
+  };
+  const std::vector<std::string> route = {"[StartPos]", "507", "[DataName]", "lumen"};
+  const Case cases[] = {
+      {"a folder in the pack", "movie\\", route, 0, true, 507},
+      {"a folder elsewhere", "/videos/", route, 0, true, 507},
+      {"no folder", "", route, 0, true, 507},
+      {"a run from a station", "movie\\", route, 2, false, 0},
+      {"no video named", "movie\\", {"[StartPos]", "507"}, 0, false, 0},
+      {"a start before the video", "movie\\", {"[StartPos]", "-5", "[DataName]", "x"}, 0, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempDir dir;
+    test::writeSjisLines(dir.file("railvane.dat"),
+                         {"[Disp]", "30,1", "0", "640", "360", "0", "[Path]", c.folder});
+    test::writeSjisLines(dir.file("line.dat"), c.route);
+    ScenarioChoice choice;
+    choice.programFolder = dir.path() + "/";
+    choice.routeFileName = "line.dat";
+    choice.startStationIndex = c.startStation;
+    const std::optional<PlannedVideo> planned = plannedRouteVideo(choice);
+    ASSERT_EQ(planned.has_value(), c.planned);
+    if (!planned) continue;
+    // The very file the run opens.
+    DrivingState st;
+    st.programFolder = choice.programFolder;
+    st.settings.videoFolder = c.folder;
+    st.route.videoName = "lumen";
+    EXPECT_EQ(planned->path, routeVideoPath(st));
+    EXPECT_EQ(planned->frame, c.frame);
+  }
+  // Without the settings file nothing is known.
+  test::TempDir empty;
+  test::writeSjisLines(empty.file("line.dat"), route);
+  ScenarioChoice choice;
+  choice.programFolder = empty.path() + "/";
+  choice.routeFileName = "line.dat";
+  EXPECT_FALSE(plannedRouteVideo(choice));
 }
 
 // A station at index 1 with its stop window 10000 ... 12000 cm, and a station movie row.
