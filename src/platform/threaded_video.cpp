@@ -348,7 +348,9 @@ bool ThreadedVideoSource::nextJob(Job& job) const {
       }
     }
   }
-  if (path_ != expectedPath_ || (want_ >= 0 && rate_ != 0)) return false;
+  // Frames are kept while the train stands and its frame is on show: not while the run is still
+  // loading (its files would wait for the processor), nor during a seek.
+  if (path_ != expectedPath_ || want_ < 0 || shown_ != want_ || rate_ != 0) return false;
   if (forgetKept_) {
     job = {Job::ForgetKept, -1};
     return true;

@@ -53,8 +53,9 @@ class ThreadedVideoSource : public VideoSource {
   void setOutputSize(int width, int height) override;
   FrameStatus showFrame(int n, double framesPerPass, FrameBuffer& out) override;
   bool deliver(FrameBuffer& out) override;
-  // The frames are kept while the train stands (kept then, they cost the drive nothing). Reopening
-  // the same file (after a side video) keeps them.
+  // The frames are kept while the train stands with its frame on show (kept then, they cost
+  // neither the drive nor the loading of the run anything). Reopening the same file (after a side
+  // video) keeps them.
   void expectFrames(const std::vector<int>& frames) override;
   int keyFrameAtOrBefore(int n) const override;
   DecoderInfo decoderInfo() const override;

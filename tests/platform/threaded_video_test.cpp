@@ -327,6 +327,18 @@ TEST(ThreadedVideo, OpeningTheOpenFileAgainKeepsWhatWasDecoded) {
   EXPECT_TRUE(t.source.readyFrames().empty());
 }
 
+TEST(ThreadedVideo, NothingIsKeptBeforeTheRunShowsItsFirstFrame) {
+  Threaded t(kShortDecodes);
+  // While the run loads, only its start frame is decoded.
+  t.source.expectFrames({350, 750});
+  ASSERT_TRUE(t.until([&] { return t.source.readyFrames() == std::vector<int>{350}; }));
+  std::this_thread::sleep_for(30ms);
+  EXPECT_TRUE(t.jumper->calls().empty());
+  // Shown, and the train standing, the frames for jumps are kept.
+  EXPECT_EQ(t.source.showFrame(350, 0, t.shown), FrameStatus::Shown);
+  EXPECT_TRUE(t.until([&] { return t.source.keeps(750) && t.source.keeps(350); }));
+}
+
 TEST(ThreadedVideo, NothingIsKeptWhileTheTrainMoves) {
   Threaded t(kShortDecodes);
   ASSERT_EQ(t.source.showFrame(100, 1, t.shown), FrameStatus::Shown);
@@ -343,6 +355,7 @@ TEST(ThreadedVideo, NothingIsKeptWhileTheTrainMoves) {
 
 TEST(ThreadedVideo, ANewOutputSizeWaitsForNoDecodeAndKeepsTheJumpFrames) {
   Threaded t(kShortDecodes);
+  ASSERT_EQ(t.source.showFrame(300, 0, t.shown), FrameStatus::Shown);  // standing at frame 300
   t.jumper->hold(750);
   t.source.expectFrames({750});
   ASSERT_TRUE(t.jumper->waitFor([&] { return t.jumper->count(ScriptedDecoder::Call::Keep, 750); }));
