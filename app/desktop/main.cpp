@@ -73,6 +73,7 @@ int run(const rv::DesktopArgs& args, int& quitSignal) {
   rv::AuxWindows aux(&places);
   title.setAux(&aux);
   title.setAudio(&audio);
+  title.setDecoderChoice(args.decoder);
   aux.loadHelp();
   if (!title.startRun()) return 1;
   if (quitSignal != 0) return 0;  // it came while a message waited

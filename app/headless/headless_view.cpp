@@ -9,6 +9,7 @@
 
 #include "platform/ffmpeg/ffmpeg_video.h"
 #include "platform/memory/recording_ui.h"
+#include "platform/threaded_video.h"
 #include "run/session.h"
 #include "view/qt_cab_view.h"
 #include "view/video_frames.h"
@@ -19,14 +20,28 @@ HeadlessView::HeadlessView() = default;
 HeadlessView::~HeadlessView() = default;
 
 const char* HeadlessView::usage() {
-  return "       options of a run: [--video] [--snapshot T FILE.png]... [--size WxH]\n";
+  return "       options of a run: [--video | --video-direct | --video-async]\n"
+         "                         [--decoder auto|software] [--snapshot T FILE.png]...\n"
+         "                         [--size WxH]\n";
 }
 
 bool HeadlessView::takeOptions(int& argc, char** argv, std::string& error) {
   int out = 1;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--video") == 0) {
-      decodeVideo_ = true;
+      decoding_ = Decoding::Thread;
+    } else if (std::strcmp(argv[i], "--video-direct") == 0) {
+      decoding_ = Decoding::Direct;
+    } else if (std::strcmp(argv[i], "--video-async") == 0) {
+      decoding_ = Decoding::Async;
+    } else if (std::strcmp(argv[i], "--decoder") == 0) {
+      const std::string value = i + 1 < argc ? argv[i + 1] : "";
+      if (value != "auto" && value != "software") {
+        error = "--decoder takes auto or software";
+        return false;
+      }
+      decoder_ = value == "auto" ? DecoderChoice::Auto : DecoderChoice::Software;
+      ++i;
     } else if (std::strcmp(argv[i], "--snapshot") == 0) {
       if (i + 2 >= argc) {
         error = "--snapshot needs a time in ms and a file";
@@ -78,10 +93,23 @@ std::vector<std::string> HeadlessView::snapshotPaths() const {
 
 VideoSource& HeadlessView::videoSource() {
   if (!video_) {
-    if (decodeVideo_) {
-      video_ = std::make_unique<FfmpegVideoSource>();
-    } else {
+    if (decoding_ == Decoding::None) {
       video_ = std::make_unique<NullVideoSource>();
+    } else {
+      const DecoderChoice choice = decoder_;
+      auto makeDecoder = [choice]() -> std::unique_ptr<VideoSource> {
+        auto decoder = std::make_unique<FfmpegVideoSource>();
+        decoder->setDecoderChoice(choice);
+        return decoder;
+      };
+      if (decoding_ == Decoding::Direct) {
+        video_ = makeDecoder();
+      } else {
+        video_ = std::make_unique<ThreadedVideoSource>(
+            makeDecoder, decoding_ == Decoding::Thread
+                             ? ThreadedVideoSource::Waiting::EveryFrame
+                             : ThreadedVideoSource::Waiting::ShortDecodes);
+      }
     }
   }
   return *video_;

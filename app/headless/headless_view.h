@@ -1,6 +1,9 @@
 // The cab view of the headless runner: --video decodes the real route video (instead of a
-// source that opens nothing), --snapshot T FILE.png writes the composed cab view of the first
-// idle pass at or after T ms of simulated time (the option may be given several times), and
+// source that opens nothing) on a decoder thread, every pass waiting for its frame;
+// --video-direct decodes on the pass's own thread, as the program once did; --video-async lets
+// a seek run on while the passes go on, as the desktop does; --decoder auto|software chooses
+// whether VA-API is tried. --snapshot T FILE.png writes the composed cab view of the first idle
+// pass at or after T ms of simulated time (the option may be given several times), and
 // --size WxH composes the view scaled to fit W x H pixels, as a window of that size shows it.
 #pragma once
 
@@ -22,16 +25,24 @@ class HeadlessView {
   HeadlessView();
   ~HeadlessView();
 
-  // Takes --video, --snapshot T FILE and --size WxH out of the arguments, leaving the others in
-  // order. A relative FILE is the caller's: it is resolved against the current folder now.
+  // Takes --video, --video-direct, --video-async, --decoder, --snapshot T FILE and --size WxH
+  // out of the arguments, leaving the others in order. A relative FILE is the caller's: it is
+  // resolved against the current folder now.
   // False, with a message in `error`, when an option is malformed.
   bool takeOptions(int& argc, char** argv, std::string& error);
   // The files the snapshots are written to.
   std::vector<std::string> snapshotPaths() const;
   static const char* usage();
 
-  // Decode the real route video (as --video asks); before videoSource() is first called.
-  void decodeVideo(bool on) { decodeVideo_ = on; }
+  // How the route video is decoded: not at all (the default), on a decoder thread that every
+  // pass waits for (--video), on the pass's thread (--video-direct), or on a decoder thread
+  // that leaves seeks in flight (--video-async).
+  enum class Decoding { None, Thread, Direct, Async };
+  // Decode the real route video (as --video asks) unless an option chose how; before
+  // videoSource() is first called.
+  void decodeVideo() {
+    if (decoding_ == Decoding::None) decoding_ = Decoding::Thread;
+  }
   // The video source the session is built with.
   VideoSource& videoSource();
   // After the run's files are loaded: opens the route video (printing its messages) and, for a
@@ -48,7 +59,8 @@ class HeadlessView {
     bool attempted = false;
     bool written = false;
   };
-  bool decodeVideo_ = false;
+  Decoding decoding_ = Decoding::None;
+  DecoderChoice decoder_ = DecoderChoice::Auto;
   std::vector<Snapshot> snapshots_;  // in the order of their times
   int sizeW_ = 0, sizeH_ = 0;        // --size; 0: the view's own size
   std::unique_ptr<VideoSource> video_;

@@ -113,7 +113,8 @@ const char* kUsage =
     "                         [--script FILE] [--frame-ms MS] [--seconds S]\n"
     "                         [--trace FILE.csv] [--log FILE.csv] [--drive obey|ignore]\n"
     "                         [--audio FILE.wav] [--sound-log FILE.csv] [--report FILE.json]\n"
-    "                         [--video] [--snapshot T FILE.png]... [--size WxH]\n"
+    "                         [--video | --video-direct | --video-async]\n"
+    "                         [--decoder auto|software] [--snapshot T FILE.png]... [--size WxH]\n"
     "                         [--controller-kind N]\n"
     "       railvane-headless --check --root DIR --train FILE --route FILE\n"
     "       railvane-headless --bench --root DIR --train FILE --route FILE [--seconds S]\n"
@@ -166,7 +167,16 @@ void help() {
          "                     positive beyond the stop position; arrival, departure and the\n"
          "                     timetable's departure), protection interventions and the\n"
          "                     highest overspeed; a summary is printed at the end of a run\n"
-         "  --video            decode the route video as the desktop does (default: no decoding)\n"
+         "  --video            decode the route video (default: no decoding) on a decoder thread\n"
+         "                     that decodes ahead; every pass shows the frame its position asks\n"
+         "                     for, waiting for a seek when it must\n"
+         "  --video-direct     the same, decoded on the pass's own thread (no decoder thread)\n"
+         "  --video-async      the same, but a seek runs on while the passes go on, the last "
+         "frame\n"
+         "                     staying on show, as in the desktop program\n"
+         "  --decoder auto|software\n"
+         "                     auto (the default): VA-API when the machine has it, else software\n"
+         "                     decoding; software: never VA-API\n"
          "  --snapshot T FILE.png\n"
          "                     write the composed cab view of the first idle pass at or after\n"
          "                     T ms of simulated time; may be given several times\n"
@@ -438,7 +448,8 @@ int checkVideo(rv::DrivingSession& session, std::vector<std::string>& faults,
     faults.push_back("video " + path + ": the first frame cannot be decoded");
     return frames;
   }
-  described += ", " + std::to_string(first.width) + "x" + std::to_string(first.height);
+  described += ", " + std::to_string(first.width) + "x" + std::to_string(first.height) +
+               ", decoder " + rv::decoderName(video.decoderInfo());
   return frames;
 }
 
@@ -662,7 +673,7 @@ int runMain(int argc, char** argv) {
   QGuiApplication app(argc, argv);
 
   // The check opens the video as a run with --video does.
-  if (args.mode == Mode::Check) headlessView.decodeVideo(true);
+  if (args.mode == Mode::Check) headlessView.decodeVideo();
   rv::RecordingUi ui;
   rv::MemoryMixer mixer;
   mixer.acceptAllFiles = false;  // a sound the sound output would refuse stops the start here too

@@ -524,6 +524,28 @@ std::optional<LoadError> reloadSpeedProfile(const std::string& path, RouteData& 
   return std::nullopt;
 }
 
+std::optional<RouteVideoStart> readRouteVideoStart(const std::string& path) {
+  TextReader r;
+  if (!r.open(path)) return std::nullopt;
+  RouteVideoStart start;
+  bool named = false;
+  try {
+    // The last of each header counts, as when the whole file is read.
+    while (!r.eof()) {
+      r.readLine();
+      if (r.headerMatches("[StartPos]")) start.startFrame = r.nextInt();
+      if (r.headerMatches("[DataName]")) {
+        start.videoName = r.nextText();
+        named = true;
+      }
+    }
+  } catch (const ConversionError&) {
+    return std::nullopt;
+  }
+  if (!named || start.videoName.empty()) return std::nullopt;
+  return start;
+}
+
 std::optional<LoadError> checkRoute(const RouteData& route, const std::string& path) {
   if (route.signalCount() != route.signal2Count()) {
     std::string m = "信号機数不一致:" + std::to_string(route.signalCount()) + ":" +

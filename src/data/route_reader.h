@@ -37,6 +37,16 @@ LoadError routePictureError(const RoutePictureSection& section, int index, const
 // a number leaves the route as it was and returns the error, as loadRoute would report it.
 std::optional<LoadError> reloadSpeedProfile(const std::string& path, RouteData& route);
 
+// What a run from the start of the line shows first: the route video's name ("[DataName]") and
+// the start position's frame ("[StartPos]"), read without the rest of the file, so that the
+// frame can be decoded while the run is still being chosen. Empty when the file cannot be read,
+// names no video or its start is no number (reading the whole route then says why).
+struct RouteVideoStart {
+  std::string videoName;
+  int startFrame = 0;
+};
+std::optional<RouteVideoStart> readRouteVideoStart(const std::string& path);
+
 // The checks made right after the route file is read: the signal count check.
 std::optional<LoadError> checkRoute(const RouteData& route, const std::string& path);
 

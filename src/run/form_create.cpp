@@ -2,6 +2,7 @@
 
 #include "platform/text_file.h"
 #include "run/environment.h"
+#include "run/saved_states.h"
 #include "run/session.h"
 #include "view/sound_loading.h"
 #include "view/video_frames.h"
@@ -37,6 +38,8 @@ std::optional<LoadError> startRun(DrivingSession& s, const ScenarioChoice& choic
   if (auto e = loadRunData(s, choice)) return e;
   if (auto e = loadStaffPictures(s)) return e;
   openRouteVideo(s.playback());
+  // The start frame is decoded (by a source with a decoder thread) while the sounds load.
+  expectJumps(s);
   if (auto e = loadSounds(s.st, s.mixer(), s.ui())) return e;
   // The emergency-brake lamp is dark when a run begins, whatever lit it before.
   s.st.display.setLamp(PanelLamp::EB, false);

@@ -187,9 +187,27 @@ void saveToSlot(DrivingSession& s, int slot) {
   const std::string name = slotName(slot);
   const bool written = s.store().write(
       kOptionsKey, {{name, savedStateLine(s.st)}, {name + "Title", savedStateTitle(s.st)}});
+  if (written) expectJumps(s);
   // A failed write is said so, never reported as saved.
   s.ui().showMessage(written ? std::string(kSaved)
                              : "運転状態を保存できませんでした: " + s.store().lastWriteError());
+}
+
+void expectJumps(DrivingSession& s) {
+  const DrivingState& st = s.st;
+  std::vector<int> frames{st.videoFrame};
+  for (int slot = 1; slot <= kSaveSlots; ++slot) {
+    std::string bad;
+    const std::optional<SavedState> saved =
+        parseSavedState(readSlot(s.store(), slotName(slot)), bad);
+    if (saved && saved->route == st.routeFileName) frames.push_back(saved->frame);
+  }
+  for (const MoveMenuItem& item : moveMenuStations(st)) {
+    if (const StationData* station = st.route.stations.at(item.station)) {
+      frames.push_back(station->Start);
+    }
+  }
+  s.video().expectFrames(frames);
 }
 
 void restoreFromSlot(DrivingSession& s, int slot) {

@@ -39,4 +39,9 @@ void saveToSlot(DrivingSession& s, int slot);
 // naming the values at fault, and nothing changes.
 void restoreFromSlot(DrivingSession& s, int slot);
 
+// Tells the video source the frames a jump may land on, most likely first: the frame the run
+// starts at, the states saved on this route and the Move menu's stations. A source with a
+// decoder thread decodes them beforehand, so that Move and restore show their place at once.
+void expectJumps(DrivingSession& s);
+
 }  // namespace rv

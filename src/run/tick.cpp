@@ -179,7 +179,12 @@ void DrivingSession::updateValueDisplay() {
     }
   }
   logLinesShown_ = st.protectionLogTotal;
-  if (valueDisplayShown && valueDisplayShown() && showValues) showValues(composeValueDisplay(st));
+  if (valueDisplayShown && valueDisplayShown() && showValues) {
+    // A hardware decoder that failed on the first pictures has given way to software since the
+    // video opened.
+    st.videoDecoder = decoderText(video().decoderInfo());
+    showValues(composeValueDisplay(st));
+  }
 }
 
 void DrivingSession::updateValueGrids() {

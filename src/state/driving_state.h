@@ -127,6 +127,7 @@ struct DrivingState : ScenarioChoice {
   int32_t subMovieFrame = 0, subMovieOffset = 0, subMovieEnd = 0;
   flag decodeBusy = 0;
   int32_t videoFrameCount = 0;
+  std::string videoDecoder;  // which decoder the video runs on, as the value display says it
   extended frameAccum = 0, frameAccumRest = 0;
   extended filmSpeedKmh = 0;
   int speedUnitIndex = -1;

@@ -68,6 +68,20 @@ DesktopArgs parseDesktopArgs(int argc, const char* const* argv) {
       a.root = argv[++i];
       continue;
     }
+    if (arg == "--decoder" || arg.starts_with("--decoder=")) {
+      std::string_view value = arg.substr(9);
+      if (value.empty()) {
+        if (i + 1 >= argc) return wrong("--decoder needs auto or software");
+        value = argv[++i] ? argv[i] : "";
+      } else {
+        value.remove_prefix(1);
+      }
+      if (value != "auto" && value != "software") {
+        return wrong("--decoder takes auto or software, not \"" + std::string(value) + "\"");
+      }
+      a.decoder = value == "auto" ? DecoderChoice::Auto : DecoderChoice::Software;
+      continue;
+    }
     if (arg.starts_with("--root=")) {
       a.root = std::string(arg.substr(7));
       if (a.root.empty()) return wrong("--root needs a folder");
@@ -90,7 +104,7 @@ DesktopArgs parseDesktopArgs(int argc, const char* const* argv) {
 }
 
 std::string desktopUsage() {
-  return "usage: railvane [--root DIR] [Qt options]\n"
+  return "usage: railvane [--root DIR] [--decoder auto|software] [Qt options]\n"
          "       railvane --help | --version\n"
          "\n"
          "Railvane, a video-based railway driving simulator. The title window offers the\n"
@@ -102,6 +116,11 @@ std::string desktopUsage() {
          "               packs: the demo installed with the program, the folders under\n"
          "               $XDG_DATA_HOME/Railvane/packs (~/.local/share by default) and the\n"
          "               packs opened recently)\n"
+         "  --decoder auto|software\n"
+         "               how the route video is decoded: auto (the default) uses the\n"
+         "               graphics card through VA-API when the machine has one and it takes\n"
+         "               the video, otherwise the processor; software always the processor.\n"
+         "               The value display (F3) says which one a run uses\n"
          "  --help, -h   print this help and exit\n"
          "  --version    print the version and exit\n"
          "\n"

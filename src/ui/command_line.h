@@ -5,14 +5,17 @@
 #include <string>
 #include <vector>
 
+#include "platform/video.h"
+
 namespace rv {
 
 struct DesktopArgs {
   enum class Action { Run, Help, Version, Wrong };
   Action action = Action::Run;
-  std::string root;                 // --root DIR; empty: the current folder
-  std::vector<std::string> qtArgs;  // the program name and Qt's options, in their order
-  std::string error;                // what was wrong (Action::Wrong)
+  std::string root;                             // --root DIR; empty: the current folder
+  DecoderChoice decoder = DecoderChoice::Auto;  // --decoder auto|software
+  std::vector<std::string> qtArgs;              // the program name and Qt's options, in their order
+  std::string error;                            // what was wrong (Action::Wrong)
 };
 
 // Reads argv (argv[0] is the program name). --help and --version win over everything else

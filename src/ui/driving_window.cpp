@@ -17,6 +17,7 @@
 #include "data/settings.h"
 #include "platform/ffmpeg/ffmpeg_video.h"
 #include "platform/file_resolve.h"
+#include "platform/threaded_video.h"
 #include "route/route_tick.h"
 #include "run/form_create.h"
 #include "run/saved_states.h"
@@ -116,8 +117,19 @@ int labelWidth(int i, int layoutWidth) {
 
 }  // namespace
 
+std::unique_ptr<ThreadedVideoSource> makeRouteVideoSource(DecoderChoice decoder) {
+  return std::make_unique<ThreadedVideoSource>(
+      [decoder]() -> std::unique_ptr<VideoSource> {
+        auto ffmpeg = std::make_unique<FfmpegVideoSource>();
+        ffmpeg->setDecoderChoice(decoder);
+        return ffmpeg;
+      },
+      ThreadedVideoSource::Waiting::ShortDecodes);
+}
+
 DrivingWindow::DrivingWindow(std::function<void(const std::string&)> status, SdlAudioOutput* audio,
-                             QWidget* parent)
+                             DecoderChoice decoder, QWidget* parent,
+                             std::unique_ptr<ThreadedVideoSource> video)
     : QMainWindow(parent), audio_(audio), status_(std::move(status)) {
   setWindowTitle("鉄道運転シミュレータ");
   setAttribute(Qt::WA_DeleteOnClose, false);
@@ -131,7 +143,9 @@ DrivingWindow::DrivingWindow(std::function<void(const std::string&)> status, Sdl
   };
   ui_.afterModal = [this] { endModal(); };
   buildMenus();
-  video_ = std::make_unique<FfmpegVideoSource>();
+  if (!video) video = makeRouteVideoSource(decoder);
+  threadedVideo_ = video.get();
+  video_ = std::move(video);
   const bool audible = audio_ && audio_->isOpen();
   if (audible) audio_->attach(&kernel_);
   Mixer& mixer = audible ? static_cast<Mixer&>(kernel_) : static_cast<Mixer&>(silent_);
@@ -291,6 +305,8 @@ void DrivingWindow::buildMenus() {
 }
 
 void DrivingWindow::moveToStation(int station) {
+  timingMark("jump");
+  jumpMarkPending_ = true;
   session_->handleInput([&] { rv::moveToStation(*session_, station); });
   // The train starts at its new place: the time the menu was open is no pass of the run.
   session_->resumeAt(clock_.nsecsElapsed() / 1e6);
@@ -312,6 +328,8 @@ void DrivingWindow::saveToSlot(int slot) {
 }
 
 void DrivingWindow::restoreFromSlot(int slot) {
+  timingMark("jump");
+  jumpMarkPending_ = true;
   session_->handleInput([&] { rv::restoreFromSlot(*session_, slot); });
   session_->resumeAt(clock_.nsecsElapsed() / 1e6);
 }
@@ -356,9 +374,17 @@ bool DrivingWindow::create(const ScenarioChoice& choice) {
     // A pass that changed nothing leaves the window alone: no repaint.
     if (!view_->lastPresentChanged()) return;
     cab_->show(&view_->presented());
-    if (session_->tickTimerRunning && !firstFrameMarked_) {
+    // The marks wait for the video frame the position asks for, not only for a composed view.
+    const DrivingState& st = session_->st;
+    const bool placed = st.movieMode != MovieMode::RouteVideo || !session_->video().isOpen() ||
+                        session_->frameBitmap.number == st.videoFrame;
+    if (session_->tickTimerRunning && !firstFrameMarked_ && placed) {
       firstFrameMarked_ = true;
       timingMark("first-frame");
+    }
+    if (jumpMarkPending_ && placed) {
+      jumpMarkPending_ = false;
+      timingMark("jump-frame");
     }
   };
   view_->onWindowAlpha = [this](int alpha) { setWindowOpacity(alpha / 255.0); };
@@ -578,10 +604,17 @@ void DrivingWindow::idlePass() {
   session_->deliverPostedChars();
   if (!session_->tickTimerRunning) {
     // Paused: nothing runs; wait for the next event without spinning.
+    const ThreadedVideoSource::Waits waits = threadedVideo_->takeWaits();
+    passTiming_.report(waits.count, waits.longestMs);
     QThread::msleep(5);
     return;
   }
-  session_->runIdlePass(clock_.nsecsElapsed() / 1e6);
+  const double stepBefore = session_->st.lastStepMs;
+  const double now = clock_.nsecsElapsed() / 1e6;
+  session_->runIdlePass(now);
+  if (session_->st.lastStepMs != stepBefore) {
+    passTiming_.step(now, clock_.nsecsElapsed() / 1e6 - now);
+  }
   if (cab_) {
     const QPoint at(origin_.x(),
                     origin_.y() + static_cast<int>(std::lround(session_->viewTop * scale_)));

@@ -22,25 +22,34 @@
 #include "platform/random.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_controller.h"
+#include "platform/threaded_video.h"
 #include "platform/video.h"
 #include "platform/wave_writer.h"
 #include "run/session.h"
 #include "run/startup.h"
 #include "ui/qt_ui_port.h"
+#include "ui/timing.h"
 
 namespace rv {
 
 class QtCabView;
 class CabWidget;
 
+// The route video source of a run: decoding on a thread of its own, ahead of the train, a
+// jump's seek running on while the run goes on.
+std::unique_ptr<ThreadedVideoSource> makeRouteVideoSource(DecoderChoice decoder);
+
 class DrivingWindow : public QMainWindow {
   Q_OBJECT
 
  public:
   // `status` receives the progress texts of the loading stages (the title window's status line).
-  // `audio` plays the run's sounds; without an open output the run is silent.
+  // `audio` plays the run's sounds; without an open output the run is silent. `decoder` says
+  // whether the route video may be decoded on VA-API. `video`, when given, is the route video
+  // source made by makeRouteVideoSource() with what it decoded before the run was loaded.
   DrivingWindow(std::function<void(const std::string&)> status, SdlAudioOutput* audio,
-                QWidget* parent = nullptr);
+                DecoderChoice decoder = DecoderChoice::Auto, QWidget* parent = nullptr,
+                std::unique_ptr<ThreadedVideoSource> video = nullptr);
   ~DrivingWindow() override;
 
   // Loads the run and starts it. On a data error the messages are shown and false is returned:
@@ -141,6 +150,9 @@ class DrivingWindow : public QMainWindow {
   FrameBuffer pausedFrame_;  // the route's surface picture shown while paused
   QRect normalRect_;         // the geometry before full screen
   bool firstFrameMarked_ = false;
+  bool jumpMarkPending_ = false;  // a Move or restore waits for its first frame (RAILVANE_TIMING)
+  PassTiming passTiming_;
+  ThreadedVideoSource* threadedVideo_ = nullptr;  // video_, which decodes on its own thread
   QTimer timer1_;
   QTimer idle_;
   QElapsedTimer clock_;

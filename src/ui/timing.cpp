@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -41,6 +42,28 @@ void timingMark(const char* what) {
   const double ms = (now.tv_sec + now.tv_nsec / 1e9 - started) * 1000;
   std::fprintf(stderr, "timing %s %.0f\n", what, started >= 0 ? ms : -1.0);
   std::fflush(stderr);
+}
+
+void PassTiming::step(double atMs, double tookMs) {
+  constexpr double kFrameMs = 1000.0 / 60;
+  if (last_ >= 0) {
+    const double gap = atMs - last_;
+    if (gap > 1.5 * kFrameMs) ++late_;
+    worstGap_ = std::max(worstGap_, gap);
+  }
+  last_ = atMs;
+  longest_ = std::max(longest_, tookMs);
+  ++passes_;
+}
+
+void PassTiming::report(long videoWaits, double longestVideoWaitMs) {
+  static const bool on = std::getenv("RAILVANE_TIMING") != nullptr;
+  if (on && passes_ > 0) {
+    std::fprintf(stderr, "timing passes %ld late %ld gap %.1f pass %.1f waits %ld wait %.1f\n",
+                 passes_, late_, worstGap_, longest_, videoWaits, longestVideoWaitMs);
+    std::fflush(stderr);
+  }
+  *this = PassTiming{};
 }
 
 }  // namespace rv

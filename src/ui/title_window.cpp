@@ -18,6 +18,7 @@
 #include "platform/ffmpeg/ffmpeg_video.h"
 #include "platform/file_resolve.h"
 #include "platform/text_file.h"
+#include "platform/threaded_video.h"
 #include "route/run_report.h"
 #include "state/numeric.h"
 #include "state/scenario_choice.h"
@@ -26,6 +27,7 @@
 #include "ui/movie_file.h"
 #include "ui/run_report_window.h"
 #include "ui/timing.h"
+#include "view/video_frames.h"
 
 namespace rv {
 namespace {
@@ -393,6 +395,26 @@ void TitleWindow::lineclick(int index) {
   endStationIndex_ = 999;
   routeFileName_ = kTitleRouteFiles[index];
   train2_->show();
+  prepareRouteVideo();
+}
+
+void TitleWindow::prepareRouteVideo() {
+  const std::string route = programFolder_ + routeFileName_;
+  if (preparedVideo_ && preparedRoute_ == route) return;
+  preparedVideo_.reset();
+  preparedRoute_.clear();
+  ScenarioChoice choice;
+  choice.programFolder = programFolder_;
+  choice.routeFileName = routeFileName_;
+  choice.startStationIndex = startStationIndex_;
+  const std::optional<PlannedVideo> planned = plannedRouteVideo(choice);
+  if (!planned) return;
+  auto video = makeRouteVideoSource(decoder_);
+  // A video that does not open is left to the run, which says so.
+  if (video->open(planned->path) != VideoOpenResult::Ok) return;
+  video->expectFrames({planned->frame});
+  preparedVideo_ = std::move(video);
+  preparedRoute_ = route;
 }
 
 void TitleWindow::Menumousedown(QObject* sender) {
@@ -448,8 +470,13 @@ void TitleWindow::Trainclick(QObject* sender) {
   loading_->hide();
   setStatus("Formを作成しています");
 
-  drivingWindow_ =
-      std::make_unique<DrivingWindow>([this](const std::string& t) { setStatus(t); }, audio_);
+  // The route video prepared while the train was being chosen, when it is this route's.
+  std::unique_ptr<ThreadedVideoSource> video;
+  if (preparedRoute_ == programFolder_ + routeFileName_) video = std::move(preparedVideo_);
+  preparedVideo_.reset();
+  preparedRoute_.clear();
+  drivingWindow_ = std::make_unique<DrivingWindow>([this](const std::string& t) { setStatus(t); },
+                                                   audio_, decoder_, nullptr, std::move(video));
   if (aux_) {
     aux_->attach(drivingWindow_.get());
     drivingWindow_->uiPort().overrun = [this](const std::string&) { aux_->showOverrun(); };

@@ -20,6 +20,7 @@ namespace rv {
 class DrivingWindow;
 class AuxWindows;
 class RunReportWindow;
+class ThreadedVideoSource;
 
 // A picture that reports left clicks and right presses.
 class PictureButton : public QLabel {
@@ -45,6 +46,8 @@ class TitleWindow : public QWidget {
   void setAux(AuxWindows* aux) { aux_ = aux; }
   // The sound output of the program; the jingles play through it.
   void setAudio(SdlAudioOutput* audio);
+  // Whether the runs' route videos may be decoded on VA-API (the command line's --decoder).
+  void setDecoderChoice(DecoderChoice choice) { decoder_ = choice; }
   ~TitleWindow() override;
 
   // Creation; false when the program must end at once (no settings file in the program folder).
@@ -54,6 +57,8 @@ class TitleWindow : public QWidget {
   int titleState() const { return titleState_; }
   const std::string& routeFileName() const { return routeFileName_; }
   DrivingWindow* drivingWindow() { return drivingWindow_.get(); }
+  // The chosen route's video, decoding the frame its run starts at (null: none prepared).
+  ThreadedVideoSource* preparedVideo() { return preparedVideo_.get(); }
 
   // Handlers, public for tests.
   void runTick();
@@ -99,6 +104,8 @@ class TitleWindow : public QWidget {
  private:
   // Shows what the run just ended recorded: stops, protection interventions, overspeed.
   void showRunReport(const DrivingState& st);
+  // Opens the chosen route's video and starts decoding the frame its run starts at.
+  void prepareRouteVideo();
   void setStatus(const std::string& text);
   void message(const std::string& text);
   // A message that does not wait for its OK.
@@ -115,6 +122,7 @@ class TitleWindow : public QWidget {
 
   AuxWindows* aux_ = nullptr;
   SdlAudioOutput* audio_ = nullptr;
+  DecoderChoice decoder_ = DecoderChoice::Auto;
   MixerKernel jingles_;
   QTimer timer1_;
   QTimer movieTimer_;
@@ -157,6 +165,11 @@ class TitleWindow : public QWidget {
   std::string titlePicture_;
   std::string menuPicture_;
   std::unique_ptr<DrivingWindow> drivingWindow_;
+  // The chosen route's video, opened and decoding the frame the run starts at while the train is
+  // being chosen, for the run that starts on that route (preparedRoute_: its program folder and
+  // route file).
+  std::unique_ptr<ThreadedVideoSource> preparedVideo_;
+  std::string preparedRoute_;
 };
 
 }  // namespace rv

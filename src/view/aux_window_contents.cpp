@@ -108,6 +108,7 @@ ValueDisplay composeValueDisplay(const DrivingState& st) {
   add("Frame", str(st.videoFrame));
   add("Projected", num(st.filmSpeedKmh, 1) + "km/h");
   add("Frame_sub", str(st.subMovieFrame));
+  add("映像デコーダ", st.videoDecoder);
   add("ブレーキ", st.atsEmergency ? "EB" : st.atsServiceMax ? "MAX" : "");
   add("次駅", num(st.stopTargetCm / 100.0, 1) + " m " + str(st.currentStation));
   add("残距離", num(st.remainingCm, 0) + " cm");

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "data/route_reader.h"
+#include "data/settings.h"
 #include "state/channels.h"
 
 namespace rv {
@@ -14,10 +16,14 @@ bool isAbsolute(const std::string& p) {
   return p.size() >= 2 && p[1] == ':';  // a drive letter
 }
 
-std::string sideVideoPath(const DrivingState& st, const std::string& name) {
-  const std::string& folder = st.settings.videoFolder;
+std::string videoPath(const std::string& programFolder, const std::string& folder,
+                      const std::string& name) {
   std::string path = folder + name + ".avi";
-  return isAbsolute(folder) ? path : st.programFolder + path;
+  return isAbsolute(folder) ? path : programFolder + path;
+}
+
+std::string sideVideoPath(const DrivingState& st, const std::string& name) {
+  return videoPath(st.programFolder, st.settings.videoFolder, name);
 }
 
 // Opens a video and shows the message of a failed open; every message names the file. Returns
@@ -65,9 +71,11 @@ void reopenRouteVideo(VideoPlayback s) {
   s.video.open(routeVideoPath(s.st));
 }
 
-void decodeInto(VideoPlayback s, int frame) {
+// Asks the video source to show `frame`, moving `framesPerPass` lately. A source with a decoder
+// thread may leave a seek in flight; its frame comes with a later pass.
+void showFrame(VideoPlayback s, int frame, double framesPerPass) {
   s.st.decodeBusy = 1;
-  s.video.decodeFrame(frame, s.frame);
+  s.video.showFrame(frame, framesPerPass, s.frame);
   s.st.decodeBusy = 0;
 }
 
@@ -124,9 +132,21 @@ std::string routeVideoPath(const DrivingState& st) {
   return sideVideoPath(st, st.route.videoName);
 }
 
+std::optional<PlannedVideo> plannedRouteVideo(const ScenarioChoice& choice) {
+  if (choice.startStationIndex != 0) return std::nullopt;
+  SettingsData settings;
+  if (loadSettings(choice.programFolder + "railvane.dat", settings)) return std::nullopt;
+  const std::optional<RouteVideoStart> start =
+      readRouteVideoStart(choice.programFolder + choice.routeFileName);
+  if (!start || start->startFrame < 0) return std::nullopt;
+  return PlannedVideo{videoPath(choice.programFolder, settings.videoFolder, start->videoName),
+                      start->startFrame};
+}
+
 void openRouteVideo(VideoPlayback s) {
   auto& st = s.st;
   openWithMessages(s, routeVideoPath(s.st));
+  st.videoDecoder = decoderText(s.video.decoderInfo());
   const StationData* start = st.route.stations.at(st.startStationIndex);
   st.videoFrame = st.startStationIndex >= 1 && start ? start->Start : st.route.startPosition;
   st.videoFrameCount =
@@ -155,26 +175,59 @@ void advanceVideoFrame(VideoPlayback s) {
     st.frameAccum = st.frameAccumRest;
   }
 
+  // How fast the frames go by, for a source that decodes ahead: the route video's frames follow
+  // the train; a station video plays a frame per 33.3 ms of clock time.
+  const double framesPerPass = st.movieMode == MovieMode::SideStanding
+                                   ? st.frameMs / (1000.0 / 30)
+                                   : fps * st.frameMs / 1000.0 * v / film;
   const CabView* view = s.view;
   const bool surface = view == nullptr || view->hasSurface();
   if (st.movieMode <= MovieMode::SideRunning && surface && st.videoFrame >= 0) {
+    bool asked = false;
     if (st.movieMode == MovieMode::RouteVideo) {
       if (st.videoFrame < st.videoFrameCount && st.videoFrame != st.decodedFrame) {
-        if (!st.decodeBusy) decodeInto(s, st.videoFrame);
+        if (!st.decodeBusy) showFrame(s, st.videoFrame, framesPerPass);
         st.decodedFrame = st.videoFrame;
+        asked = true;
       }
     } else if (st.movieMode == MovieMode::SideStanding || st.movieMode == MovieMode::SideRunning) {
       if (st.movieMode == MovieMode::SideRunning)
         st.subMovieFrame = addFrames(st.videoFrame, -int64_t{st.subMovieOffset});
       if (st.subMovieFrame != st.decodedFrame && st.subMovieFrame < st.subMovieEnd) {
-        if (!st.decodeBusy && st.movieReady == 1) decodeInto(s, st.subMovieFrame);
+        if (!st.decodeBusy && st.movieReady == 1) showFrame(s, st.subMovieFrame, framesPerPass);
         st.decodedFrame = st.subMovieFrame;
+        asked = true;
       }
     }
+    // The frame of a seek that was still under way when it was asked for.
+    if (!asked) s.video.deliver(s.frame);
   }
 
   applyForcedStops(s);
   st.prevVideoFrame = st.videoFrame;
+}
+
+std::string decoderName(const DecoderInfo& info) {
+  switch (info.kind) {
+    case DecoderInfo::Kind::Software:
+      return "software (" + info.codec + ", " + std::to_string(info.threads) +
+             (info.threads == 1 ? " thread)" : " threads)");
+    case DecoderInfo::Kind::Vaapi:
+      return "VA-API (" + info.codec + ")";
+    default:
+      return "none";
+  }
+}
+
+std::string decoderText(const DecoderInfo& info) {
+  switch (info.kind) {
+    case DecoderInfo::Kind::Software:
+      return "ソフトウェア (" + info.codec + ", " + std::to_string(info.threads) + "スレッド)";
+    case DecoderInfo::Kind::Vaapi:
+      return "VA-API (" + info.codec + ")";
+    default:
+      return "なし";
+  }
 }
 
 bool updateMovieSwitches(VideoPlayback s) {

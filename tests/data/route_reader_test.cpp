@@ -552,5 +552,38 @@ TEST(RoutePositions, ZeroLengthRowTakesItsStart) {
   EXPECT_NE(w[0].find("row 2"), std::string::npos);
 }
 
+TEST(RouteVideoStart, ReadsTheVideoNameAndTheStartFrameAlone) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> lines;
+    bool found;
+    std::string videoName;
+    int startFrame;
+  };
+  const Case cases[] = {
+      {"both", {"[LineName]", "x", "[StartPos]", "507", "[DataName]", "lumen"}, true, "lumen", 507},
+      {"no start: frame 0", {"[DataName]", "lumen"}, true, "lumen", 0},
+      {"the last of each counts",
+       {"[DataName]", "a", "[StartPos]", "1", "[DataName]", "b", "[StartPos]", "2"},
+       true,
+       "b",
+       2},
+      {"no video named", {"[StartPos]", "507"}, false, "", 0},
+      {"an empty name", {"[DataName]", "", "[StartPos]", "5"}, false, "", 0},
+      {"a start that is no number", {"[DataName]", "lumen", "[StartPos]", "abc"}, false, "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempDir dir;
+    test::writeSjisLines(dir.file("line.dat"), c.lines);
+    const std::optional<RouteVideoStart> got = readRouteVideoStart(dir.file("line.dat"));
+    ASSERT_EQ(got.has_value(), c.found);
+    if (!got) continue;
+    EXPECT_EQ(got->videoName, c.videoName);
+    EXPECT_EQ(got->startFrame, c.startFrame);
+  }
+  EXPECT_FALSE(readRouteVideoStart("/nowhere/line.dat"));
+}
+
 }  // namespace
 }  // namespace rv

@@ -17,13 +17,15 @@ DesktopArgs parse(std::vector<const char*> args) {
   return parseDesktopArgs(static_cast<int>(args.size()), args.data());
 }
 
-TEST(DesktopArgs, HelpVersionRootAndQtOptions) {
+TEST(DesktopArgs, HelpVersionRootDecoderAndQtOptions) {
   using A = DesktopArgs::Action;
+  using D = DecoderChoice;
   struct Case {
     std::vector<const char*> args;
     A action;
     std::string root;
     std::vector<std::string> qt;  // after the program name
+    D decoder = D::Auto;
   };
   const Case cases[] = {
       {{}, A::Run, "", {}},
@@ -43,6 +45,12 @@ TEST(DesktopArgs, HelpVersionRootAndQtOptions) {
       {{"--root="}, A::Wrong, "", {}},
       {{"-style"}, A::Wrong, "", {}},
       {{"-"}, A::Wrong, "", {}},
+      {{"--decoder", "software"}, A::Run, "", {}, D::Software},
+      {{"--decoder=software", "--root", "p"}, A::Run, "p", {}, D::Software},
+      {{"--decoder", "auto"}, A::Run, "", {}, D::Auto},
+      {{"--decoder", "vaapi"}, A::Wrong, "", {}},
+      {{"--decoder"}, A::Wrong, "", {}},
+      {{"--decoder="}, A::Wrong, "", {}},
   };
   for (const Case& c : cases) {
     std::string name;
@@ -54,6 +62,7 @@ TEST(DesktopArgs, HelpVersionRootAndQtOptions) {
       continue;
     }
     EXPECT_EQ(got.root, c.root) << name;
+    EXPECT_EQ(got.decoder, c.decoder) << name;
     std::vector<std::string> qt = {"railvane"};
     qt.insert(qt.end(), c.qt.begin(), c.qt.end());
     EXPECT_EQ(got.qtArgs, qt) << name;
@@ -62,7 +71,8 @@ TEST(DesktopArgs, HelpVersionRootAndQtOptions) {
 
 TEST(DesktopArgs, TheHelpNamesEveryOption) {
   const std::string help = desktopUsage();
-  for (const char* word : {"--root DIR", "--help", "--version", "RAILVANE_TRACE", "64"}) {
+  for (const char* word :
+       {"--root DIR", "--decoder auto|software", "--help", "--version", "RAILVANE_TRACE", "64"}) {
     EXPECT_NE(help.find(word), std::string::npos) << word;
   }
 }

@@ -7,14 +7,19 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMenuBar>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <set>
+#include <thread>
+#include <vector>
 
 #include "fixture_window.h"
 #include "platform/qt/qt_settings_store.h"
 #include "test_util.h"
 #include "view/qt_cab_view.h"
+#include "view/video_frames.h"
 
 namespace rv {
 namespace {
@@ -222,6 +227,52 @@ TEST(DrivingWindow, TheClockHandsAreDrawnOverThePanel) {
     }
   }
   EXPECT_GT(hands, 15);  // a second hand of 20 pixels and the others, half over white
+}
+
+TEST(DrivingWindow, ARouteVideoPreparedBeforeTheRunShowsItsStartAtTheFirstPass) {
+  test::TempDir dir;
+  test::ConfigHome home{dir.path()};
+  fs::copy(RV_FIXTURES_DIR "/scenario", dir.path(), fs::copy_options::recursive);
+  ASSERT_TRUE(
+      test::replaceInFile(dir.file("line_fixture.dat"), "[StartPos]\r\n0", "[StartPos]\r\n160"));
+  // The route video: a key frame every 100 frames, the run starting 60 frames after one.
+  fs::create_directories(dir.file("movie"));
+  ASSERT_EQ(std::system(("ffmpeg -nostdin -loglevel error -y -f lavfi -i "
+                         "testsrc=size=64x36:rate=30 -frames:v 200 -c:v libx264 -g 100 -bf 0 '" +
+                         dir.file("movie/fixture.avi") + "'")
+                            .c_str()),
+            0);
+  ScenarioChoice choice;
+  choice.programFolder = dir.path() + "/";
+  choice.vehicleFolder = dir.path() + "/";
+  choice.vehicleFileName = "train_fixture.dat";
+  choice.routeFileName = "line_fixture.dat";
+  // What the title window does when the route is chosen.
+  const std::optional<PlannedVideo> planned = plannedRouteVideo(choice);
+  ASSERT_TRUE(planned);
+  EXPECT_EQ(planned->frame, 160);
+  std::unique_ptr<ThreadedVideoSource> video = makeRouteVideoSource(DecoderChoice::Software);
+  ThreadedVideoSource* prepared = video.get();
+  ASSERT_EQ(video->open(planned->path), VideoOpenResult::Ok);
+  video->expectFrames({planned->frame});
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (video->readyFrames() != std::vector<int>{160} && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_EQ(video->readyFrames(), std::vector<int>{160});
+
+  DrivingWindow window(nullptr, nullptr, DecoderChoice::Software, nullptr, std::move(video));
+  std::vector<std::string> messages;
+  window.uiPort().onMessage = [&](const std::string& m) { messages.push_back(m); };
+  ASSERT_TRUE(window.create(choice));
+  EXPECT_TRUE(messages.empty());
+  // The run took the prepared video over, with its decoded start.
+  auto& s = window.session();
+  EXPECT_EQ(&s.video(), prepared);
+  EXPECT_EQ(s.st.videoFrame, 160);
+  s.runTick();
+  s.runIdlePass(1000.0);
+  EXPECT_EQ(s.frameBitmap.number, 160);
 }
 
 }  // namespace

@@ -8,10 +8,14 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QTimer>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
+#include <vector>
 
 #include "platform/mixer.h"
+#include "platform/threaded_video.h"
 #include "state/scenario_choice.h"
 #include "test_util.h"
 #include "ui/driving_window.h"
@@ -125,6 +129,39 @@ TEST(TitleWindow, ARightPressOnARouteDrivesThatRoute) {
   f.title.Menumousedown(f.title.lineButton(4));
   EXPECT_EQ(f.title.routeFileName(), "line_Lumen_up3.dat");
   EXPECT_EQ(f.messages.size(), 1u);
+}
+
+TEST(TitleWindow, ChoosingARouteStartsDecodingTheFrameItsRunStartsAt) {
+  TitleFixture f;
+  test::writeSjisLines(f.dir.file("railvane.dat"),
+                       {"[Disp]", "30,1", "0", "640", "360", "0", "[Path]", "movie\\"});
+  // The first route's video: a key frame every 100 frames, the run starting 60 frames after one.
+  std::filesystem::create_directories(f.dir.file("movie"));
+  ASSERT_EQ(std::system(("ffmpeg -nostdin -loglevel error -y -f lavfi -i "
+                         "testsrc=size=64x36:rate=30 -frames:v 200 -c:v libx264 -g 100 -bf 0 '" +
+                         f.dir.file("movie/line1.avi") + "'")
+                            .c_str()),
+            0);
+  test::writeSjisLines(f.dir.file("line_Lumen_up1.dat"),
+                       {"[StartPos]", "160", "[DataName]", "line1"});
+  test::writeSjisLines(f.dir.file("line_Lumen_up2.dat"),
+                       {"[StartPos]", "10", "[DataName]", "missing"});
+  ASSERT_TRUE(f.title.startRun());
+  f.title.lineclick(0);
+  ThreadedVideoSource* video = f.title.preparedVideo();
+  ASSERT_NE(video, nullptr);
+  EXPECT_TRUE(video->isOpen());
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (video->readyFrames() != std::vector<int>{160} && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_EQ(video->readyFrames(), std::vector<int>{160});
+  // The same route again keeps it; a route whose video is missing has none.
+  f.title.lineclick(0);
+  EXPECT_EQ(f.title.preparedVideo(), video);
+  f.title.lineclick(1);
+  EXPECT_EQ(f.title.preparedVideo(), nullptr);
+  EXPECT_TRUE(f.messages.empty());  // the run, not the choice, reports a missing video
 }
 
 // Writes an opening movie with the ffmpeg program: `seconds` of a test picture at 10 frames per

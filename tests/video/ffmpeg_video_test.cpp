@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -13,10 +14,15 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "video/straight_decode.h"
+#include "video_coding.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
+#include <libavutil/hwcontext.h>
 #include <libavutil/mem.h>
 }
 
@@ -32,7 +38,7 @@ constexpr int kBits = 12;
 
 struct VideoSpec {
   const char* name;
-  const char* codecArgs;
+  std::string codecArgs;
   int frames;
   int width;
   int height;
@@ -50,6 +56,15 @@ const VideoSpec kH264BFrames{"h264_bframes", "-c:v libx264 -bf 3 -g 25 -pix_fmt 
 const VideoSpec kMatroskaBFrames{
     "h264_bframes_mkv", "-c:v libx264 -bf 3 -g 25 -pix_fmt yuv420p", 100, 160, 112, "mkv"};
 const VideoSpec kLargeMjpeg{"large_mjpeg", "-c:v mjpeg -q:v 3", 40, 320, 224};
+// Widths that are no multiple of 16 pixels: an odd multiple of 8, and no multiple of 8.
+const VideoSpec kH264Width168{"h264_width_168", "-c:v libx264 -bf 0 -g 25 -pix_fmt yuv420p", 100,
+                              168, 112};
+const VideoSpec kH264Width170{"h264_width_170", "-c:v libx264 -bf 0 -g 25 -pix_fmt yuv420p", 100,
+                              170, 112};
+// Coded as the high-definition demo pack's route video: a key frame every 300 frames and
+// B-frames, some of them references.
+const VideoSpec kCameraCoded{"h264_camera", demo::x264Arguments(demo::kCameraCoding), 700, 160,
+                             112};
 
 int stripHeight(int height) {
   return height / 7;
@@ -195,15 +210,76 @@ TEST_P(FrameAddressing, DeliversFullFramesAsBgrx) {
   ASSERT_EQ(show(0), 0);
   EXPECT_EQ(frame_.width, spec.width);
   EXPECT_EQ(frame_.height, spec.height);
-  EXPECT_EQ(frame_.stride, spec.width * 4);
+  // Rows a multiple of 64 bytes apart, as close as that allows.
+  EXPECT_EQ(frame_.stride, (spec.width * 4 + 63) / 64 * 64);
   ASSERT_EQ(frame_.pixels.size(), static_cast<size_t>(frame_.stride) * spec.height);
-  // A pixel of the red strip: bytes B, G, R, X with X = 255.
-  const uint8_t* red =
-      &frame_.pixels[static_cast<size_t>(stripHeight(spec.height) / 2) * frame_.stride + 40];
-  EXPECT_LT(red[0], 64);
-  EXPECT_LT(red[1], 64);
-  EXPECT_GT(red[2], 192);
-  EXPECT_EQ(red[3], 255);
+  // Pixels of the red strip, to the last column: bytes B, G, R, X with X = 255.
+  for (int x : {10, spec.width - 1}) {
+    const uint8_t* red =
+        &frame_.pixels[static_cast<size_t>(stripHeight(spec.height) / 2) * frame_.stride + x * 4];
+    EXPECT_LT(red[0], 64);
+    EXPECT_LT(red[1], 64);
+    EXPECT_GT(red[2], 192);
+    EXPECT_EQ(red[3], 255);
+  }
+}
+
+// The mean of one colour channel over the middle of the block that carries bit `bit`.
+int blockLevel(const FrameBuffer& frame, int bit, int channel) {
+  int x0, y0;
+  blockOrigin(frame.width, frame.height, bit, x0, y0);
+  const int blockWidth = frame.width / 4;
+  const int blockHeight = (frame.height - stripHeight(frame.height)) / 3;
+  long sum = 0, count = 0;
+  for (int y = y0 + blockHeight / 3; y < y0 + blockHeight * 2 / 3; ++y) {
+    for (int x = x0 + blockWidth / 3; x < x0 + blockWidth * 2 / 3; ++x) {
+      sum += frame.pixels[static_cast<size_t>(y) * frame.stride + x * 4 + channel];
+      ++count;
+    }
+  }
+  return count ? static_cast<int>(sum / count) : -1;
+}
+
+TEST_P(FrameAddressing, DeliversFramesAtTheOutputSize) {
+  const VideoSpec& spec = GetParam();
+  struct Size {
+    int width, height;
+  };
+  // Its own size (0 x 0), enlarged as a full-screen window shows it, halved, and odd sizes.
+  const Size sizes[] = {{0, 0},
+                        {spec.width * 9 / 4, spec.height * 9 / 4},
+                        {spec.width / 2, spec.height / 2},
+                        {spec.width + 41, spec.height - 17},
+                        {spec.width * 2 + 1, spec.height * 2 + 1}};
+  for (const Size& size : sizes) {
+    SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+    source_.setOutputSize(size.width, size.height);
+    // Frame 5 shows bits 0 and 2 white, the others black.
+    ASSERT_TRUE(source_.decodeFrame(5, frame_));
+    const int width = size.width ? size.width : spec.width;
+    const int height = size.height ? size.height : spec.height;
+    EXPECT_EQ(frame_.width, width);
+    EXPECT_EQ(frame_.height, height);
+    EXPECT_EQ(frame_.stride, (width * 4 + 63) / 64 * 64);
+    ASSERT_EQ(frame_.pixels.size(), static_cast<size_t>(frame_.stride) * height);
+    EXPECT_EQ(numberShown(frame_), 5);
+    // White is white and black is black in every channel: the samples' range is converted once.
+    for (int channel = 0; channel < 3; ++channel) {
+      EXPECT_GT(blockLevel(frame_, 0, channel), 240) << "channel " << channel;
+      EXPECT_GT(blockLevel(frame_, 2, channel), 240) << "channel " << channel;
+      EXPECT_LT(blockLevel(frame_, 1, channel), 15) << "channel " << channel;
+      EXPECT_LT(blockLevel(frame_, 11, channel), 15) << "channel " << channel;
+    }
+    // The red strip, bytes B, G, R, X with X = 255, all along the last row of it.
+    const size_t row = static_cast<size_t>(stripHeight(height) / 2) * frame_.stride;
+    for (int x : {0, width / 2, width - 1}) {
+      const uint8_t* red = &frame_.pixels[row + static_cast<size_t>(x) * 4];
+      EXPECT_LT(red[0], 64);
+      EXPECT_LT(red[1], 64);
+      EXPECT_GT(red[2], 192);
+      EXPECT_EQ(red[3], 255);
+    }
+  }
 }
 
 TEST_P(FrameAddressing, FindsEachFrameWhateverWasDecodedBefore) {
@@ -246,7 +322,8 @@ TEST_P(FrameAddressing, RefusesFramesOutsideTheVideoAndLeavesTheBitmapAlone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Videos, FrameAddressing,
-                         ::testing::Values(kMjpeg, kH264, kH264BFrames, kMatroskaBFrames),
+                         ::testing::Values(kMjpeg, kH264, kH264BFrames, kMatroskaBFrames,
+                                           kCameraCoded, kH264Width168, kH264Width170),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Without reordering in the B-frame video the test above would prove nothing about counting
@@ -414,6 +491,208 @@ TEST(FfmpegVideoOpen, AcceptsWindowsStylePathWithOtherLetterCase) {
   FrameBuffer frame;
   ASSERT_TRUE(source.decodeFrame(7, frame));
   EXPECT_EQ(numberShown(frame), 7);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Seeks that leave out what nothing needs deliver the frame of a decode of every picture.
+
+// FFmpeg's moving test pattern, coded as the high-definition pack's route video is (a key frame
+// every 300 frames, B-frames of which some are references): 700 frames, three groups.
+constexpr int kMovingFrames = 700;
+std::string movingVideo() {
+  static const std::string path = [] {
+    std::string p = (VideoFolder::path() / "moving_camera.avi").string();
+    return runFfmpeg("-f lavfi -i testsrc2=size=320x180:rate=30 -frames:v " +
+                     std::to_string(kMovingFrames) + " " +
+                     demo::x264Arguments(demo::kCameraCoding) + " " + p)
+               ? p
+               : std::string();
+  }();
+  return path;
+}
+
+struct SeekWay {
+  const char* name;
+  int threads;  // 0: as many as the machine has
+};
+void PrintTo(const SeekWay& way, std::ostream* os) {
+  *os << way.name;
+}
+
+class FastSeek : public ::testing::TestWithParam<SeekWay> {};
+
+TEST_P(FastSeek, DeliversTheFramesOfAStraightDecode) {
+  const std::string path = movingVideo();
+  ASSERT_FALSE(path.empty()) << "ffmpeg could not encode the test video";
+  FfmpegVideoSource source;
+  source.setThreadCount(GetParam().threads);
+  ASSERT_EQ(source.open(path), VideoOpenResult::Ok);
+  // Key frames at 0, 300 and 600. The last frame of a group, back to the start, into the next
+  // groups, single steps back over a key frame, a step back within a group beyond the pictures
+  // kept, a long jump back, the last frame of the video.
+  expectStraightFrames(source, path,
+                       {299, 0, 598, 301, 300, 299, 450, 449, 600, 150, 140, 699, 298, 297, 601});
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, FastSeek,
+                         ::testing::Values(SeekWay{"one_thread", 1}, SeekWay{"two_threads", 2},
+                                           SeekWay{"machine", 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FastSeekFixture, HasPicturesNoOtherRefersTo) {
+  // Without them the tests above would prove nothing about leaving pictures out.
+  const std::string path = movingVideo();
+  ASSERT_FALSE(path.empty());
+  FfmpegVideoSource source;
+  ASSERT_EQ(source.open(path), VideoOpenResult::Ok);
+  EXPECT_EQ(source.keyFrameAtOrBefore(299), 0);
+  EXPECT_EQ(source.keyFrameAtOrBefore(300), 300);
+  EXPECT_EQ(source.keyFrameAtOrBefore(699), 600);
+}
+
+TEST(FastSeekWork, DecodesOnlyWhatTheWantedFrameNeeds) {
+  const std::string path = movingVideo();
+  ASSERT_FALSE(path.empty());
+  FrameBuffer frame;
+  for (bool fast : {false, true}) {
+    SCOPED_TRACE(fast ? "fast" : "straight");
+    FfmpegVideoSource source;
+    source.setFastSeek(fast);
+    ASSERT_EQ(source.open(path), VideoOpenResult::Ok);
+    ASSERT_TRUE(source.decodeFrame(310, frame));
+    ASSERT_TRUE(source.decodeFrame(299, frame));
+    const auto seek = source.lastSeek();
+    // 300 pictures from the key frame to frame 299, and the reordering's few beyond.
+    EXPECT_GE(seek.packetsRead + seek.packetsSkipped, 300);
+    if (fast) {
+      // A third or more of x264's pictures are B-frames no picture refers to.
+      EXPECT_GE(seek.packetsSkipped, 90);
+      EXPECT_LE(seek.packetsRead, 210);
+    } else {
+      EXPECT_EQ(seek.packetsSkipped, 0);
+    }
+  }
+}
+
+TEST(FastSeekWork, KeepsTheRecentPicturesForStepsBack) {
+  const std::string path = movingVideo();
+  ASSERT_FALSE(path.empty());
+  FfmpegVideoSource source;
+  ASSERT_EQ(source.open(path), VideoOpenResult::Ok);
+  FrameBuffer frame;
+  ASSERT_TRUE(source.decodeFrame(460, frame));
+  const auto seek = source.lastSeek();
+  // Up to seven frames back: among the last pictures decoded, no seek.
+  expectStraightFrames(source, path, {455, 458, 453});
+  EXPECT_EQ(source.lastSeek().packetsRead, seek.packetsRead);
+  EXPECT_EQ(source.lastSeek().packetsSkipped, seek.packetsSkipped);
+}
+
+TEST(FastSeekWork, KeptFrameComesWithoutASeek) {
+  const std::string path = movingVideo();
+  ASSERT_FALSE(path.empty());
+  FfmpegVideoSource source;
+  ASSERT_EQ(source.open(path), VideoOpenResult::Ok);
+  ASSERT_TRUE(source.keepFrame(450));
+  FrameBuffer frame;
+  ASSERT_TRUE(source.decodeFrame(20, frame));  // elsewhere: a seek of its own
+  const auto seek = source.lastSeek();
+  EXPECT_LT(seek.packetsRead, 40);
+  expectStraightFrames(source, path, {450});
+  EXPECT_EQ(source.lastSeek().packetsRead, seek.packetsRead);
+  // Forgotten, it is decoded again.
+  source.forgetKeptFrames();
+  expectStraightFrames(source, path, {450});
+  EXPECT_GT(source.lastSeek().packetsRead, 40);
+  // A new file forgets them too.
+  ASSERT_TRUE(source.keepFrame(450));
+  ASSERT_EQ(source.open(video(kMjpeg)), VideoOpenResult::Ok);
+  EXPECT_FALSE(source.keepFrame(450));  // not in this video
+}
+
+TEST(FastSeekWork, AnInterruptStopsALongSeekAndLeavesTheSourceUsable) {
+  const std::string path = movingVideo();
+  ASSERT_FALSE(path.empty());
+  FfmpegVideoSource source;
+  std::atomic<bool> stop{true};
+  source.setInterruptFlag(&stop);
+  ASSERT_EQ(source.open(path), VideoOpenResult::Ok);
+  FrameBuffer frame;
+  EXPECT_FALSE(source.decodeFrame(299, frame));
+  EXPECT_TRUE(frame.empty());
+  stop = false;
+  expectStraightFrames(source, path, {299, 300});
+  source.setInterruptFlag(nullptr);
+}
+
+TEST(FastSeekWork, AnInterruptedSeekIsTakenUpWhereItStopped) {
+  const std::string path = movingVideo();
+  ASSERT_FALSE(path.empty());
+  for (int next : {299, 102}) {
+    SCOPED_TRACE("then frame " + std::to_string(next));
+    FfmpegVideoSource source;
+    std::atomic<bool> stop{true};
+    source.setInterruptFlag(&stop);
+    ASSERT_EQ(source.open(path), VideoOpenResult::Ok);
+    FrameBuffer frame;
+    // Stopped right after the seek to the key frame, on the way to frame 299.
+    EXPECT_FALSE(source.decodeFrame(299, frame));
+    EXPECT_EQ(source.decodePosition(), -1);
+    stop = false;
+    // Frame 299 goes on from there; frame 102, a B-frame no picture refers to, lies among the
+    // pictures that seek leaves out and
+    // needs a seek of its own. Either way the frame is the straight decode's.
+    expectStraightFrames(source, path, {next});
+    EXPECT_EQ(source.decodePosition(), next);
+    source.setInterruptFlag(nullptr);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Which decoder.
+
+// Whether this machine has a VA-API device FFmpeg can open.
+bool machineHasVaapi() {
+  AVBufferRef* device = nullptr;
+  const bool ok = av_hwdevice_ctx_create(&device, AV_HWDEVICE_TYPE_VAAPI, nullptr, nullptr, 0) == 0;
+  av_buffer_unref(&device);
+  return ok;
+}
+
+TEST(FfmpegVideoDecoder, SaysWhichDecoderItUses) {
+  FfmpegVideoSource source;
+  EXPECT_EQ(source.decoderInfo().kind, DecoderInfo::Kind::None);
+  // Auto tries VA-API and falls back to software without a word; the machines that run these
+  // tests have no graphics card, so this is the fallback there.
+  ASSERT_EQ(source.open(video(kH264)), VideoOpenResult::Ok);
+  FrameBuffer frame;
+  ASSERT_TRUE(source.decodeFrame(30, frame));
+  EXPECT_EQ(numberShown(frame), 30);
+  const DecoderInfo automatic = source.decoderInfo();
+  EXPECT_EQ(automatic.codec, "h264");
+  EXPECT_EQ(automatic.kind,
+            machineHasVaapi() ? DecoderInfo::Kind::Vaapi : DecoderInfo::Kind::Software);
+
+  source.setDecoderChoice(DecoderChoice::Software);
+  ASSERT_EQ(source.open(video(kH264)), VideoOpenResult::Ok);
+  EXPECT_EQ(source.decoderInfo().kind, DecoderInfo::Kind::Software);
+  // A small video decodes on one thread: handing its pictures between threads costs more.
+  EXPECT_EQ(source.decoderInfo().threads, 1);
+  source.close();
+  EXPECT_EQ(source.decoderInfo().kind, DecoderInfo::Kind::None);
+}
+
+TEST(FfmpegVideoDecoder, HighDefinitionDecodesOnFrameThreads) {
+  const std::string path = (VideoFolder::path() / "hd.avi").string();
+  ASSERT_TRUE(runFfmpeg("-f lavfi -i testsrc2=size=1280x720:rate=30 -frames:v 12 " +
+                        demo::x264Arguments(demo::kCameraCoding) + " " + path));
+  FfmpegVideoSource source;
+  source.setDecoderChoice(DecoderChoice::Software);
+  ASSERT_EQ(source.open(path), VideoOpenResult::Ok);
+  if (std::thread::hardware_concurrency() > 1) {
+    EXPECT_GT(source.decoderInfo().threads, 1);
+  }
+  expectStraightFrames(source, path, {11, 0, 5});
 }
 
 }  // namespace

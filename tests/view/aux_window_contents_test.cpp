@@ -122,6 +122,18 @@ TEST(ValueDisplay, ProtectionLogLinesReachTheListOnceEvenWhileHidden) {
   EXPECT_EQ(lines, (std::vector<std::string>{"ATS ベル", "非常ブレーキ", "確認"}));
 }
 
+TEST(ValueDisplay, NamesTheVideoDecoderInUseNow) {
+  test::SessionFixture f;
+  ValueDisplay shown;
+  f.session.valueDisplayShown = [] { return true; };
+  f.session.showValues = [&](const ValueDisplay& d) { shown = d; };
+  // Named when the video opened; the display asks again, as a hardware decoder may have given
+  // way to software since.
+  f.st.videoDecoder = "VA-API (h264)";
+  f.session.runTick();
+  EXPECT_EQ(shown.value("映像デコーダ"), "なし");  // the fixture's source decodes nothing
+}
+
 TEST(TrainSettings, SwitchingProtectionOffLetsTheWarningLoopAtP2AndAbove) {
   test::SessionFixture f;
   // Every other sound of the vehicle is its sound 0; the warning is sound 5.

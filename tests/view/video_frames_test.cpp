@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 
 #include "platform/memory/memory_mixer.h"
 #include "platform/memory/memory_pictures.h"
@@ -8,6 +9,7 @@
 #include "platform/memory/recording_ui.h"
 #include "route/run_report.h"
 #include "run/session.h"
+#include "test_util.h"
 #include "view/video_frames.h"
 
 namespace rv {
@@ -38,10 +40,34 @@ class FakeVideo : public VideoSource {
     out.pixels = {static_cast<uint8_t>(n), 0, 0, 0};
     return true;
   }
+  // Frames in `seeking` are left in flight by showFrame, as a decoder thread leaves a long
+  // seek, and come by deliver() once `arrived` is set.
+  FrameStatus showFrame(int n, double framesPerPass, FrameBuffer& out) override {
+    asked.push_back({n, framesPerPass});
+    if (seeking.count(n)) {
+      inFlight = n;
+      return FrameStatus::Pending;
+    }
+    return VideoSource::showFrame(n, framesPerPass, out);
+  }
+  bool deliver(FrameBuffer& out) override {
+    ++delivers;
+    if (inFlight < 0 || !arrived) return false;
+    const int n = inFlight;
+    inFlight = -1;
+    return decodeFrame(n, out);
+  }
+  DecoderInfo decoderInfo() const override { return info; }
   std::map<std::string, VideoOpenResult> results;
   std::map<std::string, int> lengths;
   std::vector<std::string> opened;
   std::vector<int> decoded;
+  std::vector<std::pair<int, double>> asked;  // frame, frames per pass
+  std::set<int> seeking;
+  int inFlight = -1;
+  bool arrived = false;
+  int delivers = 0;
+  DecoderInfo info;
   std::string current;
 };
 
@@ -159,6 +185,98 @@ TEST(VideoFrames, DecodesTheDueFrameOnceAndNothingBeyondTheVideo) {
   EXPECT_EQ(f.video.decoded, std::vector<int>{10});
 }
 
+TEST(VideoFrames, TheSourceHearsHowFastAndWhichWayTheFramesGo) {
+  struct Case {
+    double speed, film;
+    int movieMode;
+    double framesPerPass;  // 25 ms passes of a 30 frames/s video
+  } cases[] = {
+      {60, 60, 0, 0.75},     // the filmed speed: 30 frames a second
+      {120, 60, 0, 1.5},     // twice the filmed speed
+      {-30, 60, 0, -0.375},  // backwards at half the filmed speed
+      {0, 60, 0, 0},         // standing
+      {0, 60, 1, 0.75},      // a station video plays at its own rate
+  };
+  for (const Case& c : cases) {
+    VideoFixture f;
+    openRouteVideo(f.session.playback());
+    f.st.videoFrameCount = 1000;
+    f.st.frameMs = 25;
+    f.st.speedKmh = c.speed;
+    f.st.filmSpeedKmh = c.film;
+    f.st.videoFrame = 500;
+    f.st.movieMode = c.movieMode;
+    f.st.subMovieEnd = 100;
+    advanceVideoFrame(f.session.playback());
+    ASSERT_FALSE(f.video.asked.empty()) << c.speed;
+    EXPECT_DOUBLE_EQ(f.video.asked.back().second, c.framesPerPass) << c.speed;
+  }
+}
+
+TEST(VideoFrames, ASeekInFlightLeavesThePictureAndTheRunAlone) {
+  // The same passes with a source that decodes at once and one that leaves the seek to frame
+  // 900 in flight: the driving state is the same, only the picture waits.
+  DrivingState states[2];
+  for (int inFlight = 0; inFlight < 2; ++inFlight) {
+    VideoFixture f;
+    openRouteVideo(f.session.playback());
+    f.st.videoFrameCount = 1000;
+    f.st.frameMs = 25;
+    f.st.filmSpeedKmh = 60;
+    f.st.videoFrame = 10;
+    advanceVideoFrame(f.session.playback());
+    ASSERT_EQ(f.session.frameBitmap.pixels[0], 10);
+    if (inFlight) f.video.seeking.insert(900);
+    f.st.videoFrame = 900;  // a jump
+    advanceVideoFrame(f.session.playback());
+    advanceVideoFrame(f.session.playback());
+    if (inFlight) {
+      // The last frame stays up while the seek runs; every pass asks whether it has ended.
+      EXPECT_EQ(f.session.frameBitmap.pixels[0], 10);
+      EXPECT_EQ(f.video.delivers, 1);
+      f.video.arrived = true;
+      advanceVideoFrame(f.session.playback());
+      EXPECT_EQ(f.video.delivers, 2);
+    } else {
+      advanceVideoFrame(f.session.playback());
+    }
+    EXPECT_EQ(f.session.frameBitmap.pixels[0], 900 % 256);
+    EXPECT_EQ(f.session.frameBitmap.number, -1);  // the fake does not number its pictures
+    EXPECT_EQ(f.st.decodedFrame, 900);
+    states[inFlight] = f.st;
+  }
+  EXPECT_EQ(states[0].videoFrame, states[1].videoFrame);
+  EXPECT_EQ(states[0].decodedFrame, states[1].decodedFrame);
+  EXPECT_EQ(states[0].decodeBusy, states[1].decodeBusy);
+  EXPECT_EQ(states[0].frameAccum, states[1].frameAccum);
+}
+
+TEST(VideoFrames, TheDecoderIsNamed) {
+  struct Case {
+    DecoderInfo info;
+    const char* english;
+    const char* japanese;
+  } cases[] = {
+      {{DecoderInfo::Kind::Software, "h264", 3},
+       "software (h264, 3 threads)",
+       "ソフトウェア (h264, 3スレッド)"},
+      {{DecoderInfo::Kind::Software, "mjpeg", 1},
+       "software (mjpeg, 1 thread)",
+       "ソフトウェア (mjpeg, 1スレッド)"},
+      {{DecoderInfo::Kind::Vaapi, "h264", 0}, "VA-API (h264)", "VA-API (h264)"},
+      {{}, "none", "なし"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(decoderName(c.info), c.english);
+    EXPECT_EQ(decoderText(c.info), c.japanese);
+  }
+  // Opening the route video tells the value display.
+  VideoFixture f;
+  f.video.info = {DecoderInfo::Kind::Software, "h264", 3};
+  openRouteVideo(f.session.playback());
+  EXPECT_EQ(f.st.videoDecoder, "ソフトウェア (h264, 3スレッド)");
+}
+
 TEST(VideoFrames, ForcedStopCrossedAtSpeed) {
   VideoFixture f;
   f.st.route.movieStops.add(1000);
@@ -263,6 +381,54 @@ TEST(VideoFrames, StartStationSetsTheStartFrame) {
   f.st.route.startPosition = 5;
   openRouteVideo(f.session.playback());
   EXPECT_EQ(f.st.videoFrame, 5);
+}
+
+TEST(VideoFrames, TheRouteVideoOfARunIsKnownBeforeTheRunIsLoaded) {
+  struct Case {
+    const char* what;
+    std::string folder;  // "[Path]" of the settings file
+    std::vector<std::string> route;
+    int startStation;
+    bool planned;
+    int frame;
+  };
+  const std::vector<std::string> route = {"[StartPos]", "507", "[DataName]", "lumen"};
+  const Case cases[] = {
+      {"a folder in the pack", "movie\\", route, 0, true, 507},
+      {"a folder elsewhere", "/videos/", route, 0, true, 507},
+      {"no folder", "", route, 0, true, 507},
+      {"a run from a station", "movie\\", route, 2, false, 0},
+      {"no video named", "movie\\", {"[StartPos]", "507"}, 0, false, 0},
+      {"a start before the video", "movie\\", {"[StartPos]", "-5", "[DataName]", "x"}, 0, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempDir dir;
+    test::writeSjisLines(dir.file("railvane.dat"),
+                         {"[Disp]", "30,1", "0", "640", "360", "0", "[Path]", c.folder});
+    test::writeSjisLines(dir.file("line.dat"), c.route);
+    ScenarioChoice choice;
+    choice.programFolder = dir.path() + "/";
+    choice.routeFileName = "line.dat";
+    choice.startStationIndex = c.startStation;
+    const std::optional<PlannedVideo> planned = plannedRouteVideo(choice);
+    ASSERT_EQ(planned.has_value(), c.planned);
+    if (!planned) continue;
+    // The very file the run opens.
+    DrivingState st;
+    st.programFolder = choice.programFolder;
+    st.settings.videoFolder = c.folder;
+    st.route.videoName = "lumen";
+    EXPECT_EQ(planned->path, routeVideoPath(st));
+    EXPECT_EQ(planned->frame, c.frame);
+  }
+  // Without the settings file nothing is known.
+  test::TempDir empty;
+  test::writeSjisLines(empty.file("line.dat"), route);
+  ScenarioChoice choice;
+  choice.programFolder = empty.path() + "/";
+  choice.routeFileName = "line.dat";
+  EXPECT_FALSE(plannedRouteVideo(choice));
 }
 
 // A station at index 1 with its stop window 10000 ... 12000 cm, and a station movie row.

@@ -1,6 +1,10 @@
 // make-demo: writes the Railvane demo scenario pack.
 //
-//   make-demo [OUT]            generate the pack into OUT (default build/demo)
+//   make-demo [--video-size WxH] [--keyint N] [--bframes N] [OUT]
+//                              generate the pack into OUT (default build/demo); the options set
+//                              the route video's size (default 640x360), the frames from one key
+//                              frame to the next (default 25) and the B-frames between reference
+//                              frames (default 0)
 //   make-demo --verify DIR     check a generated pack and print what is wrong
 //   make-demo --stills DIR     write three pictures of the route video (station, tunnel, crossing)
 #include <QGuiApplication>
@@ -56,11 +60,18 @@ std::mutex gSayMutex;
 constexpr int kStationMovieFrames = 8 * kFps;
 constexpr int kOpeningFrames = 5 * kFps;
 
-int renderRouteVideo(const Pack& pack, const Line& line) {
-  Scenery scenery(line, kVideoWidth, kVideoHeight);
-  VideoEncoder enc(pack.prepare(std::string("movie/") + kVideoName + ".avi").string(), kVideoWidth,
-                   kVideoHeight, kFps);
-  QImage img(kVideoWidth, kVideoHeight, QImage::Format_RGB32);
+// The route video's size and coding; the other videos keep the defaults.
+struct RouteVideo {
+  int width = kVideoWidth;
+  int height = kVideoHeight;
+  VideoCoding coding = kDemoCoding;
+};
+
+int renderRouteVideo(const Pack& pack, const Line& line, const RouteVideo& video) {
+  Scenery scenery(line, video.width, video.height);
+  VideoEncoder enc(pack.prepare(std::string("movie/") + kVideoName + ".avi").string(), video.width,
+                   video.height, kFps, video.coding);
+  QImage img(video.width, video.height, QImage::Format_RGB32);
   const int n = line.frameCount();
   int shown = 0;
   for (int f = 0; f < n; ++f) {
@@ -152,6 +163,57 @@ int verifyMain(const fs::path& dir) {
   return r.problems.empty() ? 0 : 1;
 }
 
+// A whole number within [min, max], or -1.
+int wholeNumber(const std::string& text, int min, int max) {
+  if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos)
+    return -1;
+  const int v = std::stoi(text);
+  return v >= min && v <= max ? v : -1;
+}
+
+constexpr const char* kUsage =
+    "usage: make-demo [--video-size WxH] [--keyint N] [--bframes N] [OUT]\n"
+    "       make-demo --verify DIR\n       make-demo --stills DIR\n";
+
+// The options of a pack: the route video's size and coding, and the folder. False with a
+// message when an option is wrong.
+bool parsePackOptions(int argc, char** argv, RouteVideo& video, fs::path& out) {
+  out = "build/demo";
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const std::string value = i + 1 < argc ? argv[i + 1] : "";
+    if (arg == "--video-size") {
+      const size_t x = value.find('x');
+      const int w = x == std::string::npos ? -1 : wholeNumber(value.substr(0, x), 64, 7680);
+      const int h = x == std::string::npos ? -1 : wholeNumber(value.substr(x + 1), 36, 4320);
+      // 4:2:0 pictures have even sides; the scenery keeps the 16:9 view's proportions.
+      if (w < 0 || h < 0 || w % 2 != 0 || h % 2 != 0 || w * 9 != h * 16) {
+        std::fprintf(stderr, "--video-size takes WIDTHxHEIGHT in 16:9, even, 64x36 to 7680x4320\n");
+        return false;
+      }
+      video.width = w;
+      video.height = h;
+      ++i;
+    } else if (arg == "--keyint" || arg == "--bframes") {
+      const bool keyint = arg == "--keyint";
+      const int v = keyint ? wholeNumber(value, 1, 1000) : wholeNumber(value, 0, 16);
+      if (v < 0) {
+        std::fprintf(stderr,
+                     keyint ? "--keyint takes 1 to 1000 frames\n" : "--bframes takes 0 to 16\n");
+        return false;
+      }
+      (keyint ? video.coding.keyint : video.coding.bframes) = v;
+      ++i;
+    } else if (arg.starts_with("-") || i + 1 < argc) {
+      std::fprintf(stderr, "%s", kUsage);
+      return false;
+    } else {
+      out = arg;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -160,15 +222,16 @@ int main(int argc, char** argv) {
   try {
     if (argc >= 3 && std::string(argv[1]) == "--verify") return verifyMain(argv[2]);
     if (argc >= 3 && std::string(argv[1]) == "--stills") return stillsMain(argv[2]);
-    if (argc >= 2 && argv[1][0] == '-') {
-      std::fprintf(
-          stderr,
-          "usage: make-demo [OUT]\n       make-demo --verify DIR\n       make-demo --stills DIR\n");
-      return 2;
-    }
-    const fs::path out = argc >= 2 ? fs::path(argv[1]) : fs::path("build/demo");
+    RouteVideo video;
+    fs::path out;
+    if (!parsePackOptions(argc, argv, video, out)) return 2;
     const Clock::time_point t0 = Clock::now();
     say("writing the demo pack to %s (about half a minute)", out.string().c_str());
+    if (video.width != kVideoWidth || video.coding.keyint != kDemoCoding.keyint ||
+        video.coding.bframes != kDemoCoding.bframes) {
+      say("route video %d x %d, a key frame every %d frames, %d B-frames", video.width,
+          video.height, video.coding.keyint, video.coding.bframes);
+    }
     fs::create_directories(out);
     const Pack pack(out);
     const Line line = buildLumenLine();
@@ -189,7 +252,7 @@ int main(int argc, char** argv) {
         soundError = std::current_exception();
       }
     });
-    const int routeFrames = renderRouteVideo(pack, line);
+    const int routeFrames = renderRouteVideo(pack, line, video);
     const double tVideo = since(t0);
     const int movieFrames = renderStationMovie(pack, line);
     say("station video written (%d frames)", movieFrames);

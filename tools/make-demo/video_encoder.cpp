@@ -5,15 +5,13 @@
 
 namespace demo {
 
-VideoEncoder::VideoEncoder(const std::string& path, int width, int height, int fps, int crf)
+VideoEncoder::VideoEncoder(const std::string& path, int width, int height, int fps,
+                           const VideoCoding& coding)
     : path_(path), width_(width), height_(height) {
   const std::string cmd = "ffmpeg -loglevel error -y -f rawvideo -pix_fmt yuv420p -s " +
                           std::to_string(width) + "x" + std::to_string(height) + " -r " +
-                          std::to_string(fps) + " -i - -an -c:v libx264 -preset superfast -crf " +
-                          std::to_string(crf) +
-                          " -bf 0 -g 25 -keyint_min 25 -sc_threshold 0 -pix_fmt yuv420p -threads 2"
-                          " -fflags +bitexact -flags:v +bitexact '" +
-                          path + "'";
+                          std::to_string(fps) + " -i - " + x264Arguments(coding) + " '" + path +
+                          "'";
   pipe_ = popen(cmd.c_str(), "w");
   if (!pipe_) throw std::runtime_error("cannot start ffmpeg for " + path);
 }

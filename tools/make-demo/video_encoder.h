@@ -1,6 +1,5 @@
-// Encodes frames into an AVI file with the ffmpeg command-line program: H.264 without B-frames
-// and a key frame every 25 frames, so that any frame can be found by decoding forward from the
-// key frame before it.
+// Encodes frames into an AVI file with the ffmpeg command-line program as H.264, coded as
+// video_coding.h says (by default without B-frames and with a key frame every 25 frames).
 #pragma once
 
 #include <QImage>
@@ -10,12 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "video_coding.h"
+
 namespace demo {
 
 class VideoEncoder {
  public:
-  // crf: H.264 quality (lower is better and larger).
-  VideoEncoder(const std::string& path, int width, int height, int fps, int crf = 28);
+  VideoEncoder(const std::string& path, int width, int height, int fps,
+               const VideoCoding& coding = kDemoCoding);
   ~VideoEncoder();
   VideoEncoder(const VideoEncoder&) = delete;
   VideoEncoder& operator=(const VideoEncoder&) = delete;
