@@ -188,14 +188,14 @@ TEST(VideoFrames, DecodesTheDueFrameOnceAndNothingBeyondTheVideo) {
 TEST(VideoFrames, TheSourceHearsHowFastAndWhichWayTheFramesGo) {
   struct Case {
     double speed, film;
-    int movieMode;
+    MovieMode movieMode;
     double framesPerPass;  // 25 ms passes of a 30 frames/s video
   } cases[] = {
-      {60, 60, 0, 0.75},     // the filmed speed: 30 frames a second
-      {120, 60, 0, 1.5},     // twice the filmed speed
-      {-30, 60, 0, -0.375},  // backwards at half the filmed speed
-      {0, 60, 0, 0},         // standing
-      {0, 60, 1, 0.75},      // a station video plays at its own rate
+      {60, 60, MovieMode::RouteVideo, 0.75},     // the filmed speed: 30 frames a second
+      {120, 60, MovieMode::RouteVideo, 1.5},     // twice the filmed speed
+      {-30, 60, MovieMode::RouteVideo, -0.375},  // backwards at half the filmed speed
+      {0, 60, MovieMode::RouteVideo, 0},         // standing
+      {0, 60, MovieMode::SideStanding, 0.75},    // a station video plays at its own rate
   };
   for (const Case& c : cases) {
     VideoFixture f;
