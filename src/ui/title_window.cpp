@@ -117,14 +117,15 @@ TitleWindow::TitleWindow(QWidget* parent) : QWidget(parent) {
   };
   for (int k = 0; k < 5; ++k) {
     lines_[k] = makeButton(70, 180 + 60 * k, 645, 60);
-    connect(lines_[k], &PictureButton::clicked, this, [this, k] { lineclick(k); });
-    connect(lines_[k], &PictureButton::rightPressed, this, [this, k] { Menumousedown(lines_[k]); });
+    connect(lines_[k], &PictureButton::clicked, this, [this, k] { chooseRoute(k); });
+    connect(lines_[k], &PictureButton::rightPressed, this,
+            [this, k] { chooseOtherTrain(lines_[k]); });
   }
   train1_ = makeButton(550, 500, 150, 70);
   train2_ = makeButton(680, 500, 150, 70);
   for (PictureButton* t : {train1_, train2_}) {
     connect(t, &PictureButton::clicked, this, [this, t] { Trainclick(t); });
-    connect(t, &PictureButton::rightPressed, this, [this, t] { Menumousedown(t); });
+    connect(t, &PictureButton::rightPressed, this, [this, t] { chooseOtherTrain(t); });
   }
   help_ = makeButton(10, 571, 50, 19);
   showWord(help_, 50, 19, "説明書");
@@ -139,7 +140,7 @@ TitleWindow::TitleWindow(QWidget* parent) : QWidget(parent) {
   cts_ = makeButton(320, 540, 193, 47);
   showWord(cts_, 193, 47, "クリックしてスタート", true);
   cts_->hide();
-  connect(cts_, &PictureButton::clicked, this, [this] { Imageclick(); });
+  connect(cts_, &PictureButton::clicked, this, [this] { clickTitlePicture(); });
   cursor_ = new QLabel(this);
   cursor_->setGeometry(27, 191, 41, 33);
   cursor_->setPixmap(cursorPicture());
@@ -163,7 +164,7 @@ TitleWindow::TitleWindow(QWidget* parent) : QWidget(parent) {
   movieHint_->hide();
 
   timer1_.setInterval(100);
-  connect(&timer1_, &QTimer::timeout, this, [this] { runTick(); });
+  connect(&timer1_, &QTimer::timeout, this, [this] { animateTitle(); });
   connect(&movieTimer_, &QTimer::timeout, this, [this] { movieFrame(); });
   video_ = std::make_unique<FfmpegVideoSource>();
 }
@@ -202,7 +203,7 @@ bool TitleWindow::startRun() {
   if (movieFailed_) {
     // A movie that cannot be shown is skipped at once, as if there were none.
     playJingle("sound\\44814.wav");
-    Imageclick();
+    clickTitlePicture();
   }
   return true;
 }
@@ -323,13 +324,13 @@ void TitleWindow::setStatus(const std::string& text) {
   label1_->repaint();
 }
 
-void TitleWindow::runTick() {
+void TitleWindow::animateTitle() {
   if (titleState_ == 0) {
     ++introTicks_;
-    if (introTicks_ == 1600 && movie_->isVisible()) Imageclick();
+    if (introTicks_ == 1600 && movie_->isVisible()) clickTitlePicture();
     if (movieFile_.empty() && movie_->isVisible()) {
       playJingle("sound\\44814.wav");
-      Imageclick();
+      clickTitlePicture();
     }
   } else if (titleState_ == 3) {
     ++menuRevealTicks_;
@@ -343,7 +344,7 @@ void TitleWindow::runTick() {
   }
 }
 
-void TitleWindow::Imageclick() {
+void TitleWindow::clickTitlePicture() {
   if (titleState_ == 0) {
     // The picture goes; the movie's sound plays on until it ends or a train is chosen.
     movieTimer_.stop();
@@ -371,7 +372,7 @@ void TitleWindow::Imageclick() {
 
 bool TitleWindow::eventFilter(QObject* watched, QEvent* e) {
   if (watched == movie_ && e->type() == QEvent::MouseButtonRelease) {
-    Imageclick();
+    clickTitlePicture();
     return true;  // taken here: the window under the movie must not count the same click again
   }
   return QWidget::eventFilter(watched, e);
@@ -379,11 +380,11 @@ bool TitleWindow::eventFilter(QObject* watched, QEvent* e) {
 
 void TitleWindow::mouseReleaseEvent(QMouseEvent* e) {
   if (e->button() == Qt::LeftButton && image1_->geometry().contains(e->position().toPoint())) {
-    Imageclick();
+    clickTitlePicture();
   }
 }
 
-void TitleWindow::lineclick(int index) {
+void TitleWindow::chooseRoute(int index) {
   if (index < 0 || index >= 5) return;
   const QRect g = lines_[index]->geometry();
   cursor_->move(g.left() - 32, g.top() + 10);
@@ -417,7 +418,7 @@ void TitleWindow::prepareRouteVideo() {
   preparedRoute_ = route;
 }
 
-void TitleWindow::Menumousedown(QObject* sender) {
+void TitleWindow::chooseOtherTrain(QObject* sender) {
   std::string file;
   if (openDialog) {
     file = openDialog();
@@ -430,7 +431,7 @@ void TitleWindow::Menumousedown(QObject* sender) {
   if (file.empty()) return;
   // A right press on a route button drives that route.
   for (int k = 0; k < 5; ++k) {
-    if (sender == lines_[k]) lineclick(k);
+    if (sender == lines_[k]) chooseRoute(k);
   }
   pickedVehicleFolder_ = splitPath(file, 0);
   pickedVehicleFile_ = splitPath(file, 1);

@@ -61,10 +61,10 @@ class TitleWindow : public QWidget {
   ThreadedVideoSource* preparedVideo() { return preparedVideo_.get(); }
 
   // Handlers, public for tests.
-  void runTick();
-  void Imageclick();
-  void lineclick(int index);
-  void Menumousedown(QObject* sender);
+  void animateTitle();
+  void clickTitlePicture();
+  void chooseRoute(int index);
+  void chooseOtherTrain(QObject* sender);
   void Trainclick(QObject* sender);
   void backclick();
   void helpclick();

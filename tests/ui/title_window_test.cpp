@@ -67,29 +67,29 @@ TEST(TitleWindow, StatesFromOpeningToTheRouteMenu) {
   f.title.show();
   EXPECT_EQ(f.title.titleState(), 0);
   // Without an opening movie the first tick shows the title picture.
-  f.title.runTick();
+  f.title.animateTitle();
   EXPECT_EQ(f.title.titleState(), 2);
   EXPECT_TRUE(f.title.startPromptShown());
-  f.title.Imageclick();
+  f.title.clickTitlePicture();
   EXPECT_EQ(f.title.titleState(), 3);
   EXPECT_FALSE(f.title.startPromptShown());
   // The route buttons are revealed one per tick.
   std::vector<int> shownAt(5, -1);
   for (int tick = 1; tick <= 12; ++tick) {
-    f.title.runTick();
+    f.title.animateTitle();
     for (int k = 0; k < 5; ++k) {
       if (shownAt[k] < 0 && f.title.lineShown(k)) shownAt[k] = tick;
     }
   }
   EXPECT_EQ(shownAt, (std::vector<int>{3, 4, 5, 6, 7}));
-  f.title.Imageclick();  // nothing in the menu state
+  f.title.clickTitlePicture();  // nothing in the menu state
   EXPECT_EQ(f.title.titleState(), 3);
 }
 
 TEST(TitleWindow, RouteChoiceOffersTheSecondTrainAndReportsMissingFiles) {
   TitleFixture f;
   ASSERT_TRUE(f.title.startRun());
-  f.title.lineclick(3);
+  f.title.chooseRoute(3);
   EXPECT_EQ(f.title.routeFileName(), "line_lumen_down1.dat");
   EXPECT_FALSE(f.title.trainShown(0));
   EXPECT_TRUE(f.title.trainShown(1));
@@ -100,7 +100,7 @@ TEST(TitleWindow, RouteChoiceOffersTheSecondTrainAndReportsMissingFiles) {
   // With the route there, the missing train is named.
   test::writeSjisLines(f.dir.file("line_lumen_down1.dat"), {"[LineName]", "x"});
   f.title.openDialog = [] { return std::string("/nowhere/my_train.dat"); };
-  f.title.Menumousedown(nullptr);
+  f.title.chooseOtherTrain(nullptr);
   ASSERT_EQ(f.messages.size(), 2u);
   EXPECT_EQ(f.messages[1], "選択された列車my_train.datは未実装です");
   EXPECT_EQ(f.title.drivingWindow(), nullptr);  // no run started
@@ -110,7 +110,7 @@ TEST(TitleWindow, RightPressBeforeAnyRouteNamesNoScenario) {
   TitleFixture f;
   ASSERT_TRUE(f.title.startRun());
   f.title.openDialog = [] { return std::string("/nowhere/t.dat"); };
-  f.title.Menumousedown(nullptr);
+  f.title.chooseOtherTrain(nullptr);
   ASSERT_EQ(f.messages.size(), 1u);
   EXPECT_EQ(f.messages[0], "選択されたシナリオは未実装です");
 }
@@ -118,15 +118,15 @@ TEST(TitleWindow, RightPressBeforeAnyRouteNamesNoScenario) {
 TEST(TitleWindow, ARightPressOnARouteDrivesThatRoute) {
   TitleFixture f;
   ASSERT_TRUE(f.title.startRun());
-  f.title.lineclick(0);
+  f.title.chooseRoute(0);
   f.title.openDialog = [] { return std::string("/nowhere/t.dat"); };
-  f.title.Menumousedown(f.title.lineButton(2));
+  f.title.chooseOtherTrain(f.title.lineButton(2));
   EXPECT_EQ(f.title.routeFileName(), "line_Lumen_up3.dat");
   ASSERT_EQ(f.messages.size(), 1u);
   EXPECT_EQ(f.messages[0], "選択されたシナリオline_Lumen_up3.datは未実装です");
   // Cancelling the dialog changes nothing.
   f.title.openDialog = [] { return std::string(); };
-  f.title.Menumousedown(f.title.lineButton(4));
+  f.title.chooseOtherTrain(f.title.lineButton(4));
   EXPECT_EQ(f.title.routeFileName(), "line_Lumen_up3.dat");
   EXPECT_EQ(f.messages.size(), 1u);
 }
@@ -147,7 +147,7 @@ TEST(TitleWindow, ChoosingARouteStartsDecodingTheFrameItsRunStartsAt) {
   test::writeSjisLines(f.dir.file("line_Lumen_up2.dat"),
                        {"[StartPos]", "10", "[DataName]", "missing"});
   ASSERT_TRUE(f.title.startRun());
-  f.title.lineclick(0);
+  f.title.chooseRoute(0);
   ThreadedVideoSource* video = f.title.preparedVideo();
   ASSERT_NE(video, nullptr);
   EXPECT_TRUE(video->isOpen());
@@ -157,9 +157,9 @@ TEST(TitleWindow, ChoosingARouteStartsDecodingTheFrameItsRunStartsAt) {
   }
   EXPECT_EQ(video->readyFrames(), std::vector<int>{160});
   // The same route again keeps it; a route whose video is missing has none.
-  f.title.lineclick(0);
+  f.title.chooseRoute(0);
   EXPECT_EQ(f.title.preparedVideo(), video);
-  f.title.lineclick(1);
+  f.title.chooseRoute(1);
   EXPECT_EQ(f.title.preparedVideo(), nullptr);
   EXPECT_TRUE(f.messages.empty());  // the run, not the choice, reports a missing video
 }
@@ -186,7 +186,7 @@ TEST(TitleWindow, TheOpeningMoviePlaysItsSoundAndTheSkipLeavesItPlaying) {
   EXPECT_TRUE(f.messages.empty());
   EXPECT_EQ(f.title.titleState(), 0);
   EXPECT_EQ(f.title.sounds().status(1), Mixer::kPlaying);
-  f.title.Imageclick();  // skipping the picture leaves the sound playing
+  f.title.clickTitlePicture();  // skipping the picture leaves the sound playing
   EXPECT_EQ(f.title.titleState(), 2);
   EXPECT_EQ(f.title.sounds().status(1), Mixer::kPlaying);
 }
@@ -220,7 +220,7 @@ TEST(TitleWindow, TheMoviesLastPictureSaysToClick) {
   }
   EXPECT_TRUE(f.title.movieHintShown());
   EXPECT_EQ(f.title.titleState(), 0) << "the last picture stays until the click";
-  f.title.Imageclick();
+  f.title.clickTitlePicture();
   EXPECT_FALSE(f.title.movieHintShown());
 }
 
@@ -238,9 +238,9 @@ TEST(TitleWindow, AfterARunItsReportOpensInAWindowOfItsOwn) {
     title.showMessage = [](const std::string&) {};
     ASSERT_TRUE(title.startRun());
     title.show();
-    title.runTick();
-    title.Imageclick();
-    title.lineclick(0);
+    title.animateTitle();
+    title.clickTitlePicture();
+    title.chooseRoute(0);
     // The run: its messages are answered; once it runs, it has stopped at 西駅 and ends.
     QTimer driver;
     bool boxSeen = false;
@@ -321,11 +321,11 @@ TEST(TitleWindow, WithoutASoundDeviceTheStatusLineSaysSoOnce) {
   f.title.setAudio(&none);
   ASSERT_TRUE(f.title.startRun());
   f.title.show();
-  f.title.runTick();  // no movie: the title picture
+  f.title.animateTitle();  // no movie: the title picture
   ASSERT_EQ(f.title.titleState(), 2);
   EXPECT_TRUE(f.title.statusShown());
   EXPECT_EQ(f.title.statusText(), "音を出す装置を開けませんでした。音なしで動作します");
-  f.title.Imageclick();  // the route menu keeps the line
+  f.title.clickTitlePicture();  // the route menu keeps the line
   EXPECT_TRUE(f.title.statusShown());
   f.title.setAudio(nullptr);
 }
@@ -334,9 +334,9 @@ TEST(TitleWindow, BackShowsTheTitlePictureAndQuitAsksFirst) {
   TitleFixture f;
   ASSERT_TRUE(f.title.startRun());
   f.title.show();
-  f.title.runTick();
-  f.title.Imageclick();
-  for (int i = 0; i < 12; ++i) f.title.runTick();
+  f.title.animateTitle();
+  f.title.clickTitlePicture();
+  for (int i = 0; i < 12; ++i) f.title.animateTitle();
   f.title.backclick();
   EXPECT_EQ(f.title.titleState(), 2);
   EXPECT_FALSE(f.title.lineShown(0));
