@@ -31,7 +31,9 @@
 #include "platform/wave_file.h"
 #include "route/run_report.h"
 #include "run/environment.h"
+#include "run/drive_recording.h"
 #include "run/form_create.h"
+#include "run/recorded_ports.h"
 #include "run/session.h"
 #include "run/startup.h"
 #include "run/trace.h"
@@ -106,6 +108,9 @@ struct Args {
   double seconds = 60;
   bool secondsGiven = false;
   int controllerKind = 0;  // 0: no game controller
+  std::string recordPath;  // --record: the run as a drive recording
+  std::string replayPath;  // --replay: the drive recording to run
+  bool rootGiven = false;
 };
 
 const char* kUsage =
@@ -115,7 +120,8 @@ const char* kUsage =
     "                         [--audio FILE.wav] [--sound-log FILE.csv] [--report FILE.json]\n"
     "                         [--video | --video-direct | --video-async]\n"
     "                         [--decoder auto|software] [--snapshot T FILE.png]... [--size WxH]\n"
-    "                         [--controller-kind N]\n"
+    "                         [--controller-kind N] [--record FILE]\n"
+    "       railvane-headless --replay FILE [--root DIR] [--seconds S] [--trace FILE.csv] ...\n"
     "       railvane-headless --check --root DIR --train FILE --route FILE\n"
     "       railvane-headless --bench --root DIR --train FILE --route FILE [--seconds S]\n"
     "                         [--script FILE]\n"
@@ -185,6 +191,13 @@ void help() {
          "  --controller-kind N\n"
          "                     read an in-memory game controller as controller kind N of the\n"
          "                     Controller menu (1, 2 or 3), set by \"controller\" events\n"
+         "  --record FILE      write the run as a drive recording: the scenario, every pass\n"
+         "                     and tick, every script event and turn of the automatic driver,\n"
+         "                     and what the run read of the mixer, the controller and the store\n"
+         "  --replay FILE      run a drive recording (the desktop's or --record's) instead of a\n"
+         "                     scenario and a script: the same trace, log, report and sound as\n"
+         "                     the drive; --root names the pack's folder when it is not where\n"
+         "                     the recording was made; --seconds stops it early\n"
          "  --check            load every file of the run as the driving window does, open the\n"
          "                     video and decode its first frame, decode every sound; report\n"
          "                     what was checked and every fault, then exit\n"
@@ -278,7 +291,12 @@ bool parseArgs(int argc, char** argv, Args& a) {
       a.mode = Mode::Check;
     } else if (k == "--bench") {
       a.mode = Mode::Bench;
+    } else if (k == "--record") {
+      a.recordPath = std::filesystem::absolute(value()).string();
+    } else if (k == "--replay") {
+      a.replayPath = std::filesystem::absolute(value()).string();
     } else if (k == "--root") {
+      a.rootGiven = true;
       a.choice.programFolder = std::filesystem::absolute(value()).lexically_normal().string();
       if (!a.choice.programFolder.empty() && a.choice.programFolder.back() != '/') {
         a.choice.programFolder += '/';
@@ -333,6 +351,16 @@ bool parseArgs(int argc, char** argv, Args& a) {
     }
   }
   if (a.mode == Mode::Bench && !a.secondsGiven) a.seconds = 3600;
+  if (!a.replayPath.empty()) {
+    if (a.mode != Mode::Run || !a.scriptPath.empty() || a.drive != rv::DriveMode::None ||
+        !a.recordPath.empty() || a.controllerKind != 0 || !a.choice.routeFileName.empty() ||
+        !a.choice.vehicleFileName.empty()) {
+      throw std::runtime_error(
+          "--replay runs the recording's own scenario and inputs: it takes no --train, --route, "
+          "--script, --drive, --controller-kind, --record, --check or --bench");
+    }
+    return true;
+  }
   return !a.choice.routeFileName.empty() && !a.choice.vehicleFileName.empty();
 }
 
@@ -363,6 +391,8 @@ std::string outputProblem(const Args& a, const std::vector<std::string>& outputs
   }
   const fs::path script =
       a.scriptPath.empty() ? fs::path() : fs::weakly_canonical(a.scriptPath, ec);
+  const fs::path replay =
+      a.replayPath.empty() ? fs::path() : fs::weakly_canonical(a.replayPath, ec);
   for (const std::string& out : outputs) {
     const fs::path file = fs::weakly_canonical(out, ec);
     if (ec) continue;  // written or refused as it is
@@ -375,6 +405,9 @@ std::string outputProblem(const Args& a, const std::vector<std::string>& outputs
     }
     if (!script.empty() && file == script) {
       return rv::excerpt(out, 200) + " is the script of the run";
+    }
+    if (!replay.empty() && file == replay) {
+      return rv::excerpt(out, 200) + " is the recording the run replays";
     }
   }
   return {};
@@ -508,8 +541,20 @@ class OutputFile {
   std::FILE* file_ = nullptr;
 };
 
+// The recording the run writes or replays, and the ports that answer for the machine.
+struct Recorded {
+  Recorded(rv::RecordedMixer& m, rv::RecordedStore& s, rv::RecordedController& p)
+      : mixer(m), store(s), pad(p) {}
+  rv::RecordedMixer& mixer;
+  rv::RecordedStore& store;
+  rv::RecordedController& pad;
+  rv::DriveRecorder* recorder = nullptr;         // --record
+  rv::DriveReplayer* replayer = nullptr;         // --replay
+  rv::ReplayDivergence divergence;
+};
+
 int run(rv::DrivingSession& session, const Args& args, const std::vector<rv::ScriptEvent>& script,
-        rv::SoundCapture& sound, rv::HeadlessWindows& windows) {
+        rv::SoundCapture& sound, rv::HeadlessWindows& windows, Recorded& recorded) {
   for (const auto& w : session.st.loadWarnings) {
     std::cerr << "warning: " << rv::excerpt(w, 400) << "\n";
   }
@@ -524,7 +569,8 @@ int run(rv::DrivingSession& session, const Args& args, const std::vector<rv::Scr
     return 1;
   }
   // The run starts at once, as the driving window starts it after its set-up.
-  session.togglePause();
+  if (recorded.recorder) recorded.recorder->write(rv::DriveEvent::of(rv::DriveEvent::Kind::Pause));
+  if (!recorded.replayer) session.togglePause();
 
   rv::RunOptions options;
   options.frameMs = args.frameMs;
@@ -537,9 +583,15 @@ int run(rv::DrivingSession& session, const Args& args, const std::vector<rv::Scr
     return windows.open(e, error);
   };
   options.afterTick = [&windows](double) { windows.afterTick(); };
+  options.recorder = recorded.recorder;
   rv::MemoryController controller;
   if (args.controllerKind > 0) {
-    session.setGameController(&controller);
+    recorded.pad.setInner(&controller);
+    if (recorded.recorder) {
+      rv::DriveEvent e = rv::DriveEvent::of(rv::DriveEvent::Kind::ControllerKind);
+      e.number = args.controllerKind;
+      recorded.recorder->write(e);
+    }
     session.handleInput([&] { rv::chooseControllerType(session, args.controllerKind); });
     options.controller = &controller;
   }
@@ -562,7 +614,20 @@ int run(rv::DrivingSession& session, const Args& args, const std::vector<rv::Scr
     }
   }
   const auto began = std::chrono::steady_clock::now();
-  rv::RunResult result = rv::runSimulated(session, script, options);
+  rv::RunResult result =
+      recorded.replayer ? rv::runReplay(session, *recorded.replayer, options, args.secondsGiven)
+                        : rv::runSimulated(session, script, options);
+  if (recorded.recorder) {
+    if (std::string error; !recorded.recorder->close(error)) {
+      std::cerr << error << "\n";
+      return 1;
+    }
+  }
+  if (!recorded.divergence.first.empty()) {
+    std::cerr << args.replayPath << ": the run parted from the recording at "
+              << recorded.divergence.first << "\n";
+    return 1;
+  }
   const double wallS =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
   for (OutputFile* out : {&trace, &log}) {
@@ -645,6 +710,24 @@ int runMain(int argc, char** argv) {
       return 64;
     }
   }
+  rv::DriveRecording replay;
+  if (!args.replayPath.empty()) {
+    auto text = rv::readFileBytes(args.replayPath, rv::kMaxTextFileBytes * 64);
+    if (!text) {
+      std::cerr << "cannot read " << args.replayPath << "\n";
+      return 64;
+    }
+    std::string error;
+    if (!rv::parseDriveRecording(*text, replay, error)) {
+      std::cerr << args.replayPath << ": " << error << "\n";
+      return 64;
+    }
+    const std::string root = args.choice.programFolder;
+    args.choice = replay.header.choice;
+    if (args.rootGiven) args.choice.programFolder = root;
+    if (replay.header.frameMs > 0) args.frameMs = replay.header.frameMs;
+    if (!args.secondsGiven) args.seconds = kMaxSeconds;
+  }
   // A relative file of a "window" event is the caller's, as every other file the runner writes.
   std::vector<std::string> outputs = headlessView.snapshotPaths();
   for (rv::ScriptEvent& e : script) {
@@ -656,8 +739,8 @@ int runMain(int argc, char** argv) {
     args.choice.programFolder = std::filesystem::current_path().string() + "/";
   }
   if (args.mode == Mode::Run) {
-    for (const std::string* path :
-         {&args.tracePath, &args.logPath, &args.audioPath, &args.soundLogPath, &args.reportPath}) {
+    for (const std::string* path : {&args.tracePath, &args.logPath, &args.audioPath,
+                                    &args.soundLogPath, &args.reportPath, &args.recordPath}) {
       if (!path->empty()) outputs.push_back(*path);
     }
   }
@@ -687,8 +770,46 @@ int runMain(int argc, char** argv) {
   rv::QtPictureLoader pictures;
   rv::VideoSource& video = headlessView.videoSource();
   rv::DefaultRandom random;
-  rv::DrivingSession session(rv::Ports{ui, audible ? static_cast<rv::Mixer&>(mirror) : mixer, store,
-                                       pictures, video, random});
+  // The machine's answers pass through ports that record them (--record) or give the recorded
+  // ones (--replay).
+  rv::RecordedMixer recordedMixer(audible ? static_cast<rv::Mixer&>(mirror) : mixer);
+  rv::RecordedStore recordedStore(store);
+  rv::RecordedController recordedPad;
+  Recorded recorded{recordedMixer, recordedStore, recordedPad};
+  rv::DriveRecorder recorder;
+  rv::DrivingSession session(
+      rv::Ports{ui, recordedMixer, recordedStore, pictures, video, random});
+  session.setGameController(&recordedPad);
+  if (!args.recordPath.empty() && args.mode == Mode::Run) {
+    rv::DriveRecordingHeader header;
+    header.choice = args.choice;
+    header.madeBy = std::string("railvane-headless ") + RAILVANE_VERSION;
+    header.frameMs = args.frameMs;
+    std::string error;
+    if (!recorder.open(args.recordPath, header, error)) {
+      std::cerr << error << "\n";
+      return 1;
+    }
+    recorded.recorder = &recorder;
+    recordedMixer.record(recorder);
+    recordedStore.record(recorder);
+    recordedPad.record(recorder);
+    // The runner's message boxes close at once: nothing happens while one is open.
+    ui.onMessage = [&recorder](const std::string&) {
+      recorder.write(rv::DriveEvent::of(rv::DriveEvent::Kind::Box));
+      recorder.write(rv::DriveEvent::of(rv::DriveEvent::Kind::BoxEnd));
+    };
+  }
+  std::optional<rv::DriveReplayer> replayer;
+  if (!args.replayPath.empty()) {
+    recordedMixer.replay(replay.answers, recorded.divergence);
+    recordedStore.replay(replay.answers, recorded.divergence);
+    recordedPad.replay(replay.answers);
+    replayer.emplace(session, replay, recorded.divergence, rv::DriveReplayer::Hooks{});
+    recorded.replayer = &*replayer;
+    // A message box of the run holds what the recording says happened while it was open.
+    ui.onMessage = [&replayer](const std::string&) { replayer->runBox(); };
+  }
   // Sounds end after their length on the simulated clock.
   mixer.setClock([&session] { return session.st.lastStepMs; });
 
@@ -717,7 +838,7 @@ int runMain(int argc, char** argv) {
   headlessView.attach(session, pictures, ui);
   const size_t messagesBeforeRun = ui.messages.size();
   rv::HeadlessWindows windows(session);
-  int status = run(session, args, script, sound, windows);
+  int status = run(session, args, script, sound, windows, recorded);
   if (!windows.ok() && status == 0) status = 1;
   // What the desktop would show in message boxes during the run.
   for (size_t i = messagesBeforeRun; i < ui.messages.size(); ++i) {

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "autodrive.h"
+#include "run/drive_recording.h"
+#include "run/drive_replay.h"
 #include "run/trace.h"
 #include "script.h"
 
@@ -29,6 +31,8 @@ struct RunOptions {
   // tick (the sound log, the pictures of the auxiliary windows).
   std::function<void(double nowMs)> beforeInstant;
   std::function<void(double tickMs)> afterTick;
+  // Writes the run as a drive recording (every step, script event and turn of the driver).
+  DriveRecorder* recorder = nullptr;
 };
 
 struct RunResult {
@@ -36,6 +40,15 @@ struct RunResult {
   long passes = 0;
   double simulatedMs = 0;
 };
+
+// A script event as one line of the script.
+std::string scriptLineText(const ScriptEvent& e);
+
+// Runs a drive recording (the session built on ports that replay it) to its end, or until
+// `seconds` of its time have passed when `limitSeconds`; the trace, the log and the hooks as a
+// run on the simulated clock has them. The automatic driver and the script are the recording's.
+RunResult runReplay(DrivingSession& s, DriveReplayer& replayer, const RunOptions& options,
+                    bool limitSeconds);
 
 // Runs until `seconds` of simulated time have passed or the run has ended (the train stood at the
 // end station, or the last one, and the driving window would close).

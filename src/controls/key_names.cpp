@@ -2,6 +2,7 @@
 
 #include "state/session_data.h"
 
+#include <iterator>
 #include <utility>
 
 namespace rv {
@@ -68,6 +69,27 @@ std::optional<NamedKey> parseKeyName(const std::string& raw) {
     if (*c == '4') k.key = Key::Digit4;
     if (*c == '6') k.key = Key::Digit6;
     return k;
+  }
+  return std::nullopt;
+}
+
+namespace {
+constexpr const char* kKeyIdNames[] = {
+    "None", "Backspace", "ScrollLock", "Escape", "Up",     "Down",     "Enter",  "F1",
+    "F2",   "F3",        "F4",         "F5",     "F6",     "F7",       "F8",     "F9",
+    "F10",  "F11",       "F12",        "PageUp", "PageDown", "Digit3", "Digit4", "Digit6",
+    "Numpad3", "Numpad4", "Numpad6"};
+static_assert(std::size(kKeyIdNames) == static_cast<size_t>(Key::Count));
+}  // namespace
+
+const char* keyIdName(Key key) {
+  const int i = static_cast<int>(key);
+  return i >= 0 && i < static_cast<int>(Key::Count) ? kKeyIdNames[i] : "None";
+}
+
+std::optional<Key> keyFromIdName(const std::string& name) {
+  for (int i = 0; i < static_cast<int>(Key::Count); ++i) {
+    if (name == kKeyIdNames[i]) return static_cast<Key>(i);
   }
   return std::nullopt;
 }

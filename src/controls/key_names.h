@@ -20,6 +20,11 @@ std::optional<NamedKey> parseKeyName(const std::string& name);
 // Parses a character: one printable character, or "space", "enter", "comma".
 std::optional<char> parseCharName(const std::string& name);
 
+// Every key by one name of its own ("None", "Up", "F2", "Digit3", "Numpad3" ...), as drive
+// recordings write them; the reverse gives nullopt for a name that is no key.
+const char* keyIdName(Key key);
+std::optional<Key> keyFromIdName(const std::string& name);
+
 // A key going down as the desktop delivers it: the key-down handler, then the typed character.
 void pressKey(SessionData& s, const NamedKey& k);
 void releaseKey(SessionData& s, const NamedKey& k);

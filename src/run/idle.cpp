@@ -37,6 +37,10 @@ void fadeOut(DrivingSession& s) {
 
 }  // namespace
 
+bool DrivingSession::passDue(double nowMs) const {
+  return tickTimerRunning && nowMs - st.lastStepMs >= kMinFrameMs - kClockSlackMs;
+}
+
 void DrivingSession::runIdlePass(double nowMs) {
   if (!tickTimerRunning) return;  // paused
 

@@ -66,6 +66,9 @@ class DrivingSession : public SessionData {
   // One pass of the idle loop (frame composition, then one dynamics step); `nowMs` is the
   // high-resolution clock in milliseconds.
   void runIdlePass(double nowMs);
+  // Whether an idle pass at `nowMs` would run (not paused, and a frame time since the last one);
+  // a pass that does not run changes nothing.
+  bool passDue(double nowMs) const;
   // Toggles between running and paused: the tick timer, the dynamics and every sound channel.
   void togglePause();
   // Ends the run when the window is asked to close: stops everything, writes the options back.

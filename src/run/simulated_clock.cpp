@@ -22,14 +22,19 @@ void SimulatedClock::runUntil(double endMs, const Hooks& hooks) {
     const double passAt = static_cast<double>(pass_) * frameMs_;
     const double now = std::min(tickAt, passAt);
     if (now > endMs + kSameInstantMs) break;
+    using Step = Hooks::Step;
     if (hooks.deliverInputs) hooks.deliverInputs(now);
+    if (hooks.beforeStep && !s_.posted.empty()) hooks.beforeStep(Step::Deliver, now);
     s_.deliverPostedChars();
     if (tickAt <= now + kSameInstantMs) {
-      if (s_.tickTimerRunning) s_.runTick();
+      const bool running = s_.tickTimerRunning;
+      if (hooks.beforeStep) hooks.beforeStep(running ? Step::Tick : Step::PausedTick, tickAt);
+      if (running) s_.runTick();
       if (hooks.afterTick) hooks.afterTick(tickAt);
       ++tick_;
     }
     if (passAt <= now + kSameInstantMs) {
+      if (hooks.beforeStep && s_.passDue(passAt)) hooks.beforeStep(Step::Pass, passAt);
       s_.runIdlePass(passAt);  // the whole idle pass; it does nothing while paused
       ++pass_;
     }

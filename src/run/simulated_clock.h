@@ -22,6 +22,10 @@ class SimulatedClock {
     std::function<void(double nowMs)> deliverInputs;
     // Called after every tick instant (also while paused, when the tick itself does not run).
     std::function<void(double tickMs)> afterTick;
+    // Before each step the clock runs: the posted characters delivered (only when some are
+    // waiting), a tick (or a tick instant while paused) and an idle pass (only one that runs).
+    enum class Step { Deliver, Tick, PausedTick, Pass };
+    std::function<void(Step step, double ms)> beforeStep;
     // Asked after every instant: true ends the run there.
     std::function<bool()> finished;
   };
