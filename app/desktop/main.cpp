@@ -1,11 +1,14 @@
 // railvane: the desktop program.
 #include <QApplication>
+#include <QTimer>
 #include <filesystem>
 #include <iostream>
 #include <vector>
 
 #include "platform/qt/qt_settings_store.h"
 #include "platform/runtime_dir.h"
+#include "platform/text_file.h"
+#include "run/drive_recording.h"
 #include "platform/sdl/sdl_audio.h"
 #include "ui/aux_windows.h"
 #include "ui/command_line.h"
@@ -78,6 +81,9 @@ int run(const rv::DesktopArgs& args, int& quitSignal) {
   if (!title.startRun()) return 1;
   if (quitSignal != 0) return 0;  // it came while a message waited
   title.show();
+  if (!args.replay.empty()) {
+    QTimer::singleShot(0, &title, [&title, path = args.replay] { title.startReplay(path); });
+  }
   // RAILVANE_TIMING: when the title window was first painted.
   struct FirstPaint : QObject {
     bool eventFilter(QObject* watched, QEvent* e) override {
@@ -109,18 +115,30 @@ int main(int argc, char** argv) {
     case rv::DesktopArgs::Action::Run:
       break;
   }
+  // A replay without --root opens the pack the drive was made in.
+  rv::DesktopArgs a = args;
+  if (a.root.empty() && !a.replay.empty()) {
+    if (auto text = rv::readFileBytes(a.replay, rv::kMaxTextFileBytes * 64)) {
+      rv::DriveRecording recording;
+      std::string error;
+      if (rv::parseDriveRecording(*text, recording, error) &&
+          std::filesystem::exists(recording.header.choice.programFolder)) {
+        a.root = recording.header.choice.programFolder;
+      }
+    }
+  }
   // The program folder holds the scenario pack ("railvane.dat", pictures, routes).
-  if (!args.root.empty()) {
+  if (!a.root.empty()) {
     std::error_code ec;
-    std::filesystem::current_path(args.root, ec);
+    std::filesystem::current_path(a.root, ec);
     if (ec) {
-      std::cerr << "railvane: cannot enter " << args.root << "\n";
+      std::cerr << "railvane: cannot enter " << a.root << "\n";
       return 2;
     }
   }
   rv::ensureRuntimeDir();
   int quitSignal = 0;
-  const int status = run(args, quitSignal);
+  const int status = run(a, quitSignal);
   // Closed as Quit closes; now end as the signal ends any program.
   if (quitSignal != 0) rv::QuitSignals::endBy(quitSignal);
   return status;

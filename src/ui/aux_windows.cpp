@@ -68,10 +68,7 @@ AuxWindows::AuxWindows(KeyValueStore* places) : places_(places) {
   overrunLayout->addWidget(overrunRetry_);
   // The retry puts the train back at the current station's stop position.
   QObject::connect(overrunRetry_, &QPushButton::clicked, overrun_, [this] {
-    if (driving) {
-      DrivingSession& s = driving->session();
-      s.handleInput([&s] { moveToStation(s, s.st.currentStation); });
-    }
+    if (driving) driving->perform(DriveEvent::of(DriveEvent::Kind::OverrunRetry));
     overrun_->hide();
   });
   trainSettings_ = new ForwardingWindow("列車設定", &driving);
@@ -145,7 +142,7 @@ void AuxWindows::buildValueDisplay() {
   auto* reload = new QPushButton(kReloadSpeedProfileCaption, w);
   reload->setToolTip("路線ファイルの [SpeedUnit] を読み直して適用します（停車中）");
   QObject::connect(reload, &QPushButton::clicked, w, [this] {
-    if (driving) rereadSpeedProfile(driving->session());
+    if (driving) driving->perform(DriveEvent::of(DriveEvent::Kind::ReloadSpeedProfile));
   });
   jumpEdit_ = new QLineEdit(w);
   jump_ = new QPushButton(kJumpCaption, w);
@@ -164,11 +161,14 @@ void AuxWindows::buildValueDisplay() {
       driving->session().ui().showMessage("'" + text + "' は整数ではありません");
       return;
     }
-    driving->session().jumpToFrame(frame);
+    DriveEvent e = DriveEvent::of(DriveEvent::Kind::Jump);
+    e.number = frame;
+    driving->perform(e);
   });
   QObject::connect(freeze_, &QPushButton::clicked, w, [this] {
     if (!driving) return;
-    const bool held = driving->session().toggleFreezeSpeed();
+    driving->perform(DriveEvent::of(DriveEvent::Kind::FreezeSpeed));
+    const bool held = driving->session().st.freezeSpeed != 0;
     QFont f = freeze_->font();
     f.setBold(held);
     freeze_->setFont(f);
@@ -177,7 +177,9 @@ void AuxWindows::buildValueDisplay() {
 
 void AuxWindows::stopChannel(int row, int column) {
   if (!driving) return;
-  driving->session().stopSoundChannel(10 * row + column);
+  DriveEvent e = DriveEvent::of(DriveEvent::Kind::StopChannel);
+  e.number = 10 * row + column;
+  driving->perform(e);
 }
 
 void AuxWindows::buildSimpleCab() {
@@ -189,7 +191,7 @@ void AuxWindows::buildSimpleCab() {
     b->setEnabled(d.enabled);
     const char c = d.c;
     QObject::connect(b, &QPushButton::clicked, w, [this, c] {
-      if (driving) driving->session().postChar(c);
+      if (driving) postChar(c);
     });
     buttons.push_back(b);
   }
@@ -197,8 +199,8 @@ void AuxWindows::buildSimpleCab() {
   QObject::connect(reverser, &QPushButton::clicked, w, [this] {
     if (!driving) return;
     auto& s = driving->session();
-    if (s.st.reverser == 1) s.postChar('b');
-    if (s.st.reverser == -1) s.postChar('f');
+    if (s.st.reverser == 1) postChar('b');
+    if (s.st.reverser == -1) postChar('f');
   });
   buttons.push_back(reverser);
 
@@ -275,7 +277,7 @@ void AuxWindows::buildTrainSettings() {
   layout->addWidget(ok);
   QObject::connect(ok, &QPushButton::clicked, w, &QDialog::accept);
   QObject::connect(atsGroup_, &QButtonGroup::idClicked, w, [this](int id) {
-    if (driving) chooseAts(driving->session(), id == 0);
+    if (driving) chooseAts(id == 0);
   });
   QObject::connect(engineGroup_, &QButtonGroup::idClicked, w, [this](int id) { chooseEngine(id); });
 }
@@ -283,18 +285,28 @@ void AuxWindows::buildTrainSettings() {
 void AuxWindows::chooseEngine(int id) {
   if (!driving) return;
   if (id == 0) {
-    DrivingSession& s = driving->session();
-    s.handleInput([&s] { dialogEngineStart(s.cab()); });
+    driving->perform(DriveEvent::of(DriveEvent::Kind::EngineStart));
     // The run stands still while the starter turns; then the engine runs and the selector
     // goes back to 運転.
     driving->holdRun(kDialogStarterMs, [this] {
-      if (driving) dialogEngineStarted(driving->session().st);
+      if (driving) driving->perform(DriveEvent::of(DriveEvent::Kind::EngineStarted));
       engineGroup_->button(1)->setChecked(true);
     });
   } else if (id == 2) {
-    DrivingSession& s = driving->session();
-    s.handleInput([&s] { dialogEngineStop(s.cab()); });
+    driving->perform(DriveEvent::of(DriveEvent::Kind::EngineStop));
   }
+}
+
+void AuxWindows::postChar(char c) {
+  DriveEvent e = DriveEvent::of(DriveEvent::Kind::Post);
+  e.ch = static_cast<unsigned char>(c);
+  driving->perform(e);
+}
+
+void AuxWindows::chooseAts(bool on) {
+  DriveEvent e = DriveEvent::of(DriveEvent::Kind::Ats);
+  e.number = on ? 1 : 0;
+  driving->perform(e);
 }
 
 void AuxWindows::attach(DrivingWindow* window) {
@@ -319,7 +331,7 @@ void AuxWindows::attach(DrivingWindow* window) {
     if (!driving) return;
     const int id = driving->session().st.atsOn == 1 ? 0 : 1;
     atsGroup_->button(id)->setChecked(true);
-    chooseAts(driving->session(), id == 0);
+    chooseAts(id == 0);
     moveBeside(trainSettings_, driving, {help_, valueDisplay_, overrun_, simpleCab_});
     if (modal) {
       trainSettings_->exec();

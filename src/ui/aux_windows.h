@@ -86,6 +86,9 @@ class AuxWindows {
   void buildSimpleCab();
   void buildTrainSettings();
   void chooseEngine(int id);
+  // The simplified controls' buttons and the protection choice, as inputs of the driving window.
+  void postChar(char c);
+  void chooseAts(bool on);
   void stopChannel(int row, int column);
 
   KeyValueStore* places_;

@@ -1,3 +1,4 @@
+#include <filesystem>
 #include "ui/command_line.h"
 
 #include <cstring>
@@ -63,6 +64,12 @@ DesktopArgs parseDesktopArgs(int argc, const char* const* argv) {
       a.action = DesktopArgs::Action::Version;
       return a;
     }
+    if (arg == "--replay") {
+      if (i + 1 >= argc) return wrong("--replay needs a drive recording");
+      std::error_code ec;
+      a.replay = std::filesystem::absolute(argv[++i], ec).string();
+      continue;
+    }
     if (arg == "--root") {
       if (i + 1 >= argc) return wrong("--root needs a folder");
       a.root = argv[++i];
@@ -104,7 +111,7 @@ DesktopArgs parseDesktopArgs(int argc, const char* const* argv) {
 }
 
 std::string desktopUsage() {
-  return "usage: railvane [--root DIR] [--decoder auto|software] [Qt options]\n"
+  return "usage: railvane [--root DIR] [--decoder auto|software] [--replay FILE] [Qt options]\n"
          "       railvane --help | --version\n"
          "\n"
          "Railvane, a video-based railway driving simulator. The title window offers the\n"
@@ -116,6 +123,9 @@ std::string desktopUsage() {
          "               packs: the demo installed with the program, the folders under\n"
          "               $XDG_DATA_HOME/Railvane/packs (~/.local/share by default) and the\n"
          "               packs opened recently)\n"
+         "  --replay FILE  replay a drive recording (made by this program or railvane-headless\n"
+         "               --record) in the driving window; without --root, in the pack it was\n"
+         "               driven in\n"
          "  --decoder auto|software\n"
          "               how the route video is decoded: auto (the default) uses the\n"
          "               graphics card through VA-API when the machine has one and it takes\n"

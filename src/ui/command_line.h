@@ -13,6 +13,7 @@ struct DesktopArgs {
   enum class Action { Run, Help, Version, Wrong };
   Action action = Action::Run;
   std::string root;                             // --root DIR; empty: the current folder
+  std::string replay;                           // --replay FILE, absolute; empty: none
   DecoderChoice decoder = DecoderChoice::Auto;  // --decoder auto|software
   std::vector<std::string> qtArgs;              // the program name and Qt's options, in their order
   std::string error;                            // what was wrong (Action::Wrong)

@@ -1,16 +1,23 @@
 #include "ui/driving_window.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDateTime>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QStatusBar>
 #include <QThread>
 #include <QWheelEvent>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "controls/game_controller.h"
 #include "controls/serial_controller.h"
@@ -138,10 +145,14 @@ DrivingWindow::DrivingWindow(std::function<void(const std::string&)> status, Sdl
   };
   ui_.beforeModal = [this] {
     beginModal();
+    record(DriveEvent::of(DriveEvent::Kind::Box, 0));
     // What was asked for before the box sounds while it is open.
     if (session_) session_->presentSounds();
   };
-  ui_.afterModal = [this] { endModal(); };
+  ui_.afterModal = [this] {
+    endModal();
+    record(DriveEvent::of(DriveEvent::Kind::BoxEnd));
+  };
   buildMenus();
   if (!video) video = makeRouteVideoSource(decoder);
   threadedVideo_ = video.get();
@@ -149,14 +160,15 @@ DrivingWindow::DrivingWindow(std::function<void(const std::string&)> status, Sdl
   const bool audible = audio_ && audio_->isOpen();
   if (audible) audio_->attach(&kernel_);
   Mixer& mixer = audible ? static_cast<Mixer&>(kernel_) : static_cast<Mixer&>(silent_);
-  session_ =
-      std::make_unique<DrivingSession>(Ports{ui_, mixer, store_, pictures_, *video_, random_});
+  recordedMixer_ = std::make_unique<RecordedMixer>(mixer);
+  session_ = std::make_unique<DrivingSession>(
+      Ports{ui_, *recordedMixer_, recordedStore_, pictures_, *video_, random_});
   session_->toggleValueDisplay = [] {};
-  session_->setGameController(&controller_);
+  session_->setGameController(&recordedPad_);
   serialSettings_ = loadSerialSettings(store_);
   // Received bytes arrive on this thread, between the tick and the idle passes.
   serial_.onReceived = [this](std::string_view bytes) {
-    session_->handleInput([&] { receiveSerial(*session_, bytes); });
+    perform(DriveEvent::of(DriveEvent::Kind::Serial, 0, std::string(bytes)));
   };
   // Without sound output the mixer still lets every sound end after its length.
   clock_.start();
@@ -175,7 +187,7 @@ DrivingWindow::DrivingWindow(std::function<void(const std::string&)> status, Sdl
   face.setColor(QPalette::Window, QApplication::palette().color(QPalette::Window));
   labelArea_->setPalette(face);
   cab_ = new CabWidget(central, [this] {
-    if (!session_->tickTimerRunning) session_->togglePause();
+    if (!session_->tickTimerRunning && !replaying()) perform(DriveEvent::of(DriveEvent::Kind::Pause));
   });
   buildLabels();
   staff_ = new QLabel(central);
@@ -183,12 +195,19 @@ DrivingWindow::DrivingWindow(std::function<void(const std::string&)> status, Sdl
   // The "back" picture: ends the run (the window fades out and closes).
   back_ = new QPushButton("戻る", central);
   back_->setFocusPolicy(Qt::NoFocus);
-  connect(back_, &QPushButton::clicked, this,
-          [this] { session_->handleInput([this] { leaveRun(*session_); }); });
+  connect(back_, &QPushButton::clicked, this, [this] {
+    if (replaying()) {
+      close();
+    } else {
+      perform(DriveEvent::of(DriveEvent::Kind::Back));
+    }
+  });
   timer1_.setInterval(100);
   connect(&timer1_, &QTimer::timeout, this, [this] { tick(); });
   idle_.setInterval(0);
   connect(&idle_, &QTimer::timeout, this, [this] { idlePass(); });
+  replayTimer_.setInterval(2);
+  connect(&replayTimer_, &QTimer::timeout, this, [this] { replayStep(); });
   setFocusPolicy(Qt::StrongFocus);
   // Another program took the keyboard: its key releases never come here.
   connect(qApp, &QGuiApplication::applicationStateChanged, this,
@@ -199,6 +218,7 @@ DrivingWindow::DrivingWindow(std::function<void(const std::string&)> status, Sdl
 
 DrivingWindow::~DrivingWindow() {
   saveRecording(true);
+  if (std::string error; !drive_.close(error)) std::fprintf(stderr, "%s\n", error.c_str());
   if (audio_) audio_->detach(&kernel_);
   if (trace_) std::fclose(trace_);
 }
@@ -224,24 +244,24 @@ void DrivingWindow::buildMenus() {
   QAction* start = bar->addAction("Start");
   ui_.actions[MenuItem::Start] = start;
   ui_.actions[MenuItem::PauseResume] = start;
-  connect(start, &QAction::triggered, this, [this] { session_->togglePause(); });
+  connect(start, &QAction::triggered, this,
+          [this] { perform(DriveEvent::of(DriveEvent::Kind::Pause)); });
   move_ = bar->addMenu("Move");
   ui_.actions[MenuItem::Move] = move_->menuAction();
   QMenu* display = bar->addMenu("Display");
   ui_.actions[MenuItem::Display] = display->menuAction();
-  using Option = DrivingSession::DisplayOption;
   const std::pair<MenuItem, const char*> options[] = {
       {MenuItem::CalloutsOff, "喚呼なし(&K)"},
       {MenuItem::AdviceOff, "解説なし(&D)"},
       {MenuItem::StopLinesOff, "停止位置ラインを表示しない(&S)"},
       {MenuItem::EffectsOff, "視覚効果OFF(&V)"},
       {MenuItem::TextMode, "文字表示モード切り替え(&C)"}};
-  const Option optionOf[] = {Option::Callouts, Option::Advice, Option::StopLines,
-                             Option::VisualEffects, Option::TextLabels};
+  // The options by the names drive recordings give them.
+  const char* optionNames[] = {"callouts", "advice", "stoplines", "effects", "labels"};
   for (size_t i = 0; i < std::size(options); ++i) {
-    const Option which = optionOf[i];
+    const std::string name = optionNames[i];
     connect(add(display, options[i].first, options[i].second, true), &QAction::triggered, this,
-            [this, which] { session_->toggleDisplayOption(which); });
+            [this, name] { perform(DriveEvent::of(DriveEvent::Kind::Option, 0, name)); });
   }
   // Full screen: F11 (Shift+F11 stays the driving key it is); Escape is a driving key too, so it
   // does not leave full screen.
@@ -254,22 +274,24 @@ void DrivingWindow::buildMenus() {
   QMenu* control = bar->addMenu("Controller(&C)");
   ui_.actions[MenuItem::Control] = control->menuAction();
   // The four controller kinds, exactly one checked; the first when the window is created.
+  auto chooseKind = [this](int kind) {
+    DriveEvent e = DriveEvent::of(DriveEvent::Kind::ControllerKind);
+    e.number = kind;
+    perform(e);
+  };
   connect(add(control, MenuItem::NoController, "標準/RVマスコン(&N)", true), &QAction::triggered,
-          this, [this] { session_->handleInput([this] { selectNoController(*session_); }); });
+          this, [chooseKind] { chooseKind(0); });
   connect(add(control, MenuItem::ControllerKind1, "Windows用電車でGO! コントローラ(&U)", true),
-          &QAction::triggered, this,
-          [this] { session_->handleInput([this] { selectControllerKind1(*session_); }); });
+          &QAction::triggered, this, [chooseKind] { chooseKind(1); });
   connect(add(control, MenuItem::ControllerKind2, "PS用電車でGO! コントローラ(&M)", true),
-          &QAction::triggered, this,
-          [this] { session_->handleInput([this] { selectControllerKind2(*session_); }); });
+          &QAction::triggered, this, [chooseKind] { chooseKind(2); });
   connect(add(control, MenuItem::ControllerKind3, "三鶯重工 OHC-PC01(&S)", true),
-          &QAction::triggered, this,
-          [this] { session_->handleInput([this] { selectControllerKind3(*session_); }); });
+          &QAction::triggered, this, [chooseKind] { chooseKind(3); });
   ui_.actions[MenuItem::NoController]->setChecked(true);
   control->addSeparator();
   connect(add(control, MenuItem::ControllerCaption, "デバッグオプション(&D)", true),
           &QAction::triggered, this,
-          [this] { session_->handleInput([this] { toggleControllerCaption(*session_); }); });
+          [this] { perform(DriveEvent::of(DriveEvent::Kind::ControllerCaption)); });
   control->addSeparator();
   connect(control->addAction("RVマスコン（設定）(&P)"), &QAction::triggered, this,
           [this] { openTrainSettings(); });
@@ -299,6 +321,7 @@ void DrivingWindow::buildMenus() {
   connect(windows->addAction("列車設定(&P)"), &QAction::triggered, this, [this] {
     if (showTrainSettings) showTrainSettings(true);
   });
+  buildDriveMenu();
   // The pause toggle answers Alt+S ("一時停止(&S)"): a later menu with the same letter moves on.
   ui_.onMenuCaption = [bar] { makeMnemonicsUnique(bar->actions()); };
   ui_.onMenuCaption();
@@ -307,9 +330,11 @@ void DrivingWindow::buildMenus() {
 void DrivingWindow::moveToStation(int station) {
   timingMark("jump");
   jumpMarkPending_ = true;
-  session_->handleInput([&] { rv::moveToStation(*session_, station); });
+  DriveEvent e = DriveEvent::of(DriveEvent::Kind::Move);
+  e.number = station;
+  perform(e);
   // The train starts at its new place: the time the menu was open is no pass of the run.
-  session_->resumeAt(clock_.nsecsElapsed() / 1e6);
+  perform(DriveEvent::of(DriveEvent::Kind::Resume, clock_.nsecsElapsed() / 1e6));
 }
 
 void DrivingWindow::describeSaveSlots() {
@@ -324,14 +349,18 @@ void DrivingWindow::describeSaveSlots() {
 }
 
 void DrivingWindow::saveToSlot(int slot) {
-  session_->handleInput([&] { rv::saveToSlot(*session_, slot); });
+  DriveEvent e = DriveEvent::of(DriveEvent::Kind::Save);
+  e.number = slot;
+  perform(e);
 }
 
 void DrivingWindow::restoreFromSlot(int slot) {
   timingMark("jump");
   jumpMarkPending_ = true;
-  session_->handleInput([&] { rv::restoreFromSlot(*session_, slot); });
-  session_->resumeAt(clock_.nsecsElapsed() / 1e6);
+  DriveEvent e = DriveEvent::of(DriveEvent::Kind::Load);
+  e.number = slot;
+  perform(e);
+  perform(DriveEvent::of(DriveEvent::Kind::Resume, clock_.nsecsElapsed() / 1e6));
 }
 
 void DrivingWindow::buildLabels() {
@@ -344,6 +373,16 @@ void DrivingWindow::buildLabels() {
 }
 
 bool DrivingWindow::create(const ScenarioChoice& choice) {
+  openDriveRecording(choice);
+  if (!loadRun(choice)) return false;
+  perform(DriveEvent::of(DriveEvent::Kind::Pause));
+  timer1_.setInterval(100);
+  timer1_.start();
+  idle_.start();
+  return true;
+}
+
+bool DrivingWindow::loadRun(const ScenarioChoice& choice) {
   std::optional<LoadError> err;
   try {
     err = startRun(*session_, choice);
@@ -408,10 +447,6 @@ bool DrivingWindow::create(const ScenarioChoice& choice) {
       std::fprintf(stderr, "%s\n", error.c_str());
     }
   }
-  session_->togglePause();
-  timer1_.setInterval(100);
-  timer1_.start();
-  idle_.start();
   return true;
 }
 
@@ -460,7 +495,7 @@ void DrivingWindow::applyScale() {
     // The video delivers its frames at the size they are shown at; the frame on show now is
     // decoded again at that size.
     video_->setOutputSize(out.width(), out.height());
-    session_->redecodeFrame();
+    perform(DriveEvent::of(DriveEvent::Kind::Redecode));
   }
   cab_->setGeometry(origin_.x(), origin_.y() + px(session_->viewTop), out.width(), out.height());
   labelArea_->setGeometry(origin_.x(), origin_.y() + px(viewH_), px(baseSize_.width()),
@@ -557,12 +592,16 @@ void DrivingWindow::saveWindowState() {
 
 void DrivingWindow::tick() {
   if (!session_->tickTimerRunning || modal_ > 0) return;
+  // The trace row carries the time the tick began, as the drive recording does.
+  const auto at = static_cast<double>(clock_.elapsed());
+  if (drive_.isOpen()) drive_.tick(at);
   session_->runTick();
   saveRecording(false);
   if (trace_) {
-    std::fputs(traceRow(*session_, clock_.elapsed()).c_str(), trace_);
+    std::fputs(traceRow(*session_, at).c_str(), trace_);
     std::fflush(trace_);
   }
+  drive_.flush();
   sayEndOfRun();
 }
 
@@ -595,13 +634,13 @@ void DrivingWindow::holdRun(int ms, std::function<void()> then) {
 
 void DrivingWindow::endModal() {
   if (modal_ == 0 || --modal_ > 0) return;
-  session_->resumeAt(clock_.nsecsElapsed() / 1e6);
+  perform(DriveEvent::of(DriveEvent::Kind::Resume, clock_.nsecsElapsed() / 1e6));
   if (idleWasActive_ && !closing_) idle_.start();
 }
 
 void DrivingWindow::idlePass() {
   if (modal_ > 0) return;
-  session_->deliverPostedChars();
+  if (!session_->posted.empty()) perform(DriveEvent::of(DriveEvent::Kind::Deliver));
   if (!session_->tickTimerRunning) {
     // Paused: nothing runs; wait for the next event without spinning.
     const ThreadedVideoSource::Waits waits = threadedVideo_->takeWaits();
@@ -611,6 +650,7 @@ void DrivingWindow::idlePass() {
   }
   const double stepBefore = session_->st.lastStepMs;
   const double now = clock_.nsecsElapsed() / 1e6;
+  if (drive_.isOpen() && session_->passDue(now)) drive_.pass(now);
   session_->runIdlePass(now);
   if (session_->st.lastStepMs != stepBefore) {
     passTiming_.step(now, clock_.nsecsElapsed() / 1e6 - now);
@@ -711,20 +751,29 @@ void DrivingWindow::connectSerialController() {
 }
 
 void DrivingWindow::keyPressEvent(QKeyEvent* e) {
-  const Key key = keyOf(*e);
-  if (!e->isAutoRepeat() && key != Key::None) session_->heldKeys.set(key, true);
-  session_->handleInput([&] {
-    handleKeyDown(*session_, key, onlyShift(e->modifiers()));
-    if (char c = typedChar(*e)) typeChar(*session_, c);
-  });
   e->accept();
+  if (replaying()) {
+    // A replay answers its own keys only: space pauses, 1, 2 and 4 set the pace.
+    if (e->key() == Qt::Key_Space) toggleReplayPause();
+    if (e->key() == Qt::Key_1) setReplaySpeed(1);
+    if (e->key() == Qt::Key_2) setReplaySpeed(2);
+    if (e->key() == Qt::Key_4) setReplaySpeed(4);
+    return;
+  }
+  DriveEvent d = DriveEvent::of(DriveEvent::Kind::KeyDown);
+  d.key = static_cast<int>(keyOf(*e));
+  d.shift = onlyShift(e->modifiers());
+  d.ch = static_cast<unsigned char>(typedChar(*e));
+  d.repeat = e->isAutoRepeat();
+  perform(d);
 }
 
 void DrivingWindow::keyReleaseEvent(QKeyEvent* e) {
-  if (e->isAutoRepeat()) return;
-  const Key key = keyOf(*e);
-  if (key != Key::None) session_->heldKeys.set(key, false);
-  session_->handleInput([&] { handleKeyUp(*session_, key, onlyShift(e->modifiers())); });
+  if (e->isAutoRepeat() || replaying()) return;
+  DriveEvent d = DriveEvent::of(DriveEvent::Kind::KeyUp);
+  d.key = static_cast<int>(keyOf(*e));
+  d.shift = onlyShift(e->modifiers());
+  perform(d);
 }
 
 void DrivingWindow::releaseHeldKeys() {
@@ -732,19 +781,18 @@ void DrivingWindow::releaseHeldKeys() {
   for (int k = 0; k < static_cast<int>(Key::Count); ++k) {
     const Key key = static_cast<Key>(k);
     if (!session_->heldKeys.held(key)) continue;
-    session_->heldKeys.set(key, false);
-    session_->handleInput([&] { handleKeyUp(*session_, key, false); });
+    DriveEvent d = DriveEvent::of(DriveEvent::Kind::KeyUp);
+    d.key = k;
+    perform(d);
   }
 }
 
 void DrivingWindow::wheelEvent(QWheelEvent* e) {
-  session_->handleInput([&] {
-    if (e->angleDelta().y() < 0) {
-      WheelD(*session_);
-    } else if (e->angleDelta().y() > 0) {
-      WheelU(*session_);
-    }
-  });
+  const int y = e->angleDelta().y();
+  if (y == 0 || replaying()) return;
+  DriveEvent d = DriveEvent::of(DriveEvent::Kind::Wheel);
+  d.number = y > 0 ? 1 : -1;
+  perform(d);
 }
 
 void DrivingWindow::closeEvent(QCloseEvent* e) {
@@ -755,13 +803,203 @@ void DrivingWindow::closeEvent(QCloseEvent* e) {
     video_->close();
     serial_.close();
     if (closeAuxWindows) closeAuxWindows();
-    session_->endRun();
+    replayTimer_.stop();
+    if (replaying()) {
+      // The replay's store is the recording's: nothing is written back.
+      recordedMixer_->inner().stopAll();
+    } else {
+      perform(DriveEvent::of(DriveEvent::Kind::Close));
+    }
+    if (std::string error; !drive_.close(error)) std::fprintf(stderr, "%s\n", error.c_str());
     saveRecording(true);
     // After the options: the store file that appears at the end of a run holds them.
     if (view_) saveWindowState();
     setWindowOpacity(1.0);
   }
   e->accept();
+}
+
+void DrivingWindow::perform(const DriveEvent& e) {
+  if (replaying()) return;  // the recording drives a replay
+  record(e);
+  performDriveInput(*session_, e);
+}
+
+void DrivingWindow::openDriveRecording(const ScenarioChoice& choice) {
+  if (driveFolder_.empty()) return;
+  QDir folder(QString::fromStdString(driveFolder_));
+  if (!folder.mkpath(".")) {
+    std::fprintf(stderr, "cannot make the folder of drive recordings %s\n", driveFolder_.c_str());
+    return;
+  }
+  auto base = [](const std::string& file) {
+    return QFileInfo(QString::fromStdString(file)).completeBaseName();
+  };
+  const QDateTime now = QDateTime::currentDateTime();
+  const QString name = now.toString("yyyyMMdd-HHmmss") + "-" +
+                       base(choice.routeFileName) + "-" + base(choice.vehicleFileName) + ".rvdrive";
+  DriveRecordingHeader header;
+  header.choice = choice;
+  std::error_code ec;
+  std::string root = std::filesystem::absolute(
+                         choice.programFolder.empty() ? std::string(".") : choice.programFolder, ec)
+                         .lexically_normal()
+                         .string();
+  if (!root.empty() && root.back() != '/') root += '/';
+  header.choice.programFolder = root;
+  header.madeBy = "railvane " + QCoreApplication::applicationVersion().toStdString() + " desktop";
+  header.started = now.toString("yyyy-MM-dd HH:mm:ss").toStdString();
+  std::string error;
+  if (!drive_.open(folder.filePath(name).toStdString(), header, error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return;
+  }
+  recordedMixer_->record(drive_);
+  recordedStore_.record(drive_);
+  recordedPad_.record(drive_);
+  // The oldest recordings give way: the names begin with the date.
+  QStringList drives = folder.entryList({"*.rvdrive"}, QDir::Files, QDir::Name);
+  while (drives.size() > kDrivesKept) folder.remove(drives.takeFirst());
+}
+
+void DrivingWindow::buildDriveMenu() {
+  QMenu* drive = menuBar()->addMenu("記録(&R)");
+  connect(drive->addAction("運転記録を保存…(&S)"), &QAction::triggered, this, [this] {
+    if (drive_.path().empty()) {
+      ui_.showMessage("この運転は記録されていません。");
+      return;
+    }
+    drive_.flush();
+    const QString to = QFileDialog::getSaveFileName(
+        this, "運転記録を保存", QDir::homePath() + "/" + QFileInfo(QString::fromStdString(drive_.path())).fileName(),
+        "運転記録 (*.rvdrive)");
+    if (to.isEmpty()) return;
+    QFile::remove(to);
+    if (!QFile::copy(QString::fromStdString(drive_.path()), to)) {
+      ui_.showMessage("運転記録を保存できませんでした: " + to.toStdString());
+    }
+  });
+  connect(drive->addAction("運転記録を再生…(&P)"), &QAction::triggered, this, [this] {
+    const QString from = QFileDialog::getOpenFileName(
+        this, "運転記録を再生", QString::fromStdString(driveFolder_), "運転記録 (*.rvdrive)");
+    if (!from.isEmpty() && requestReplay) requestReplay(from.toStdString());
+  });
+  connect(drive->addAction("動画に書き出す…(&V)"), &QAction::triggered, this, [this] {
+    const std::string path = replaying() ? replayPath_ : drive_.path();
+    if (path.empty()) {
+      ui_.showMessage("書き出す運転記録がありません。");
+      return;
+    }
+    drive_.flush();
+    if (requestExport) requestExport(path);
+  });
+  replayMenu_ = menuBar()->addMenu("再生(&P)");
+  replayMenu_->menuAction()->setVisible(false);
+  QAction* pause = replayMenu_->addAction("一時停止 / 再開 (Space)");
+  connect(pause, &QAction::triggered, this, [this] { toggleReplayPause(); });
+  auto* speeds = new QActionGroup(this);
+  for (int speed : {1, 2, 4}) {
+    QAction* a = replayMenu_->addAction(speed == 1 ? QString("等速 (1)")
+                                                   : QString("%1倍速 (%1)").arg(speed));
+    a->setCheckable(true);
+    a->setChecked(speed == 1);
+    a->setObjectName(QString("ReplaySpeed%1").arg(speed));
+    speeds->addAction(a);
+    connect(a, &QAction::triggered, this, [this, speed] { setReplaySpeed(speed); });
+  }
+}
+
+bool DrivingWindow::createReplay(const DriveRecording& recording, const std::string& path) {
+  replay_ = &recording;
+  replayPath_ = path;
+  recordedMixer_->replay(recording.answers, divergence_);
+  recordedStore_.replay(recording.answers, divergence_);
+  recordedPad_.replay(recording.answers);
+  replayer_ = std::make_unique<DriveReplayer>(*session_, recording, divergence_,
+                                              DriveReplayer::Hooks{});
+  // The recording's message boxes: their text in the caption, and what happened while they were
+  // open runs at once.
+  ui_.beforeModal = nullptr;
+  ui_.afterModal = nullptr;
+  ui_.onMessage = [this](const std::string& text) {
+    if (status_) status_(text);
+    statusBar()->showMessage(QString::fromStdString(text), 5000);
+    replayer_->runBox();
+  };
+  ScenarioChoice choice = recording.header.choice;
+  // A pack that has moved since the drive is the one this program has open.
+  if (!std::filesystem::exists(choice.programFolder)) choice.programFolder.clear();
+  if (!loadRun(choice)) return false;
+  DriveReplayer::Hooks hooks;
+  hooks.afterTick = [this](double ms) {
+    if (trace_) {
+      std::fputs(traceRow(*session_, ms).c_str(), trace_);
+      std::fflush(trace_);
+    }
+  };
+  replayer_->setHooks(hooks);
+  for (QAction* a : menuBar()->actions()) a->setEnabled(false);
+  replayMenu_->menuAction()->setEnabled(true);
+  replayMenu_->menuAction()->setVisible(true);
+  setWindowTitle("鉄道運転シミュレータ — 運転記録の再生");
+  replayClock_.start();
+  replayTimer_.start();
+  return true;
+}
+
+void DrivingWindow::setReplaySpeed(double speed) {
+  if (!replaying()) return;
+  // The pace changes from the recording's time now.
+  if (replayBaseMs_ >= 0 && !replayPaused_) replayBaseMs_ += replayClock_.elapsed() * replaySpeed_;
+  replayClock_.restart();
+  replaySpeed_ = speed;
+  for (QAction* a : replayMenu_->actions()) {
+    if (a->objectName() == QString("ReplaySpeed%1").arg(static_cast<int>(speed))) a->setChecked(true);
+  }
+}
+
+void DrivingWindow::toggleReplayPause() {
+  if (!replaying()) return;
+  if (!replayPaused_) {
+    if (replayBaseMs_ >= 0) replayBaseMs_ += replayClock_.elapsed() * replaySpeed_;
+    replayPaused_ = true;
+    replayTimer_.stop();
+    if (audio_) audio_->detach(&kernel_);
+    statusBar()->showMessage("一時停止中 (Space で再開)");
+  } else {
+    replayPaused_ = false;
+    replayClock_.restart();
+    if (audio_ && audio_->isOpen()) audio_->attach(&kernel_);
+    statusBar()->clearMessage();
+    replayTimer_.start();
+  }
+}
+
+void DrivingWindow::replayStep() {
+  if (!replayer_ || replayPaused_) return;
+  if (replayBaseMs_ < 0) {
+    // The replay's clock starts at the first pass or tick of the recording.
+    while (!replayer_->finished() && replayer_->nextTimeMs() < 0) replayer_->step();
+    replayBaseMs_ = std::max(0.0, replayer_->nextTimeMs());
+    replayClock_.restart();
+  }
+  const double target = replayBaseMs_ + replayClock_.elapsed() * replaySpeed_;
+  // A few hundred events at most, so that the window stays responsive at four times the pace.
+  for (int budget = 400; budget > 0 && !replayer_->finished(); --budget) {
+    const double next = replayer_->nextTimeMs();
+    if (next >= 0 && next > target) break;
+    replayer_->step();
+    if (closing_) return;
+  }
+  if (replayer_->finished()) {
+    replayTimer_.stop();
+    if (!divergence_.first.empty()) {
+      statusBar()->showMessage(QString::fromStdString("再生を中断しました: " + divergence_.first));
+      std::fprintf(stderr, "replay: %s\n", divergence_.first.c_str());
+    } else {
+      statusBar()->showMessage("再生が終わりました");
+    }
+  }
 }
 
 }  // namespace rv

@@ -25,6 +25,9 @@
 #include "platform/threaded_video.h"
 #include "platform/video.h"
 #include "platform/wave_writer.h"
+#include "run/drive_recording.h"
+#include "run/drive_replay.h"
+#include "run/recorded_ports.h"
 #include "run/session.h"
 #include "run/startup.h"
 #include "ui/qt_ui_port.h"
@@ -58,6 +61,23 @@ class DrivingWindow : public QMainWindow {
 
   DrivingSession& session() { return *session_; }
   QtUiPort& uiPort() { return ui_; }
+
+  // Drive recordings. Every run is written into `driveFolder` (the last kDrivesKept kept); none
+  // when the folder is empty or cannot be written.
+  static constexpr int kDrivesKept = 20;
+  void setDriveFolder(const std::string& folder) { driveFolder_ = folder; }
+  const std::string& drivePath() const { return drive_.path(); }
+  // Runs an input as the window delivers it: written into the drive recording, then handled.
+  void perform(const DriveEvent& e);
+  // Shows a recorded drive instead of a run of its own, at the pace it was driven (pause, twice
+  // and four times as fast from the 再生 menu); false with the messages shown when it cannot.
+  bool createReplay(const DriveRecording& recording, const std::string& path);
+  bool replaying() const { return replayer_ != nullptr; }
+  void setReplaySpeed(double speed);
+  void toggleReplayPause();
+  // The menu's 運転記録を再生… and 動画に書き出す… ask the program for these.
+  std::function<void(const std::string& recording)> requestReplay;
+  std::function<void(const std::string& recording)> requestExport;
   const QtCabView* view() const { return view_.get(); }
 
   // The Move menu (its stations are built when the run is loaded) and the Save menu's slots.
@@ -115,6 +135,14 @@ class DrivingWindow : public QMainWindow {
   void tick();
   void idlePass();
   void beginDriving();
+  // Loads the run's files and lays the window out (a run and a replay alike).
+  bool loadRun(const ScenarioChoice& choice);
+  void openDriveRecording(const ScenarioChoice& choice);
+  void record(const DriveEvent& e) {
+    if (drive_.isOpen()) drive_.write(e);
+  }
+  void replayStep();
+  void buildDriveMenu();
 
   QMenu* move_ = nullptr;
   QMenu* load_ = nullptr;
@@ -130,6 +158,22 @@ class DrivingWindow : public QMainWindow {
   QtPictureLoader pictures_;
   std::unique_ptr<VideoSource> video_;
   DefaultRandom random_;
+  // The machine's answers to the run, recorded into the drive recording or replayed from one.
+  std::unique_ptr<RecordedMixer> recordedMixer_;
+  RecordedStore recordedStore_{store_};
+  RecordedController recordedPad_{&controller_};
+  std::string driveFolder_;
+  DriveRecorder drive_;
+  const DriveRecording* replay_ = nullptr;
+  std::string replayPath_;
+  std::unique_ptr<DriveReplayer> replayer_;
+  ReplayDivergence divergence_;
+  QTimer replayTimer_;
+  QElapsedTimer replayClock_;
+  double replaySpeed_ = 1;
+  double replayBaseMs_ = -1;  // the recording's time when replayClock_ started
+  bool replayPaused_ = false;
+  QMenu* replayMenu_ = nullptr;
   std::unique_ptr<DrivingSession> session_;
   std::unique_ptr<QtCabView> view_;
   CabWidget* cab_ = nullptr;

@@ -12,14 +12,17 @@
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QUrl>
 #include <cmath>
+#include <utility>
 
 #include "platform/ffmpeg/ffmpeg_video.h"
 #include "platform/file_resolve.h"
 #include "platform/text_file.h"
 #include "platform/threaded_video.h"
 #include "route/run_report.h"
+#include "run/drive_recording.h"
 #include "state/numeric.h"
 #include "state/scenario_choice.h"
 #include "ui/aux_windows.h"
@@ -476,16 +479,7 @@ void TitleWindow::Trainclick(QObject* sender) {
   if (preparedRoute_ == programFolder_ + routeFileName_) video = std::move(preparedVideo_);
   preparedVideo_.reset();
   preparedRoute_.clear();
-  drivingWindow_ = std::make_unique<DrivingWindow>([this](const std::string& t) { setStatus(t); },
-                                                   audio_, decoder_, nullptr, std::move(video));
-  if (aux_) {
-    aux_->attach(drivingWindow_.get());
-    drivingWindow_->uiPort().overrun = [this](const std::string&) { aux_->showOverrun(); };
-    // The value display's caption shows the serial controller's last message.
-    drivingWindow_->uiPort().valueDisplayCaption = [this](const std::string& t) {
-      if (aux_) aux_->valueDisplay()->setWindowTitle(QString::fromStdString(t));
-    };
-  }
+  makeDrivingWindow(std::move(video));
   ScenarioChoice choice;
   choice.programFolder = programFolder_;
   choice.vehicleFileName = vehicleFileName_;
@@ -499,6 +493,71 @@ void TitleWindow::Trainclick(QObject* sender) {
     QApplication::exit(2);
     return;
   }
+  showDrivingWindow();
+}
+
+void TitleWindow::makeDrivingWindow(std::unique_ptr<ThreadedVideoSource> video) {
+  drivingWindow_ = std::make_unique<DrivingWindow>([this](const std::string& t) { setStatus(t); },
+                                                   audio_, decoder_, nullptr, std::move(video));
+  drivingWindow_->setDriveFolder(driveFolder());
+  drivingWindow_->requestReplay = [this](const std::string& path) {
+    pendingReplay_ = path;
+    drivingWindow_->close();
+  };
+  drivingWindow_->requestExport = [this](const std::string& path) {
+    if (exportDrive) exportDrive(path, drivingWindow_.get());
+  };
+  if (aux_) {
+    aux_->attach(drivingWindow_.get());
+    drivingWindow_->uiPort().overrun = [this](const std::string&) { aux_->showOverrun(); };
+    // The value display's caption shows the serial controller's last message.
+    drivingWindow_->uiPort().valueDisplayCaption = [this](const std::string& t) {
+      if (aux_) aux_->valueDisplay()->setWindowTitle(QString::fromStdString(t));
+    };
+  }
+}
+
+std::string TitleWindow::driveFolder() {
+  if (const QString env = qEnvironmentVariable("RAILVANE_DRIVES"); !env.isEmpty()) {
+    return env.toStdString();
+  }
+  const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+  return data.isEmpty() ? std::string() : (data + "/railvane/drives").toStdString();
+}
+
+bool TitleWindow::startReplay(const std::string& path) {
+  auto text = readFileBytes(path, kMaxTextFileBytes * 64);
+  std::string error;
+  auto recording = std::make_unique<DriveRecording>();
+  if (!text) {
+    error = "読めません";
+  } else if (!parseDriveRecording(*text, *recording, error)) {
+    // error names the line
+  }
+  if (!error.empty()) {
+    message("運転記録 " + path + " を再生できません: " + error);
+    return false;
+  }
+  if (movieTimer_.isActive() || !movieFile_.empty()) {
+    stopMovie();
+    movieFile_.clear();
+  }
+  if (report_) report_->hide();
+  setFixedSize(width(), 600 + kStatusLineHeight);
+  setStatus("運転記録を読み込んでいます");
+  replayRecording_ = std::move(recording);
+  makeDrivingWindow(nullptr);
+  if (!drivingWindow_->createReplay(*replayRecording_, path)) {
+    if (aux_) aux_->driving = nullptr;
+    drivingWindow_.reset();
+    setFixedSize(width(), 600);
+    return false;
+  }
+  showDrivingWindow();
+  return true;
+}
+
+void TitleWindow::showDrivingWindow() {
   if (ending_) return;  // told to end while the run was loading
   hide();
   QEventLoop loop;
@@ -517,7 +576,12 @@ void TitleWindow::Trainclick(QObject* sender) {
   loading_->hide();
   setFixedSize(width(), 600);
   show();
-  showRunReport(drivingWindow_->session().st);
+  if (!drivingWindow_->replaying()) showRunReport(drivingWindow_->session().st);
+  // The menu's 運転記録を再生… closed the run to replay a recording.
+  if (!pendingReplay_.empty()) {
+    const std::string path = std::exchange(pendingReplay_, std::string());
+    QTimer::singleShot(0, this, [this, path] { startReplay(path); });
+  }
 }
 
 void TitleWindow::showRunReport(const DrivingState& st) {

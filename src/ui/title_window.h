@@ -21,6 +21,7 @@ class DrivingWindow;
 class AuxWindows;
 class RunReportWindow;
 class ThreadedVideoSource;
+struct DriveRecording;
 
 // A picture that reports left clicks and right presses.
 class PictureButton : public QLabel {
@@ -66,6 +67,13 @@ class TitleWindow : public QWidget {
   void chooseRoute(int index);
   void chooseOtherTrain(QObject* sender);
   void Trainclick(QObject* sender);
+  // Replays a drive recording in a driving window; false (with a message) when it cannot.
+  bool startReplay(const std::string& path);
+  // The folder every run's drive recording goes to: RAILVANE_DRIVES, or "railvane/drives" in the
+  // per-user data folder.
+  static std::string driveFolder();
+  // Exports a drive recording as a video (the program sets it); the window is the dialog's owner.
+  std::function<void(const std::string& recording, QWidget* owner)> exportDrive;
   void backclick();
   void helpclick();
   void quit();
@@ -165,6 +173,11 @@ class TitleWindow : public QWidget {
   std::string titlePicture_;
   std::string menuPicture_;
   std::unique_ptr<DrivingWindow> drivingWindow_;
+  void makeDrivingWindow(std::unique_ptr<ThreadedVideoSource> video);
+  // Shows the driving window until it closes, then the title window again (and the report).
+  void showDrivingWindow();
+  std::string pendingReplay_;  // a recording to replay once the driving window has closed
+  std::unique_ptr<DriveRecording> replayRecording_;
   // The chosen route's video, opened and decoding the frame the run starts at while the train is
   // being chosen, for the run that starts on that route (preparedRoute_: its program folder and
   // route file).

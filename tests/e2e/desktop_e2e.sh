@@ -11,11 +11,15 @@
 # writes the options file. Then a second run is ended with SIGTERM: the options are written and
 # the program ends by the signal. Before all that, --help, --version and a wrong argument, which
 # must answer without a display.
-# usage: desktop_e2e.sh RAILVANE PACK SHOTS_DIR
+# The first run is written as a drive recording (into RAILVANE_DRIVES); the headless runner
+# replays it to the same trace, byte for byte, and the desktop replays it too (--replay) at four
+# times the pace, writing the same trace again.
+# usage: desktop_e2e.sh RAILVANE PACK SHOTS_DIR RAILVANE_HEADLESS
 set -euo pipefail
 railvane="$1"
 pack="$2"
 shots="$3"
+headless="$4"
 if [ ! -f "$pack/railvane.dat" ]; then
   echo "no demo pack in $pack"
   exit 77  # skipped
@@ -36,7 +40,7 @@ rc=0; env -u DISPLAY "$railvane" --no-such-option > /dev/null 2>&1 || rc=$?
 unset XDG_RUNTIME_DIR
 export XDG_CONFIG_HOME="$work/config" TMPDIR="$work/tmp" QT_QPA_PLATFORM=xcb
 mkdir -p "$TMPDIR"
-export RAILVANE_TRACE="$work/trace.csv" RAILVANE_AUDIO="$work/run.wav"
+export RAILVANE_TRACE="$work/trace.csv" RAILVANE_AUDIO="$work/run.wav" RAILVANE_DRIVES="$work/drives"
 
 cat > "$work/session.sh" <<'INNER'
 set -euo pipefail
@@ -95,6 +99,8 @@ done
 shot "$SHOTS/04-running.png"
 echo "highest speed: $(max_column speedKmh) km/h"
 moving || fail "the speed did not rise"
+# The mouse wheel over the cab: one notch back and forth.
+xdotool mousemove 320 150 click 5; sleep 0.4; xdotool click 4; sleep 0.4
 
 # The Move menu's third station (星川, stop position 255001 cm in the demo).
 # A click on the cab view gives the driving window the keyboard (there is no window manager).
@@ -243,6 +249,20 @@ done
 if kill -0 "$pid" 2>/dev/null; then fail "the program did not quit"; fi
 if grep -q "XDG_RUNTIME_DIR" "$WORK/railvane.log"; then fail "Qt warned about XDG_RUNTIME_DIR"; fi
 
+# The drive was recorded; replayed headless it writes the same trace, byte for byte.
+drive="$(ls "$RAILVANE_DRIVES"/*.rvdrive | head -1)"
+[ -s "$drive" ] || fail "no drive recording in $RAILVANE_DRIVES"
+cp "$RAILVANE_TRACE" "$WORK/desktop-trace.csv"
+cp "$drive" "$SHOTS/desktop-drive.rvdrive"
+for what in keydown keyup wheel move save load; do
+  grep -q " $what " "$drive" || fail "the recording holds no $what event"
+done
+"$HEADLESS" --replay "$drive" --trace "$WORK/replay-trace.csv" > "$WORK/replay.log" 2>&1 ||
+  { cat "$WORK/replay.log"; fail "the headless replay failed"; }
+cmp "$WORK/desktop-trace.csv" "$WORK/replay-trace.csv" ||
+  fail "the headless replay's trace differs from the desktop's ($(wc -l < "$WORK/desktop-trace.csv") and $(wc -l < "$WORK/replay-trace.csv") rows)"
+echo "the headless replay wrote the desktop's trace ($(wc -l < "$WORK/replay-trace.csv") rows)"
+
 # A second run, ended by kill: it closes as a run closes (the options are written) and the
 # program ends by the signal.
 rm -f "$XDG_CONFIG_HOME/Railvane/railvane.ini" "$RAILVANE_TRACE"
@@ -270,5 +290,5 @@ wait "$pid" || rc=$?
 grep -q "Moji" "$XDG_CONFIG_HOME/Railvane/railvane.ini" || fail "SIGTERM did not write the options"
 echo "desktop end-to-end test passed"
 INNER
-RAILVANE="$railvane" PACK="$pack" SHOTS="$shots" WORK="$work" \
+RAILVANE="$railvane" PACK="$pack" SHOTS="$shots" WORK="$work" HEADLESS="$headless" \
   xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/session.sh"
