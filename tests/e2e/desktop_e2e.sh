@@ -262,6 +262,28 @@ done
 cmp "$WORK/desktop-trace.csv" "$WORK/replay-trace.csv" ||
   fail "the headless replay's trace differs from the desktop's ($(wc -l < "$WORK/desktop-trace.csv") and $(wc -l < "$WORK/replay-trace.csv") rows)"
 echo "the headless replay wrote the desktop's trace ($(wc -l < "$WORK/replay-trace.csv") rows)"
+# The desktop replays it too, at four times the pace ("4"), writing the same trace.
+RAILVANE_TRACE="$WORK/desktop-replay.csv" RAILVANE_DRIVES="$WORK/replay-drives" \
+  "$RAILVANE" --replay "$drive" > "$WORK/railvane-replay.log" 2>&1 &
+pid=$!
+for i in $(seq 1 60); do
+  [ -s "$WORK/desktop-replay.csv" ] && break
+  sleep 0.5
+done
+[ -s "$WORK/desktop-replay.csv" ] || fail "the desktop replay did not start"
+xdotool mousemove 320 150 click 1; sleep 0.3; xdotool key 4
+sleep 3
+shot "$SHOTS/10-replay.png"
+rows="$(wc -l < "$WORK/desktop-trace.csv")"
+for i in $(seq 1 240); do
+  [ "$(wc -l < "$WORK/desktop-replay.csv")" -ge "$rows" ] && break
+  sleep 0.5
+done
+kill -TERM "$pid"; wait "$pid" || true
+cmp "$WORK/desktop-trace.csv" "$WORK/desktop-replay.csv" ||
+  fail "the desktop replay's trace differs ($(wc -l < "$WORK/desktop-replay.csv") of $rows rows)"
+[ ! -e "$WORK/replay-drives" ] || [ -z "$(ls "$WORK/replay-drives")" ] || fail "a replay wrote a recording of its own"
+echo "the desktop replay wrote the same trace"
 
 # A second run, ended by kill: it closes as a run closes (the options are written) and the
 # program ends by the signal.
