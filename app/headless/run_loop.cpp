@@ -106,7 +106,9 @@ RunResult runSimulated(DrivingSession& s, const std::vector<ScriptEvent>& script
     while (nextEvent < script.size() && script[nextEvent].timeMs <= now + 1e-6) {
       std::string error;
       const ScriptEvent& e = script[nextEvent];
-      if (o.recorder) o.recorder->write(DriveEvent::of(DriveEvent::Kind::Script, 0, scriptLineText(e)));
+      if (o.recorder) {
+        o.recorder->write(DriveEvent::of(DriveEvent::Kind::Script, now, scriptLineText(e)));
+      }
       bool ok = false;
       s.handleInput([&] {
         ok = e.command == "window" && o.openWindow ? o.openWindow(e, error)
@@ -116,7 +118,9 @@ RunResult runSimulated(DrivingSession& s, const std::vector<ScriptEvent>& script
         std::fprintf(o.warnings, "%s\n", error.c_str());
       }
       ++nextEvent;
-      if (o.recorder && !s.posted.empty()) o.recorder->write(DriveEvent::of(DriveEvent::Kind::Deliver));
+      if (o.recorder && !s.posted.empty()) {
+        o.recorder->write(DriveEvent::of(DriveEvent::Kind::Deliver, now));
+      }
       s.deliverPostedChars();
     }
   };
@@ -132,7 +136,7 @@ RunResult runSimulated(DrivingSession& s, const std::vector<ScriptEvent>& script
       using Step = SimulatedClock::Hooks::Step;
       switch (step) {
         case Step::Deliver:
-          o.recorder->write(DriveEvent::of(DriveEvent::Kind::Deliver));
+          o.recorder->write(DriveEvent::of(DriveEvent::Kind::Deliver, ms));
           break;
         case Step::Tick:
           o.recorder->tick(ms);

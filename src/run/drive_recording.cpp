@@ -40,7 +40,7 @@ constexpr EventForm kForms[] = {
     {K::Pass, "pass", "m"},
     {K::Tick, "tick", "m"},
     {K::PausedTick, "paused-tick", "m"},
-    {K::Deliver, "deliver", ""},
+    {K::Deliver, "deliver", "m"},
     {K::KeyDown, "keydown", "kbhb"},
     {K::KeyUp, "keyup", "kb"},
     {K::Wheel, "wheel", "w"},
@@ -68,7 +68,7 @@ constexpr EventForm kForms[] = {
     {K::EngineStop, "engine-stop", ""},
     {K::Box, "box", "n"},
     {K::BoxEnd, "box-end", ""},
-    {K::Script, "script", "r"},
+    {K::Script, "script", "mr"},
     {K::AutoDrive, "autodrive", "tm"},
     {K::SoundsEnded, "ended", "ct"},
     {K::Pad, "pad", "cp"},
@@ -479,12 +479,23 @@ bool parseDriveRecording(const std::string& text, DriveRecording& out, std::stri
     if (!form) return fail("unknown event \"" + excerpt(words[1], 40) + "\"");
     e.kind = form->kind;
     std::string why;
-    if (std::string(form->args) == "r") {
-      // The text runs to the end of the line.
-      const size_t at = raw.find(words[1]) + words[1].size();
-      std::string rest = raw.substr(std::min(at + 1, raw.size()));
+    const std::string args = form->args;
+    if (!args.empty() && args.back() == 'r') {
+      // The words before the text as usual; the text runs to the end of the line.
+      size_t at = raw.find(words[1]) + words[1].size();
+      for (size_t w = 0; w + 1 < args.size(); ++w) {
+        at = raw.find_first_not_of(" \t", at);
+        at = at == std::string::npos ? raw.size() : raw.find_first_of(" \t", at);
+        if (at == std::string::npos) at = raw.size();
+      }
+      const std::string rest = raw.substr(std::min(at + 1, raw.size()));
       const auto text = unescapeRecordingText(rest);
       if (!text) return fail("a broken %XX in \"" + excerpt(rest, 40) + "\"");
+      std::string shortArgs = args.substr(0, args.size() - 1);
+      const EventForm head{form->kind, form->name, shortArgs.c_str()};
+      const std::vector<std::string> headWords(
+          words.begin() + 2, words.begin() + std::min(words.size(), 2 + shortArgs.size()));
+      if (!readArguments(head, headWords, e, why)) return fail(why);
       e.text = *text;
       out.events.push_back(std::move(e));
       continue;

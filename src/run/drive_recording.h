@@ -39,7 +39,7 @@ struct DriveEvent {
     Pass,         // ms: an idle pass at this time of the host's clock
     Tick,         // ms: the 100 ms tick, the trace row written with this time
     PausedTick,   // ms: the runner's tick instant while paused (a trace row, no tick)
-    Deliver,      // the posted characters delivered
+    Deliver,      // ms: the posted characters delivered at this instant
     KeyDown,      // key, shift, ch (the typed character, 0 none), repeat
     KeyUp,        // key, shift
     Wheel,        // number: +1 up, -1 down
@@ -67,7 +67,7 @@ struct DriveEvent {
     EngineStop,         // ... stop
     Box,                // number: a message box opened (1: the sounds asked for were applied)
     BoxEnd,             // the message box closed
-    Script,             // text: a line of the runner's script (the rest of the line)
+    Script,             // ms: the instant; text: a line of the runner's script (the rest)
     AutoDrive,          // text: obey or ignore; ms: the automatic driver's turn
     // What the machine answered; read before the run starts, not executed in order.
     SoundsEnded,  // count: the mixer read; text: the channels that read as ended, comma-separated

@@ -85,8 +85,14 @@ void DriveReplayer::run(const DriveEvent& e) {
       return;
     case K::BoxEnd:
       return;
+    case K::Deliver:
+      if (hooks_.beforeInstant) hooks_.beforeInstant(e.ms);
+      s_.deliverPostedChars();
+      return;
     case K::Script:
     case K::AutoDrive:
+      // Delivered at an instant of the runner's clock, before its tick and pass.
+      if (hooks_.beforeInstant) hooks_.beforeInstant(e.ms);
       if (!hooks_.other || !hooks_.other(e)) {
         divergence_.note(where(e) + ": an event of the headless runner, which only it replays");
       }

@@ -640,7 +640,9 @@ void DrivingWindow::endModal() {
 
 void DrivingWindow::idlePass() {
   if (modal_ > 0) return;
-  if (!session_->posted.empty()) perform(DriveEvent::of(DriveEvent::Kind::Deliver));
+  if (!session_->posted.empty()) {
+    perform(DriveEvent::of(DriveEvent::Kind::Deliver, clock_.nsecsElapsed() / 1e6));
+  }
   if (!session_->tickTimerRunning) {
     // Paused: nothing runs; wait for the next event without spinning.
     const ThreadedVideoSource::Waits waits = threadedVideo_->takeWaits();
