@@ -7,9 +7,9 @@
 
 #include "platform/qt/qt_settings_store.h"
 #include "platform/runtime_dir.h"
+#include "platform/sdl/sdl_audio.h"
 #include "platform/text_file.h"
 #include "run/drive_recording.h"
-#include "platform/sdl/sdl_audio.h"
 #include "ui/aux_windows.h"
 #include "ui/command_line.h"
 #include "ui/pack_chooser.h"

@@ -30,8 +30,8 @@
 #include "platform/text_file.h"
 #include "platform/wave_file.h"
 #include "route/run_report.h"
-#include "run/environment.h"
 #include "run/drive_recording.h"
+#include "run/environment.h"
 #include "run/form_create.h"
 #include "run/recorded_ports.h"
 #include "run/session.h"
@@ -548,8 +548,8 @@ struct Recorded {
   rv::RecordedMixer& mixer;
   rv::RecordedStore& store;
   rv::RecordedController& pad;
-  rv::DriveRecorder* recorder = nullptr;         // --record
-  rv::DriveReplayer* replayer = nullptr;         // --replay
+  rv::DriveRecorder* recorder = nullptr;  // --record
+  rv::DriveReplayer* replayer = nullptr;  // --replay
   rv::ReplayDivergence divergence;
 };
 
@@ -777,8 +777,7 @@ int runMain(int argc, char** argv) {
   rv::RecordedController recordedPad;
   Recorded recorded{recordedMixer, recordedStore, recordedPad};
   rv::DriveRecorder recorder;
-  rv::DrivingSession session(
-      rv::Ports{ui, recordedMixer, recordedStore, pictures, video, random});
+  rv::DrivingSession session(rv::Ports{ui, recordedMixer, recordedStore, pictures, video, random});
   session.setGameController(&recordedPad);
   if (!args.recordPath.empty() && args.mode == Mode::Run) {
     rv::DriveRecordingHeader header;

@@ -99,8 +99,8 @@ RunResult runSimulated(DrivingSession& s, const std::vector<ScriptEvent>& script
   hooks.deliverInputs = [&](double now) {
     if (o.beforeInstant) o.beforeInstant(now);
     if (driver.due(now)) {
-      if (o.recorder) o.recorder->write(DriveEvent::of(DriveEvent::Kind::AutoDrive, now,
-                                                driveModeName(o.drive)));
+      if (o.recorder)
+        o.recorder->write(DriveEvent::of(DriveEvent::Kind::AutoDrive, now, driveModeName(o.drive)));
       s.handleInput([&] { driver.act(s, now); });
     }
     while (nextEvent < script.size() && script[nextEvent].timeMs <= now + 1e-6) {

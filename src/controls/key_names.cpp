@@ -75,10 +75,10 @@ std::optional<NamedKey> parseKeyName(const std::string& raw) {
 
 namespace {
 constexpr const char* kKeyIdNames[] = {
-    "None", "Backspace", "ScrollLock", "Escape", "Up",     "Down",     "Enter",  "F1",
-    "F2",   "F3",        "F4",         "F5",     "F6",     "F7",       "F8",     "F9",
-    "F10",  "F11",       "F12",        "PageUp", "PageDown", "Digit3", "Digit4", "Digit6",
-    "Numpad3", "Numpad4", "Numpad6"};
+    "None",   "Backspace", "ScrollLock", "Escape",  "Up",      "Down",   "Enter",
+    "F1",     "F2",        "F3",         "F4",      "F5",      "F6",     "F7",
+    "F8",     "F9",        "F10",        "F11",     "F12",     "PageUp", "PageDown",
+    "Digit3", "Digit4",    "Digit6",     "Numpad3", "Numpad4", "Numpad6"};
 static_assert(std::size(kKeyIdNames) == static_cast<size_t>(Key::Count));
 }  // namespace
 

@@ -1,8 +1,8 @@
 #include "run/drive_recording.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <cinttypes>
 #include <climits>
 #include <cmath>
@@ -320,9 +320,8 @@ bool readArguments(const EventForm& form, const std::vector<std::string>& words,
       case 'p': {
         long long x = 0, y = 0, b = 0, at = 0;
         std::string wy, wb, wa;
-        if (!parseWhole(word, -32768, 32767, x) || !next(wy) ||
-            !parseWhole(wy, -32768, 32767, y) || !next(wb) || !parseWhole(wb, 0, 0xFFFF, b) ||
-            !next(wa) || !parseWhole(wa, 0, 1, at)) {
+        if (!parseWhole(word, -32768, 32767, x) || !next(wy) || !parseWhole(wy, -32768, 32767, y) ||
+            !next(wb) || !parseWhole(wb, 0, 0xFFFF, b) || !next(wa) || !parseWhole(wa, 0, 1, at)) {
           why = "the pad's state is X Y BUTTONS ATTACHED";
           return false;
         }
@@ -359,8 +358,7 @@ bool readArguments(const EventForm& form, const std::vector<std::string>& words,
       }
       case 'e': {
         std::string message;
-        if ((word != "ok" && word != "fail") || !next(message) ||
-            !unescapeRecordingText(message)) {
+        if ((word != "ok" && word != "fail") || !next(message) || !unescapeRecordingText(message)) {
           why = "a store write is ok|fail MESSAGE";
           return false;
         }
@@ -453,14 +451,16 @@ bool parseDriveRecording(const std::string& text, DriveRecording& out, std::stri
       } else if (words[0] == "route") {
         c.routeFileName = *value;
       } else if (words[0] == "start" || words[0] == "end") {
-        if (!parseWhole(*value, 0, 100000, n)) return fail("bad station \"" + excerpt(*value) + "\"");
+        if (!parseWhole(*value, 0, 100000, n))
+          return fail("bad station \"" + excerpt(*value) + "\"");
         (words[0] == "start" ? c.startStationIndex : c.endStationIndex) = static_cast<int>(n);
       } else if (words[0] == "made-by") {
         out.header.madeBy = *value;
       } else if (words[0] == "started") {
         out.header.started = *value;
       } else if (words[0] == "frame-ms") {
-        if (!parseMs(*value, out.header.frameMs)) return fail("bad frame-ms \"" + excerpt(*value) + "\"");
+        if (!parseMs(*value, out.header.frameMs))
+          return fail("bad frame-ms \"" + excerpt(*value) + "\"");
       } else {
         // Header lines of later versions of the same format are skipped.
       }

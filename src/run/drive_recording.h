@@ -36,39 +36,39 @@ inline constexpr const char* kDriveRecordingMagic = "railvane-drive";
 // One line of the recording after "begin".
 struct DriveEvent {
   enum class Kind {
-    Pass,         // ms: an idle pass at this time of the host's clock
-    Tick,         // ms: the 100 ms tick, the trace row written with this time
-    PausedTick,   // ms: the runner's tick instant while paused (a trace row, no tick)
-    Deliver,      // ms: the posted characters delivered at this instant
-    KeyDown,      // key, shift, ch (the typed character, 0 none), repeat
-    KeyUp,        // key, shift
-    Wheel,        // number: +1 up, -1 down
-    Serial,       // text: the bytes received
-    Move,         // number: the Move menu's station
-    OverrunRetry, // the overrun window's retry
-    Save,         // number: slot
-    Load,         // number: slot
-    Option,       // text: callouts, advice, stoplines, effects, labels
-    Pause,        // the pause toggle (also the start of the run)
-    ControllerKind,     // number: 0 ... 3, the Controller menu's kind
-    ControllerCaption,  // the Controller menu's debug caption
-    Back,               // the Back button
-    Close,              // the driving window closed
-    Resume,             // ms: the run goes on from this time (after a menu or a box)
-    Redecode,           // the view changed size: the frame on show is decoded again
-    ReloadSpeedProfile, // the value display's SU再読込
-    Jump,               // number: the value display's jump to a frame
-    FreezeSpeed,        // the value display's speed hold
-    StopChannel,        // number: a click on the value display's sound grid
-    Post,               // ch: a character posted by the simplified controls
-    Ats,                // number: the train settings' protection choice, 1 on, 0 off
-    EngineStart,        // the train settings' engine selector: start, the starter turning
-    EngineStarted,      // ... the starter's time is over
-    EngineStop,         // ... stop
-    Box,                // number: a message box opened (1: the sounds asked for were applied)
-    BoxEnd,             // the message box closed
-    Script,             // ms: the instant; text: a line of the runner's script (the rest)
-    AutoDrive,          // text: obey or ignore; ms: the automatic driver's turn
+    Pass,                // ms: an idle pass at this time of the host's clock
+    Tick,                // ms: the 100 ms tick, the trace row written with this time
+    PausedTick,          // ms: the runner's tick instant while paused (a trace row, no tick)
+    Deliver,             // ms: the posted characters delivered at this instant
+    KeyDown,             // key, shift, ch (the typed character, 0 none), repeat
+    KeyUp,               // key, shift
+    Wheel,               // number: +1 up, -1 down
+    Serial,              // text: the bytes received
+    Move,                // number: the Move menu's station
+    OverrunRetry,        // the overrun window's retry
+    Save,                // number: slot
+    Load,                // number: slot
+    Option,              // text: callouts, advice, stoplines, effects, labels
+    Pause,               // the pause toggle (also the start of the run)
+    ControllerKind,      // number: 0 ... 3, the Controller menu's kind
+    ControllerCaption,   // the Controller menu's debug caption
+    Back,                // the Back button
+    Close,               // the driving window closed
+    Resume,              // ms: the run goes on from this time (after a menu or a box)
+    Redecode,            // the view changed size: the frame on show is decoded again
+    ReloadSpeedProfile,  // the value display's SU再読込
+    Jump,                // number: the value display's jump to a frame
+    FreezeSpeed,         // the value display's speed hold
+    StopChannel,         // number: a click on the value display's sound grid
+    Post,                // ch: a character posted by the simplified controls
+    Ats,                 // number: the train settings' protection choice, 1 on, 0 off
+    EngineStart,         // the train settings' engine selector: start, the starter turning
+    EngineStarted,       // ... the starter's time is over
+    EngineStop,          // ... stop
+    Box,                 // number: a message box opened (1: the sounds asked for were applied)
+    BoxEnd,              // the message box closed
+    Script,              // ms: the instant; text: a line of the runner's script (the rest)
+    AutoDrive,           // text: obey or ignore; ms: the automatic driver's turn
     // What the machine answered; read before the run starts, not executed in order.
     SoundsEnded,  // count: the mixer read; text: the channels that read as ended, comma-separated
     Pad,          // count: the controller's poll; x, y, buttons, attached

@@ -79,9 +79,8 @@ void RecordedMixer::applyRecordedEnds(int64_t read) {
     if (!valid(ch) || model_[ch] != kPlaying) {
       // The recording says a sound ended that this run does not play once.
       if (divergence_) {
-        divergence_->note("mixer read " + std::to_string(read) + ": channel " +
-                          std::to_string(ch) + " ended in the recording, but it does not play " +
-                          "once in this run");
+        divergence_->note("mixer read " + std::to_string(read) + ": channel " + std::to_string(ch) +
+                          " ended in the recording, but it does not play " + "once in this run");
       }
       continue;
     }

@@ -1,5 +1,5 @@
-#include <filesystem>
 #include "ui/command_line.h"
+#include <filesystem>
 
 #include <cstring>
 #include <string_view>

@@ -187,7 +187,8 @@ DrivingWindow::DrivingWindow(std::function<void(const std::string&)> status, Sdl
   face.setColor(QPalette::Window, QApplication::palette().color(QPalette::Window));
   labelArea_->setPalette(face);
   cab_ = new CabWidget(central, [this] {
-    if (!session_->tickTimerRunning && !replaying()) perform(DriveEvent::of(DriveEvent::Kind::Pause));
+    if (!session_->tickTimerRunning && !replaying())
+      perform(DriveEvent::of(DriveEvent::Kind::Pause));
   });
   buildLabels();
   staff_ = new QLabel(central);
@@ -838,8 +839,8 @@ void DrivingWindow::openDriveRecording(const ScenarioChoice& choice) {
     return QFileInfo(QString::fromStdString(file)).completeBaseName();
   };
   const QDateTime now = QDateTime::currentDateTime();
-  const QString name = now.toString("yyyyMMdd-HHmmss") + "-" +
-                       base(choice.routeFileName) + "-" + base(choice.vehicleFileName) + ".rvdrive";
+  const QString name = now.toString("yyyyMMdd-HHmmss") + "-" + base(choice.routeFileName) + "-" +
+                       base(choice.vehicleFileName) + ".rvdrive";
   DriveRecordingHeader header;
   header.choice = choice;
   std::error_code ec;
@@ -873,7 +874,8 @@ void DrivingWindow::buildDriveMenu() {
     }
     drive_.flush();
     const QString to = QFileDialog::getSaveFileName(
-        this, "運転記録を保存", QDir::homePath() + "/" + QFileInfo(QString::fromStdString(drive_.path())).fileName(),
+        this, "運転記録を保存",
+        QDir::homePath() + "/" + QFileInfo(QString::fromStdString(drive_.path())).fileName(),
         "運転記録 (*.rvdrive)");
     if (to.isEmpty()) return;
     QFile::remove(to);
@@ -917,8 +919,8 @@ bool DrivingWindow::createReplay(const DriveRecording& recording, const std::str
   recordedMixer_->replay(recording.answers, divergence_);
   recordedStore_.replay(recording.answers, divergence_);
   recordedPad_.replay(recording.answers);
-  replayer_ = std::make_unique<DriveReplayer>(*session_, recording, divergence_,
-                                              DriveReplayer::Hooks{});
+  replayer_ =
+      std::make_unique<DriveReplayer>(*session_, recording, divergence_, DriveReplayer::Hooks{});
   // The recording's message boxes: their text in the caption, and what happened while they were
   // open runs at once.
   ui_.beforeModal = nullptr;
@@ -956,7 +958,8 @@ void DrivingWindow::setReplaySpeed(double speed) {
   replayClock_.restart();
   replaySpeed_ = speed;
   for (QAction* a : replayMenu_->actions()) {
-    if (a->objectName() == QString("ReplaySpeed%1").arg(static_cast<int>(speed))) a->setChecked(true);
+    if (a->objectName() == QString("ReplaySpeed%1").arg(static_cast<int>(speed)))
+      a->setChecked(true);
   }
 }
 
