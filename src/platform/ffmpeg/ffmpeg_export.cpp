@@ -10,6 +10,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/log.h>
 #include <libavutil/opt.h>
 #include <libswscale/swscale.h>
 }
@@ -42,6 +43,9 @@ bool FfmpegMovieWriter::fail(const std::string& what, int averror) {
 }
 
 bool FfmpegMovieWriter::open(const std::string& path, const Format& format, std::string& error) {
+  // FFmpeg's own messages stay quiet: every failure is reported here, with its reason.
+  static const bool quiet = (av_log_set_level(AV_LOG_FATAL), true);
+  (void)quiet;
   abandon();
   error_.clear();
   path_ = path;
