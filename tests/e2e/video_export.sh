@@ -152,6 +152,10 @@ last, d = float('$last') / 1000, float('$edur')
 assert last < 600 and last - 0.1 <= d <= last + 0.2, (last, d)" || fail "the film is not as long as the run"
 [ "$(probe end.mp4 v width,height)" = "160,90" ] || fail "size of the --end film"
 
+help="$("$headless" --help)"
+for word in "--export-video FILE.mp4" "--fps N" "--progress"; do
+  [[ "$help" == *"$word"* ]] || fail "--help does not describe $word"
+done
 # Wrong numbers are refused before anything runs, naming the option.
 for bad in 0 121 -5 +5 2.5 abc 30fps ""; do
   run 64 "--fps '$bad'" "${base[@]}" --seconds 1 --export-video bad.mp4 --fps "$bad"
