@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -100,11 +101,15 @@ struct SizeCase {
   int codedWidth, codedHeight;
 };
 
-class MovieSizes : public ::testing::TestWithParam<SizeCase> {};
+void PrintTo(const SizeCase& c, std::ostream* os) {
+  *os << c.width << "x" << c.height;
+}
+
+class FilmWriterSizes : public ::testing::TestWithParam<SizeCase> {};
 
 // Each frame is found again in order with its own grey level, at the even size, with an odd
 // width's last column repeated rather than left black.
-TEST_P(MovieSizes, KeepsEveryFrameInOrderAtAnEvenSize) {
+TEST_P(FilmWriterSizes, KeepsEveryFrameInOrderAtAnEvenSize) {
   const SizeCase c = GetParam();
   TempFolder dir;
   const std::string path = dir / "film.mp4";
@@ -137,14 +142,14 @@ TEST_P(MovieSizes, KeepsEveryFrameInOrderAtAnEvenSize) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, MovieSizes,
+INSTANTIATE_TEST_SUITE_P(Sizes, FilmWriterSizes,
                          ::testing::Values(SizeCase{64, 36, 64, 36}, SizeCase{33, 19, 34, 20},
                                            SizeCase{1, 1, 2, 2}));
 
 // The sound keeps its length to the sample in the file's index, a last stretch shorter than an
 // encoder frame included, whatever the stretches it was given in; decoded, it is at most one
 // encoder frame (1024 samples) longer.
-TEST(MovieSound, KeepsTheLengthOfTheSound) {
+TEST(FilmWriterSound, KeepsTheLengthOfTheSound) {
   TempFolder dir;
   const std::string path = dir / "film.mp4";
   FfmpegMovieWriter writer;
@@ -170,7 +175,7 @@ TEST(MovieSound, KeepsTheLengthOfTheSound) {
 
 // A file appears under its name only complete: until then it is NAME.part, and a film given up
 // (or never finished) leaves neither.
-TEST(MovieFile, AppearsUnderItsNameOnlyWhenComplete) {
+TEST(FilmWriterFile, AppearsUnderItsNameOnlyWhenComplete) {
   TempFolder dir;
   const std::string path = dir / "film.mp4";
   const auto p = picture(16, 16, 64);
@@ -212,9 +217,13 @@ struct OpenFailure {
   const char* says;
 };
 
-class MovieOpenFailures : public ::testing::TestWithParam<OpenFailure> {};
+void PrintTo(const OpenFailure& c, std::ostream* os) {
+  *os << c.name;
+}
 
-TEST_P(MovieOpenFailures, SaysWhyAndLeavesNothing) {
+class FilmWriterOpenFailures : public ::testing::TestWithParam<OpenFailure> {};
+
+TEST_P(FilmWriterOpenFailures, SaysWhyAndLeavesNothing) {
   const OpenFailure c = GetParam();
   TempFolder dir;
   fs::create_directory(dir / "folder.mp4");
@@ -232,7 +241,7 @@ TEST_P(MovieOpenFailures, SaysWhyAndLeavesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, MovieOpenFailures,
+    Cases, FilmWriterOpenFailures,
     ::testing::Values(OpenFailure{"missing_folder", "missing/film.mp4", 16, 16, "No such file"},
                       OpenFailure{"file_as_folder", "plain/film.mp4", 16, 16, "Not a directory"},
                       OpenFailure{"folder_as_file", "folder.mp4", 16, 16, "a folder"},
