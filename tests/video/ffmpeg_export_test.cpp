@@ -1,13 +1,17 @@
 #include "platform/ffmpeg/ffmpeg_export.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ffmpeg/ffmpeg_video.h"
@@ -145,6 +149,35 @@ TEST_P(FilmWriterSizes, KeepsEveryFrameInOrderAtAnEvenSize) {
 INSTANTIATE_TEST_SUITE_P(Sizes, FilmWriterSizes,
                          ::testing::Values(SizeCase{64, 36, 64, 36}, SizeCase{33, 19, 34, 20},
                                            SizeCase{1, 1, 2, 2}));
+
+// The picture given is read within its bounds: here its last byte ends a page after which
+// nothing may be read. The converter reads rows in blocks of pixels, and these widths are no
+// multiple of them.
+TEST(FilmWriterPictures, ReadsNothingBeyondThePicture) {
+  const std::pair<int, int> sizes[] = {{2, 2}, {6, 4}, {34, 20}};
+  for (const auto& [width, height] : sizes) {
+    SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+    const size_t bytes = static_cast<size_t>(width) * height * 4;
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    const size_t pages = (bytes + page - 1) / page + 1;
+    void* map =
+        mmap(nullptr, pages * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(map, MAP_FAILED);
+    auto* base = static_cast<uint8_t*>(map);
+    ASSERT_EQ(mprotect(base + (pages - 1) * page, page, PROT_NONE), 0);
+    uint8_t* pixels = base + (pages - 1) * page - bytes;
+    const auto p = picture(width, height, 90);
+    std::copy(p.begin(), p.end(), pixels);
+
+    TempFolder dir;
+    FfmpegMovieWriter writer;
+    std::string error;
+    ASSERT_TRUE(writer.open(dir / "film.mp4", {width, height, 10, 44100}, error)) << error;
+    EXPECT_TRUE(writer.addPicture(pixels, width * 4));
+    EXPECT_TRUE(writer.finish(error)) << error;
+    munmap(map, pages * page);
+  }
+}
 
 // The sound keeps its length to the sample in the file's index, a last stretch shorter than an
 // encoder frame included, whatever the stretches it was given in; decoded, it is at most one

@@ -170,23 +170,22 @@ bool FfmpegMovieWriter::encode(AVCodecContext* codec, AVStream* stream, AVFrame*
 
 bool FfmpegMovieWriter::addPicture(const uint8_t* pixels, int strideBytes) {
   if (!open_ || !error_.empty()) return false;
-  const uint8_t* source = pixels;
-  int stride = strideBytes;
-  if (codedWidth_ != format_.width || codedHeight_ != format_.height) {
-    // The last column and row repeated up to the even size.
-    const size_t row = static_cast<size_t>(codedWidth_) * 4;
-    padded_.resize(row * codedHeight_);
-    for (int y = 0; y < codedHeight_; ++y) {
-      const uint8_t* from =
-          pixels + static_cast<size_t>(std::min(y, format_.height - 1)) * strideBytes;
-      uint8_t* to = padded_.data() + row * y;
-      std::memcpy(to, from, static_cast<size_t>(format_.width) * 4);
-      if (codedWidth_ > format_.width)
-        std::memcpy(to + format_.width * 4, from + (format_.width - 1) * 4, 4);
+  // swscale reads its source in blocks of 16 pixels, beyond the end of a row whose width is no
+  // multiple of them: the picture is converted from a copy whose rows are 64 bytes apart with
+  // room after the last. An odd size gets its last column and row repeated up to the even one.
+  const size_t row = (static_cast<size_t>(codedWidth_) * 4 + 63) & ~size_t{63};
+  padded_.resize(row * codedHeight_ + 64);
+  for (int y = 0; y < codedHeight_; ++y) {
+    const uint8_t* from =
+        pixels + static_cast<size_t>(std::min(y, format_.height - 1)) * strideBytes;
+    uint8_t* to = padded_.data() + row * y;
+    std::memcpy(to, from, static_cast<size_t>(format_.width) * 4);
+    if (codedWidth_ > format_.width) {
+      std::memcpy(to + format_.width * 4, from + (format_.width - 1) * 4, 4);
     }
-    source = padded_.data();
-    stride = static_cast<int>(row);
   }
+  const uint8_t* source = padded_.data();
+  const int stride = static_cast<int>(row);
   int rc = av_frame_make_writable(picture_);
   if (rc < 0) return fail("out of memory", rc);
   const uint8_t* planes[1] = {source};

@@ -63,7 +63,7 @@ class FfmpegMovieWriter : public MovieWriter {
   AVFrame* sound_ = nullptr;    // one encoder frame of planar float sound
   AVPacket* packet_ = nullptr;
   SwsContext* sws_ = nullptr;
-  std::vector<uint8_t> padded_;   // an odd-sized picture with its edge repeated
+  std::vector<uint8_t> padded_;   // the picture converted, rows 64 bytes apart, even sized
   std::vector<int16_t> pending_;  // sound not yet encoded, interleaved
   int64_t pictures_ = 0;
   int64_t soundFrames_ = 0;
