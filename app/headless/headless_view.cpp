@@ -5,8 +5,11 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <iostream>
+#include <utility>
 
+#include "movie_export.h"
 #include "platform/ffmpeg/ffmpeg_video.h"
 #include "platform/memory/recording_ui.h"
 #include "platform/threaded_video.h"
@@ -15,6 +18,43 @@
 #include "view/video_frames.h"
 
 namespace rv {
+namespace {
+
+// The view of a pass whose picture nobody keeps is not composed: texts and the surface are given
+// to the view every pass (they are measured and kept for the next composition), but composing
+// and presenting happen only where `due` says a picture is written.
+class DueCabView : public CabView {
+ public:
+  DueCabView(CabView& view, std::function<bool()> due) : view_(view), due_(std::move(due)) {}
+  bool hasSurface() const override { return view_.hasSurface(); }
+  void loadSurface(const FrameBuffer& frame) override { view_.loadSurface(frame); }
+  TextExtent drawText(int x, int y, int pointSize, Argb color, const std::string& text) override {
+    return view_.drawText(x, y, pointSize, color, text);
+  }
+  TextExtent drawTextOver(int x, int y, int pointSize, Argb color,
+                          const std::string& text) override {
+    return view_.drawTextOver(x, y, pointSize, color, text);
+  }
+  bool canDraw() const override { return view_.canDraw(); }
+  void compose(const SpriteScene& scene) override {
+    composed_ = due_();
+    if (composed_) view_.compose(scene);
+  }
+  void present() override {
+    if (composed_) view_.present();
+    composed_ = false;
+  }
+  void setWindowAlpha(int alpha) override { view_.setWindowAlpha(alpha); }
+  void closeWindow() override { view_.closeWindow(); }
+  void idleSleep(int ms) override { view_.idleSleep(ms); }
+
+ private:
+  CabView& view_;
+  std::function<bool()> due_;
+  bool composed_ = false;
+};
+
+}  // namespace
 
 HeadlessView::HeadlessView() = default;
 HeadlessView::~HeadlessView() = default;
@@ -115,31 +155,58 @@ VideoSource& HeadlessView::videoSource() {
   return *video_;
 }
 
-void HeadlessView::attach(DrivingSession& session, const QtPictureLoader& pictures,
-                          RecordingUi& ui) {
+bool HeadlessView::attach(DrivingSession& session, const QtPictureLoader& pictures, RecordingUi& ui,
+                          double runMs, std::string& error) {
   (void)ui;  // the route video was opened with the other loading stages
-  if (snapshots_.empty()) return;
+  const bool filming = movie_ && movie_->wanted();
+  if (snapshots_.empty() && !filming) return true;
   // There are no labels here: the snapshot shows the texts over the view.
   session.st.options.optMoji = 0;
   const auto& set = session.st.settings;
   view_ = std::make_unique<QtCabView>(pictures, set.videoWidth, set.videoHeight);
   view_->sleeps = false;
   view_->showClock(session.st.sprites.clock, &session.st.clockHands);
+  pictureSize_ = view_->composedSize();
   if (sizeW_ > 0 && view_->hasSurface()) {
     // The largest scale at which the view fits the size, as the driving window scales it.
     const QSize own = view_->viewSize();
-    view_->setScale(std::min(sizeW_ / double(own.width()), sizeH_ / double(own.height())));
+    const double fit = std::min(sizeW_ / double(own.width()), sizeH_ / double(own.height()));
+    view_->setScale(fit);
     const QSize out = view_->composedSize();
     if (video_) video_->setOutputSize(out.width(), out.height());
+    // No window is smaller than the view's own size, so the view is never composed smaller;
+    // a smaller picture is the composed one scaled down.
+    pictureSize_ = fit >= 1 ? out
+                            : QSize(std::max(1, static_cast<int>(std::lround(own.width() * fit))),
+                                    std::max(1, static_cast<int>(std::lround(own.height() * fit))));
+  }
+  if (filming) {
+    const QSize out = pictureSize_.isEmpty() ? QSize(2, 2) : pictureSize_;
+    if (!movie_->open(out.width(), out.height(), runMs, error)) return false;
   }
   view_->onPresent = [this, &session] {
+    const double now = session.st.lastStepMs;
+    const QImage& composed = view_->presented();
+    const QImage picture =
+        composed.size() == pictureSize_
+            ? composed
+            : composed.scaled(pictureSize_, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     for (Snapshot& shot : snapshots_) {
-      if (shot.attempted || session.st.lastStepMs + 1e-6 < shot.ms) continue;
+      if (shot.attempted || now + 1e-6 < shot.ms) continue;
       shot.attempted = true;
-      shot.written = view_->presented().save(QString::fromStdString(shot.path));
+      shot.written = picture.save(QString::fromStdString(shot.path));
     }
+    if (movie_) movie_->addPicture(now, picture);
   };
-  session.setCabView(view_.get());
+  dueView_ = std::make_unique<DueCabView>(*view_, [this, &session] {
+    const double now = session.st.lastStepMs;
+    for (const Snapshot& shot : snapshots_) {
+      if (!shot.attempted && now + 1e-6 >= shot.ms) return true;
+    }
+    return movie_ && movie_->pictureDue(now);
+  });
+  session.setCabView(dueView_.get());
+  return true;
 }
 
 bool HeadlessView::finish() {

@@ -5,7 +5,11 @@
 // whether VA-API is tried. --snapshot T FILE.png writes the composed cab view of the first idle
 // pass at or after T ms of simulated time (the option may be given several times), and
 // --size WxH composes the view scaled to fit W x H pixels, as a window of that size shows it.
+// The film of --export-video takes the same pictures. The view is composed only in the passes
+// whose picture is written: a run composes nothing it does not keep.
 #pragma once
+
+#include <QSize>
 
 #include <memory>
 #include <string>
@@ -15,7 +19,9 @@
 
 namespace rv {
 
+class CabView;
 class DrivingSession;
+class MovieExport;
 class QtCabView;
 class QtPictureLoader;
 class RecordingUi;
@@ -45,9 +51,13 @@ class HeadlessView {
   }
   // The video source the session is built with.
   VideoSource& videoSource();
-  // After the run's files are loaded: opens the route video (printing its messages) and, for a
-  // snapshot, gives the session a view that composes every pass without sleeping.
-  void attach(DrivingSession& session, const QtPictureLoader& pictures, RecordingUi& ui);
+  // The film that takes the view's pictures too (before attach).
+  void exportTo(MovieExport* movie) { movie_ = movie; }
+  // After the run's files are loaded: for a snapshot or a film, gives the session a view that
+  // composes, without sleeping, the passes whose picture is written, and opens the film for a
+  // run of at most `runMs`. False with the reason when the film cannot be written.
+  bool attach(DrivingSession& session, const QtPictureLoader& pictures, RecordingUi& ui,
+              double runMs, std::string& error);
   // After the run: false (with a message on stderr) when a snapshot was asked for but not
   // written.
   bool finish();
@@ -63,8 +73,11 @@ class HeadlessView {
   DecoderChoice decoder_ = DecoderChoice::Auto;
   std::vector<Snapshot> snapshots_;  // in the order of their times
   int sizeW_ = 0, sizeH_ = 0;        // --size; 0: the view's own size
+  QSize pictureSize_;                // of the snapshots and the film's frames
   std::unique_ptr<VideoSource> video_;
   std::unique_ptr<QtCabView> view_;
+  std::unique_ptr<CabView> dueView_;  // view_ where a picture is due, else nothing composed
+  MovieExport* movie_ = nullptr;
 };
 
 }  // namespace rv

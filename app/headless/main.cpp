@@ -18,6 +18,7 @@
 #include "data/route_reader.h"
 #include "headless_view.h"
 #include "headless_windows.h"
+#include "movie_export.h"
 #include "platform/file_resolve.h"
 #include "platform/memory/memory_controller.h"
 #include "platform/memory/memory_mixer.h"
@@ -120,8 +121,10 @@ const char* kUsage =
     "                         [--audio FILE.wav] [--sound-log FILE.csv] [--report FILE.json]\n"
     "                         [--video | --video-direct | --video-async]\n"
     "                         [--decoder auto|software] [--snapshot T FILE.png]... [--size WxH]\n"
-    "                         [--controller-kind N] [--record FILE]\n"
-    "       railvane-headless --replay FILE [--root DIR] [--seconds S] [--trace FILE.csv] ...\n"
+    "                         [--controller-kind N] [--export-video FILE.mp4 [--fps N]]\n"
+    "                         [--progress] [--record FILE]\n"
+    "       railvane-headless --replay FILE [--root DIR] [--seconds S] [--trace FILE.csv]\n"
+    "                         [--export-video FILE.mp4 [--fps N]] ...\n"
     "       railvane-headless --check --root DIR --train FILE --route FILE\n"
     "       railvane-headless --bench --root DIR --train FILE --route FILE [--seconds S]\n"
     "                         [--script FILE]\n"
@@ -188,6 +191,17 @@ void help() {
          "                     T ms of simulated time; may be given several times\n"
          "  --size WxH         compose the snapshots scaled to fit W x H pixels (aspect kept),\n"
          "                     as a driving window of that size shows the view\n"
+         "  --export-video FILE.mp4\n"
+         "                     write the run as a film: the composed cab view (as --snapshot\n"
+         "                     writes it, at the --size scale; default the view's own size)\n"
+         "                     and the mixed sound (as --audio renders it), H.264 and AAC\n"
+         "                     (44 100 Hz stereo) in MP4; frame k shows the first idle pass at\n"
+         "                     or after k/fps s of simulated time; decodes the route video as\n"
+         "                     --video unless another video option is given. The file is\n"
+         "                     written as FILE.mp4.part and renamed when it is complete\n"
+         "  --fps N            the film's frames a second, 1 ... 120 (default 30)\n"
+         "  --progress         print \"progress N%\" lines on standard error as the simulated\n"
+         "                     time passes (always with --export-video)\n"
          "  --controller-kind N\n"
          "                     read an in-memory game controller as controller kind N of the\n"
          "                     Controller menu (1, 2 or 3), set by \"controller\" events\n"
@@ -205,7 +219,8 @@ void help() {
          "                     time the simulation ran\n"
          "  --help             this text\n"
          "  --version          the version\n"
-         "\nFiles the runner writes (trace, log, audio, sound log, report, snapshots, window\n"
+         "\nFiles the runner writes (trace, log, audio, sound log, report, snapshots, film, "
+         "window\n"
          "pictures) are named relative to the current folder, and never lie in the pack's\n"
          "folder or the vehicle's folder, nor replace the script.\n"
          "\nScript: one event per line, TIME_MS COMMAND [ARGUMENTS]; TIME_MS is simulated time in\n"
@@ -554,7 +569,8 @@ struct Recorded {
 };
 
 int run(rv::DrivingSession& session, const Args& args, const std::vector<rv::ScriptEvent>& script,
-        rv::SoundCapture& sound, rv::HeadlessWindows& windows, Recorded& recorded) {
+        rv::SoundCapture& sound, rv::HeadlessWindows& windows, rv::MovieExport& movie,
+        Recorded& recorded) {
   for (const auto& w : session.st.loadWarnings) {
     std::cerr << "warning: " << rv::excerpt(w, 400) << "\n";
   }
@@ -602,7 +618,16 @@ int run(rv::DrivingSession& session, const Args& args, const std::vector<rv::Scr
       std::cerr << error << "\n";
       return 1;
     }
-    if (sound.capturing()) options.beforeInstant = [&](double ms) { sound.renderUntil(ms); };
+    // A replay's length is the recording's (or --seconds, when that is shorter).
+    const double totalMs =
+        recorded.replayer ? std::min(args.seconds * 1000.0, recorded.replayer->lengthMs())
+                          : args.seconds * 1000.0;
+    if (sound.capturing() || movie.showsProgress()) {
+      options.beforeInstant = [&, totalMs](double ms) {
+        sound.renderUntil(ms);
+        movie.reportProgress(ms, totalMs);
+      };
+    }
     if (!args.soundLogPath.empty()) {
       options.afterTick = [&](double ms) {
         const auto& st = session.st;
@@ -636,7 +661,7 @@ int run(rv::DrivingSession& session, const Args& args, const std::vector<rv::Scr
       return 1;
     }
   }
-  if (std::string error; !sound.close(error)) {
+  if (std::string error; !sound.close(error) || !movie.finish(result.simulatedMs, error)) {
     std::cerr << error << "\n";
     return 1;
   }
@@ -686,6 +711,14 @@ int runMain(int argc, char** argv) {
     usage();
     return 64;
   }
+  rv::MovieExport movie;
+  if (std::string error; !movie.takeOptions(argc, argv, error)) {
+    std::cerr << error << "\n";
+    usage();
+    return 64;
+  }
+  headlessView.exportTo(&movie);
+  if (movie.wanted()) headlessView.decodeVideo();
   Args args;
   try {
     if (!parseArgs(argc, argv, args)) {
@@ -738,11 +771,17 @@ int runMain(int argc, char** argv) {
   if (args.choice.programFolder.empty()) {
     args.choice.programFolder = std::filesystem::current_path().string() + "/";
   }
+  if (movie.wanted() && args.mode != Mode::Run) {
+    std::cerr << "--export-video writes a run, not --check or --bench\n";
+    usage();
+    return 64;
+  }
   if (args.mode == Mode::Run) {
     for (const std::string* path : {&args.tracePath, &args.logPath, &args.audioPath,
                                     &args.soundLogPath, &args.reportPath, &args.recordPath}) {
       if (!path->empty()) outputs.push_back(*path);
     }
+    if (movie.wanted()) outputs.push_back(movie.path());
   }
   if (args.mode != Mode::Check) {
     if (const std::string why = outputProblem(args, outputs); !why.empty()) {
@@ -763,8 +802,12 @@ int runMain(int argc, char** argv) {
   // With --audio the software mixer hears every command as well.
   rv::MixerKernel kernel;
   rv::MirrorMixer mirror(mixer, kernel);
-  const bool audible = args.mode == Mode::Run && !args.audioPath.empty();
+  const bool audible = args.mode == Mode::Run && (!args.audioPath.empty() || movie.wanted());
   rv::SoundCapture sound(kernel);
+  if (movie.wanted()) {
+    sound.setSoundSink(
+        [&movie](const int16_t* stereo, int frames) { movie.addSound(stereo, frames); });
+  }
   // The per-user store of the saved states lives in a temporary folder of this run.
   RunStore store;
   rv::QtPictureLoader pictures;
@@ -834,10 +877,14 @@ int runMain(int argc, char** argv) {
     return 2;
   }
   if (args.mode == Mode::Check) return check(session, mixer);
-  headlessView.attach(session, pictures, ui);
+  if (std::string error;
+      !headlessView.attach(session, pictures, ui, args.seconds * 1000.0, error)) {
+    std::cerr << error << "\n";
+    return 1;
+  }
   const size_t messagesBeforeRun = ui.messages.size();
   rv::HeadlessWindows windows(session);
-  int status = run(session, args, script, sound, windows, recorded);
+  int status = run(session, args, script, sound, windows, movie, recorded);
   if (!windows.ok() && status == 0) status = 1;
   // What the desktop would show in message boxes during the run.
   for (size_t i = messagesBeforeRun; i < ui.messages.size(); ++i) {

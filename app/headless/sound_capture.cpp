@@ -87,14 +87,19 @@ bool SoundCapture::openLog(const std::string& path, std::string& error) {
 }
 
 void SoundCapture::renderUntil(double ms) {
-  if (!audio_.isOpen()) return;
+  if (!capturing()) return;
   // Whole frames from the start of the run: no drift whatever the pass length.
   const uint64_t until = static_cast<uint64_t>(std::llround(std::max(ms, 0.0) * kRate / 1000.0));
   std::vector<float> buffer(2 * 1024);
+  std::vector<int16_t> pcm(sink_ ? buffer.size() : 0);
   while (rendered_ < until) {
     const int frames = static_cast<int>(std::min<uint64_t>(1024, until - rendered_));
     sound_.render(buffer.data(), frames, kRate);
     audio_.write(buffer.data(), frames);
+    if (sink_) {
+      WavWriter::toPcm16(buffer.data(), 2 * static_cast<size_t>(frames), pcm.data());
+      sink_(pcm.data(), frames);
+    }
     rendered_ += static_cast<uint64_t>(frames);
   }
 }

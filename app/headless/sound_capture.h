@@ -7,8 +7,10 @@
 
 #include <array>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "platform/memory/memory_mixer.h"
 #include "platform/mixer_kernel.h"
@@ -59,7 +61,12 @@ class SoundCapture {
   // False with the reason when a file cannot be created.
   bool openAudio(const std::string& path, std::string& error);
   bool openLog(const std::string& path, std::string& error);
-  bool capturing() const { return audio_.isOpen(); }
+  // Also hands every rendered stretch, as the 16-bit samples the WAV file holds, to `sink`
+  // (the film of --export-video).
+  void setSoundSink(std::function<void(const int16_t* stereo, int frames)> sink) {
+    sink_ = std::move(sink);
+  }
+  bool capturing() const { return audio_.isOpen() || sink_; }
 
   // Renders the sound up to `ms` of simulated time.
   void renderUntil(double ms);
@@ -75,6 +82,7 @@ class SoundCapture {
   };
   MixerKernel& sound_;
   WavWriter audio_;
+  std::function<void(const int16_t*, int)> sink_;
   uint64_t rendered_ = 0;
   std::FILE* log_ = nullptr;
   std::string logPath_;

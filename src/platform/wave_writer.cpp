@@ -73,13 +73,17 @@ bool WavWriter::open(const std::string& path, int rate, std::string& error) {
   return true;
 }
 
+void WavWriter::toPcm16(const float* samples, size_t count, int16_t* out) {
+  for (size_t i = 0; i < count; ++i) {
+    const float x = std::isfinite(samples[i]) ? std::clamp(samples[i], -1.0f, 1.0f) : 0.0f;
+    out[i] = static_cast<int16_t>(std::lround(x * 32767.0f));
+  }
+}
+
 void WavWriter::write(const float* stereo, int frames) {
   if (!file_ || frames <= 0) return;
   std::vector<int16_t> pcm(2 * static_cast<size_t>(frames));
-  for (size_t i = 0; i < pcm.size(); ++i) {
-    const float x = std::isfinite(stereo[i]) ? std::clamp(stereo[i], -1.0f, 1.0f) : 0.0f;
-    pcm[i] = static_cast<int16_t>(std::lround(x * 32767.0f));
-  }
+  toPcm16(stereo, pcm.size(), pcm.data());
   // Written byte by byte: little-endian whatever the machine.
   std::string bytes;
   bytes.reserve(pcm.size() * 2);

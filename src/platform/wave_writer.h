@@ -34,6 +34,8 @@ class WavWriter {
   // 32 bits, RF64 beyond. The samples follow it.
   static std::string header(int rate, uint64_t frames);
   static constexpr size_t kHeaderBytes = 80;
+  // The 16-bit samples the file holds for `count` samples (clamped, rounded to the nearest step).
+  static void toPcm16(const float* samples, size_t count, int16_t* out);
 
  private:
   std::FILE* file_ = nullptr;
