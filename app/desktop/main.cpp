@@ -17,6 +17,7 @@
 #include "ui/timing.h"
 #include "ui/title_window.h"
 #include "ui/translations.h"
+#include "ui/video_export.h"
 
 namespace {
 
@@ -77,6 +78,10 @@ int run(const rv::DesktopArgs& args, int& quitSignal) {
   title.setAux(&aux);
   title.setAudio(&audio);
   title.setDecoderChoice(args.decoder);
+  // 動画に書き出す… of the driving window: the runner replays the recording into a film.
+  title.exportDrive = [](const std::string& recording, QWidget* owner) {
+    rv::exportDriveVideo(owner, {"--replay", QString::fromStdString(recording)});
+  };
   aux.loadHelp();
   if (!title.startRun()) return 1;
   if (quitSignal != 0) return 0;  // it came while a message waited

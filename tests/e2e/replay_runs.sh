@@ -46,6 +46,20 @@ cmp run.wav replay.wav || fail "the replay's sound differs"
 cmp run.out replay.out || fail "the replay's summary differs"
 echo "replayed $(($(wc -l < replay.csv) - 1)) ticks to the same trace, log, report and sound"
 
+# Exported as a film: H.264 and AAC, each as long as the drive (within a frame), made from the
+# same sound as --audio of the replay.
+"$headless" --replay drive.rvdrive --export-video drive.mp4 --size 160x90 --fps 10 \
+  --audio film.wav > /dev/null 2> film.err || { cat film.err; fail "the export failed"; }
+cmp replay.wav film.wav || fail "the film's replay rendered another sound than --audio"
+length="$(awk '$2 == "pass" || $2 == "tick" {t = $3} END {print t / 1000}' drive.rvdrive)"
+ffprobe -v error -show_entries stream=codec_name,duration -of csv=p=0 drive.mp4 > streams.txt
+grep -q "^h264," streams.txt && grep -q "^aac," streams.txt || fail "the film's streams: $(cat streams.txt)"
+while IFS=, read -r codec duration; do
+  python3 -c "import sys; sys.exit(0 if abs($duration - $length) <= 0.1 else 1)" ||
+    fail "the film's $codec stream lasts $duration s, the drive $length s"
+done < streams.txt
+echo "exported the replay: $(tr '\n' ' ' < streams.txt)(the drive: $length s)"
+
 # Stopped early: the rows as far as it went.
 "$headless" --replay drive.rvdrive --seconds 30 --trace early.csv > /dev/null 2>&1 || fail "the early stop failed"
 rows="$(wc -l < early.csv)"
