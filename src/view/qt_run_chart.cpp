@@ -481,6 +481,10 @@ bool writeRunChart(const RunChart& chart, const std::string& path, QSize size, s
     svg.setSize(size);
     svg.setViewBox(QRect(QPoint(0, 0), size));
     svg.setTitle(QString::fromStdString(chart.title));
+    // The names whole, where the drawing writes each run of one script as a text of its own.
+    QStringList names;
+    for (const ChartStation& s : chart.stations) names << QString::fromStdString(s.name);
+    svg.setDescription(QString::fromStdString(chart.subtitle) + " 駅: " + names.join("、"));
     QPainter p;
     if (!p.begin(&svg)) {
       error = "cannot write " + path;

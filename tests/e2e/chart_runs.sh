@@ -27,12 +27,22 @@ png_size() {
 d = open(sys.argv[1], "rb").read(24)
 print(*struct.unpack(">II", d[16:24]) if d[:8] == b"\x89PNG\r\n\x1a\n" else ("not", "png"))' "$1"
 }
-# Parses an SVG file; prints its texts, one a line.
+# Parses an SVG file; prints its texts, one a line. A text drawn in runs of one script each
+# (katakana, kanji, latin) is one line: its runs follow each other on the same baseline.
 svg_texts() {
   python3 -c 'import sys, xml.etree.ElementTree as ET
+lines, y = [], None
 for e in ET.parse(sys.argv[1]).iter():
     if e.tag.endswith("}text") or e.tag == "text":
-        print("".join(e.itertext()).strip())' "$1"
+        t = "".join(e.itertext())
+        if lines and e.get("y") == y:
+            lines[-1] += t
+        else:
+            lines.append(t)
+        y = e.get("y")
+    elif not (e.tag.endswith("}g") or e.tag == "g"):
+        y = None
+print("\n".join(l.strip() for l in lines))' "$1"
 }
 drive() {
   "$headless" --root "$pack" --train train_E233.dat --route "$route" --drive obey "$@"
