@@ -304,7 +304,9 @@ void paintRunChart(QPainter& p, const RunChart& c, const QRectF& area) {
                  (c.drive ? "  運転の記録" : "  路線図（速度プロファイル・制限・勾配）"));
 
   // The grid and the speed axis.
-  const double kmhStep = c.topKmh <= 60 ? 10 : c.topKmh <= 160 ? 20 : 40;
+  // Steps of 10 or 20 km/h on the speeds trains run at; a limit a file sets far beyond them
+  // stretches the axis, never the count of its lines.
+  const double kmhStep = l.topKmh <= 60 ? 10 : l.topKmh <= 160 ? 20 : niceStep(l.topKmh, 8);
   p.setFont(chartFont(kSmallPx));
   const QFontMetricsF small(p.font());
   for (double v = 0; v <= l.topKmh + 1e-9; v += kmhStep) {

@@ -95,7 +95,8 @@ TEST(RunChartPainter, SignalsAreMarkedAtTheirPlaceInTheColourOfTheirAspect) {
   EXPECT_TRUE(colourNear(img, l.x(1.2), l.eventBand.center().y(), kRed));
   EXPECT_FALSE(colourNear(img, l.x(0.8), l.eventBand.center().y(), kRed, 6));
   // The station's line crosses the plot where no other line is.
-  const ColourTest dark = [](QColor c) { return c.lightness() < 140; };
+  // Darker than the grid's lines.
+  const ColourTest dark = [](QColor c) { return c.lightness() < 190; };
   EXPECT_TRUE(colourNear(img, l.x(1.0), l.y(90), dark, 1));
   EXPECT_FALSE(colourNear(img, l.x(0.9), l.y(90), dark, 1));
 }
@@ -111,6 +112,28 @@ TEST(RunChartPainter, StationNamesThatWouldTouchGoIntoRowsOfTheirOwn) {
   EXPECT_EQ(l.nameRows, 2);
   // The plot gives the second row its room.
   EXPECT_GT(l.plot.top(), runChartLayout(knownDrive(), area).plot.top());
+}
+
+// Figures a damaged file may give: a limit of two thousand million km/h, a line of a thousand
+// million km. The axes stretch; their lines stay few and the picture is drawn at once.
+TEST(RunChartPainter, AbsurdFiguresStretchTheAxesNotTheirLines) {
+  ensureApp();
+  RunChart c = knownDrive();
+  c.toKm = 1e9;
+  c.topKmh = 2e9;
+  c.limit = {{{0, 2e9}, {1e9, 2e9}}};
+  c.gradients = {{0, 1e9, 1e12}};
+  const QImage img = runChartImage(c, {800, 400});
+  EXPECT_EQ(img.size(), QSize(800, 400));
+  const RunChartLayout l = runChartLayout(c, QRectF(0, 0, 800, 400));
+  // A handful of grid lines across the plot's middle column.
+  int lines = 0;
+  const int x = static_cast<int>(l.plot.center().x());
+  for (int y = static_cast<int>(l.plot.top()) + 1; y < l.plot.bottom() - 1; ++y) {
+    const QColor c0 = img.pixelColor(x, y), c1 = img.pixelColor(x, y - 1);
+    if (c0 != c1 && c0 != Qt::white) ++lines;
+  }
+  EXPECT_LT(lines, 20);
 }
 
 TEST(RunChartPainter, WritesPngAndSvgByTheFilesEnding) {
