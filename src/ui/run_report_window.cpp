@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -49,7 +50,6 @@ RunReportWindow::RunReportWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
   history_->setHorizontalHeaderLabels({"今回", "前回", "最高"});
   history_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   history_->setSelectionMode(QAbstractItemView::NoSelection);
-  history_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   history_->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   history_->hide();
   note_ = new QLabel(this);
@@ -61,14 +61,25 @@ RunReportWindow::RunReportWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
   buttons->addStretch();
   buttons->addWidget(close_);
   auto* history = new QVBoxLayout;
-  history->addWidget(history_);
   history->addWidget(note_);
+  history->addWidget(history_);
   auto* lower = new QHBoxLayout;
   lower->addWidget(text_, 1);
   lower->addLayout(history);
+  // Where the screen beside the title window has too little room, the window is smaller than the
+  // chart and the lines need and scrolls them; the close button stays in sight.
+  auto* contents = new QWidget;
+  auto* inner = new QVBoxLayout(contents);
+  inner->setContentsMargins(0, 0, 0, 0);
+  inner->addWidget(chart_, 1);
+  inner->addLayout(lower);
+  text_->setMinimumHeight(120);
+  scroll_ = new QScrollArea(this);
+  scroll_->setWidget(contents);
+  scroll_->setWidgetResizable(true);
+  scroll_->setFrameShape(QFrame::NoFrame);
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(chart_, 1);
-  layout->addLayout(lower);
+  layout->addWidget(scroll_, 1);
   layout->addLayout(buttons);
 }
 
@@ -93,8 +104,6 @@ void RunReportWindow::showReport(const QString& text, const RunChart& chart,
   history_->setVisible(!history.empty());
   note_->setText(note);
   note_->setVisible(!note.isEmpty());
-  history_->resizeColumnsToContents();
-  history_->resizeRowsToContents();
 
   // As large as the longest line and all the lines need, beside the table, under the chart.
   const QFontMetrics fm(text_->font());
@@ -105,19 +114,34 @@ void RunReportWindow::showReport(const QString& text, const RunChart& chart,
   const int frame =
       2 * text_->frameWidth() + 2 * static_cast<int>(text_->document()->documentMargin());
   const int scroll = text_->verticalScrollBar()->sizeHint().width();
+  // The table as wide and as high as its texts: measured from them, since its columns and
+  // headers take their sizes only once it is shown.
   int tableW = 0, tableH = 0;
   if (!history.empty()) {
-    tableW = history_->verticalHeader()->width() + 2 * history_->frameWidth() + 4;
-    for (int c = 0; c < 3; ++c) tableW += history_->columnWidth(c);
-    tableH = history_->horizontalHeader()->height() + 2 * history_->frameWidth() + 4;
-    for (int r = 0; r < history_->rowCount(); ++r) tableH += history_->rowHeight(r);
+    history_->ensurePolished();
+    const QFontMetrics tm(history_->font());
+    const int pad = 2 * tm.averageCharWidth() + 8;
+    int captionsW = 0;
+    for (const QString& c : captions) captionsW = std::max(captionsW, tm.horizontalAdvance(c));
+    history_->verticalHeader()->setMinimumWidth(captionsW + pad);
+    tableW = captionsW + pad + 2 * history_->frameWidth() + 2;
+    for (int c = 0; c < 3; ++c) {
+      int w = tm.horizontalAdvance(history_->horizontalHeaderItem(c)->text());
+      for (int r = 0; r < history_->rowCount(); ++r) {
+        w = std::max(w, tm.horizontalAdvance(history_->item(r, c)->text()));
+      }
+      history_->setColumnWidth(c, w + pad);
+      tableW += w + pad;
+    }
+    const int rowH = tm.lineSpacing() + 8;
+    tableH = (history_->rowCount() + 1) * rowH + 2 * history_->frameWidth() + 2;
     history_->setMinimumSize(tableW, tableH);
   }
   const int textH = static_cast<int>(lines.size()) * fm.lineSpacing() + frame + scroll;
   const int lowerW = longest + frame + scroll + 4 + (tableW ? tableW + layout()->spacing() : 0);
   const QSize chartSize = chart_->sizeHint();
-  const QSize wanted(std::max(lowerW, chartSize.width()) + m.left() + m.right(),
-                     chartSize.height() + layout()->spacing() + std::max(textH, tableH) +
+  const QSize wanted(std::max(lowerW, chartSize.width()) + m.left() + m.right() + scroll,
+                     chartSize.height() + layout()->spacing() + scroll + std::max(textH, tableH) +
                          (note.isEmpty() ? 0 : fm.lineSpacing() * 2) + close_->sizeHint().height() +
                          layout()->spacing() + m.top() + m.bottom());
   const QScreen* screen =

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTableWidget>
 #include <QWidget>
 #include <vector>
@@ -54,6 +55,7 @@ class RunReportWindow : public QWidget {
   QPlainTextEdit* text_;
   QTableWidget* history_;
   QLabel* note_;
+  QScrollArea* scroll_;
   QPushButton* close_;
 };
 

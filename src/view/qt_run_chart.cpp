@@ -31,8 +31,8 @@ const QColor kUnknownSignal(0x80, 0x80, 0x80);
 
 // Sizes in pixels.
 constexpr double kMargin = 10;
-constexpr double kLeft = 70;  // the speed labels and the bands' captions
-constexpr double kRight = 24;
+constexpr double kLeft = 70;   // the speed labels and the bands' captions
+constexpr double kRight = 40;  // the last distance and "km" after it
 constexpr double kTitleH = 28;
 constexpr double kNameLineH = 16;
 constexpr double kAxisH = 22;
@@ -330,9 +330,7 @@ void paintRunChart(QPainter& p, const RunChart& c, const QRectF& area) {
     p.drawText(QPointF(x - small.horizontalAdvance(t) / 2, l.plot.bottom() + 4 + small.ascent()),
                t);
   }
-  p.drawText(QPointF(l.plot.right() - small.horizontalAdvance("km") + kRight - 2,
-                     l.plot.bottom() + 4 + small.ascent()),
-             "km");
+  p.drawText(QPointF(l.plot.right() + 16, l.plot.bottom() + 4 + small.ascent()), "km");
 
   // The stations: a line through the plot and the name above it with the stop errors.
   const double nameTop = area.top() + kMargin + kTitleH;
