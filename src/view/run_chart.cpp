@@ -228,7 +228,8 @@ RunChart lineChart(const RouteData& route, int videoFps) {
     start = u.endPosition;
     endCm = std::max(endCm, static_cast<double>(u.endPosition));
   }
-  for (const StationData& s : route.stations) endCm = std::max(endCm, static_cast<double>(s.position));
+  for (const StationData& s : route.stations)
+    endCm = std::max(endCm, static_cast<double>(s.position));
 
   // The limits: constant between the places where a section or a speed limit begins or ends.
   std::vector<double> edges{0, endCm};
