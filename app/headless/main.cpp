@@ -2,6 +2,7 @@
 #include <unistd.h>
 #include <QGuiApplication>
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -30,10 +31,12 @@
 #include "platform/runtime_dir.h"
 #include "platform/text_file.h"
 #include "platform/wave_file.h"
+#include "route/run_history.h"
 #include "route/run_report.h"
 #include "run/drive_recording.h"
 #include "run/environment.h"
 #include "run/form_create.h"
+#include "run/line_data.h"
 #include "run/recorded_ports.h"
 #include "run/session.h"
 #include "run/startup.h"
@@ -43,6 +46,8 @@
 #include "sound/callouts.h"
 #include "sound_capture.h"
 #include "state/channels.h"
+#include "view/qt_run_chart.h"
+#include "view/run_chart.h"
 #include "view/video_frames.h"
 
 namespace {
@@ -105,6 +110,9 @@ struct Args {
   std::string audioPath;
   std::string soundLogPath;
   std::string reportPath;
+  std::string chartPath;      // the chart of the drive
+  std::string lineChartPath;  // the chart of the route alone, drawn instead of a run
+  std::string historyPath;
   double frameMs = 16.667;
   double seconds = 60;
   bool secondsGiven = false;
@@ -122,9 +130,11 @@ const char* kUsage =
     "                         [--video | --video-direct | --video-async]\n"
     "                         [--decoder auto|software] [--snapshot T FILE.png]... [--size WxH]\n"
     "                         [--controller-kind N] [--export-video FILE.mp4 [--fps N]]\n"
-    "                         [--progress] [--record FILE]\n"
+    "                         [--progress] [--record FILE] [--chart FILE.png|svg]\n"
+    "                         [--history FILE]\n"
     "       railvane-headless --replay FILE [--root DIR] [--seconds S] [--trace FILE.csv]\n"
-    "                         [--export-video FILE.mp4 [--fps N]] ...\n"
+    "                         [--export-video FILE.mp4 [--fps N]] [--chart FILE.png|svg] ...\n"
+    "       railvane-headless --line-chart FILE.png|svg --root DIR --route FILE [--train FILE]\n"
     "       railvane-headless --check --root DIR --train FILE --route FILE\n"
     "       railvane-headless --bench --root DIR --train FILE --route FILE [--seconds S]\n"
     "                         [--script FILE]\n"
@@ -176,6 +186,19 @@ void help() {
          "                     positive beyond the stop position; arrival, departure and the\n"
          "                     timetable's departure), protection interventions and the\n"
          "                     highest overspeed; a summary is printed at the end of a run\n"
+         "  --chart FILE.png|svg\n"
+         "                     the chart of the drive along the line: speed, the film's\n"
+         "                     speed and the limit in force (km/h) over the distance (km), the\n"
+         "                     signals passed with their aspects, the stations with the stop\n"
+         "                     errors, the protection's bells and brakes; PNG or SVG by the\n"
+         "                     file's ending\n"
+         "  --history FILE     add the drive to the history file FILE (as the desktop adds it\n"
+         "                     to its history) and print it beside the last and the best\n"
+         "                     drive of the same pack, route and train\n"
+         "  --line-chart FILE.png|svg\n"
+         "                     draw the route alone instead of running it: the speed profile,\n"
+         "                     the limits, the gradients, the signals and the stations along\n"
+         "                     the line (--train only picks the route's [Monitor] section)\n"
          "  --video            decode the route video (default: no decoding) on a decoder thread\n"
          "                     that decodes ahead; every pass shows the frame its position asks\n"
          "                     for, waiting for a seek when it must\n"
@@ -350,6 +373,17 @@ bool parseArgs(int argc, char** argv, Args& a) {
       a.soundLogPath = std::filesystem::absolute(value()).string();
     } else if (k == "--report") {
       a.reportPath = std::filesystem::absolute(value()).string();
+    } else if (k == "--chart" || k == "--line-chart") {
+      const std::string file = value();
+      std::string suffix = std::filesystem::path(file).extension().string();
+      for (char& c : suffix) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (suffix != ".png" && suffix != ".svg") {
+        throw std::runtime_error(k + " takes a file ending in .png or .svg, not \"" +
+                                 rv::excerpt(file, 80) + "\"");
+      }
+      (k == "--chart" ? a.chartPath : a.lineChartPath) = std::filesystem::absolute(file).string();
+    } else if (k == "--history") {
+      a.historyPath = std::filesystem::absolute(value()).string();
     } else if (k == "--frame-ms") {
       a.frameMs = rangedNumber(k, value(), 1, 1000, "milliseconds from 1 to 1000");
     } else if (k == "--controller-kind") {
@@ -369,14 +403,15 @@ bool parseArgs(int argc, char** argv, Args& a) {
   if (!a.replayPath.empty()) {
     if (a.mode != Mode::Run || !a.scriptPath.empty() || a.drive != rv::DriveMode::None ||
         !a.recordPath.empty() || a.controllerKind != 0 || !a.choice.routeFileName.empty() ||
-        !a.choice.vehicleFileName.empty()) {
+        !a.choice.vehicleFileName.empty() || !a.lineChartPath.empty()) {
       throw std::runtime_error(
           "--replay runs the recording's own scenario and inputs: it takes no --train, --route, "
-          "--script, --drive, --controller-kind, --record, --check or --bench");
+          "--script, --drive, --controller-kind, --record, --line-chart, --check or --bench");
     }
     return true;
   }
-  return !a.choice.routeFileName.empty() && !a.choice.vehicleFileName.empty();
+  return !a.choice.routeFileName.empty() &&
+         (!a.choice.vehicleFileName.empty() || !a.lineChartPath.empty());
 }
 
 // Whether `path` is `folder` or lies inside it (both absolute and without links).
@@ -675,12 +710,46 @@ int run(rv::DrivingSession& session, const Args& args, const std::vector<rv::Scr
         return 1;
       }
     }
+    if (std::string error;
+        !args.chartPath.empty() && !rv::writeRunChart(rv::driveChart(session.st), args.chartPath,
+                                                      rv::defaultRunChartSize(), error)) {
+      std::cerr << error << "\n";
+      return 1;
+    }
+    // As on the desktop, a run whose report holds nothing (no stop, no protection action) is
+    // not a drive of the history.
+    if (!args.historyPath.empty() && !session.st.report.empty()) {
+      const rv::HistoryEntry entry =
+          rv::historyEntry(session.st, rv::historyKey(session.st), rv::localTimeNow());
+      const rv::HistoryUpdate update = rv::recordDrive(args.historyPath, entry);
+      if (!update.message.empty()) std::cerr << update.message << "\n";
+      std::cout << rv::historyText(entry, update);
+      if (!update.written) return 1;
+    }
   }
   if (args.mode == Mode::Bench) {
     const double simS = result.simulatedMs / 1000.0;
     std::printf("simulated %.0f s (%ld ticks, %ld passes of %.3f ms) in %.3f s: %.0f x real time\n",
                 simS, result.ticks, result.passes, args.frameMs, wallS,
                 wallS > 0 ? simS / wallS : 0.0);
+  }
+  return 0;
+}
+
+// Draws the route alone: the line chart, without a run.
+int drawLineChart(const Args& args) {
+  auto route = std::make_unique<rv::RouteData>();
+  int fps = 0;
+  if (auto err = rv::loadLineAlone(args.choice.programFolder, args.choice.routeFileName,
+                                   args.choice.vehicleFileName, *route, fps)) {
+    printError(*err);
+    return 2;
+  }
+  std::string error;
+  if (!rv::writeRunChart(rv::lineChart(*route, fps), args.lineChartPath, rv::defaultRunChartSize(),
+                         error)) {
+    std::cerr << error << "\n";
+    return 1;
   }
   return 0;
 }
@@ -777,12 +846,14 @@ int runMain(int argc, char** argv) {
     return 64;
   }
   if (args.mode == Mode::Run) {
-    for (const std::string* path : {&args.tracePath, &args.logPath, &args.audioPath,
-                                    &args.soundLogPath, &args.reportPath, &args.recordPath}) {
+    for (const std::string* path :
+         {&args.tracePath, &args.logPath, &args.audioPath, &args.soundLogPath, &args.reportPath,
+          &args.chartPath, &args.historyPath, &args.recordPath}) {
       if (!path->empty()) outputs.push_back(*path);
     }
     if (movie.wanted()) outputs.push_back(movie.path());
   }
+  if (!args.lineChartPath.empty()) outputs.push_back(args.lineChartPath);
   if (args.mode != Mode::Check) {
     if (const std::string why = outputProblem(args, outputs); !why.empty()) {
       std::cerr << why << "\n";
@@ -793,6 +864,7 @@ int runMain(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   rv::ensureRuntimeDir();  // quietly, where a build machine has none
   QGuiApplication app(argc, argv);
+  if (!args.lineChartPath.empty()) return drawLineChart(args);
 
   // The check opens the video as a run with --video does.
   if (args.mode == Mode::Check) headlessView.decodeVideo();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace rv {
 namespace {
@@ -158,6 +159,52 @@ std::string legLine(const RunLeg& leg) {
   return std::string(what) + leg.place + " " + clockText(leg.clockTicks) + "\n";
 }
 
+uint16_t currentLeg(const RunReport& r) {
+  return static_cast<uint16_t>(std::clamp<size_t>(r.legs.size(), 1, 65536) - 1);
+}
+
+// Tenths of km/h, held within what a sample stores.
+template <typename T>
+T tenths(double kmh) {
+  if (!std::isfinite(kmh)) return 0;
+  const double v = std::round(kmh * 10);
+  return static_cast<T>(
+      std::clamp<double>(v, std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
+}
+
+int32_t wholeCm(double cm) {
+  if (!std::isfinite(cm)) return 0;
+  return static_cast<int32_t>(std::clamp<double>(std::round(cm), INT32_MIN, INT32_MAX));
+}
+
+void keepSample(DrivingState& st, int limit) {
+  RunReport& r = st.report;
+  RunSample s;
+  s.positionCm = wholeCm(st.positionCm);
+  s.speedDkmh = tenths<int16_t>(std::fabs(st.speedKmh));
+  s.filmSpeedDkmh = tenths<uint16_t>(st.filmSpeedKmh);
+  s.limitKmh = static_cast<uint16_t>(std::clamp(limit, 0, 65535));
+  s.leg = currentLeg(r);
+  if (r.samples.empty() || !(r.samples.back() == s)) r.samples.push_back(s);
+}
+
+// The signals whose passing point the train went over since the last tick, going forwards.
+void notePassedSignals(DrivingState& st) {
+  RunReport& r = st.report;
+  const int32_t from = r.lastFrame, to = st.videoFrame;
+  r.lastFrame = to;
+  if (from < 0 || to <= from) return;
+  const auto& rows = st.route.signals;
+  for (int i = 0; i < rows.count(); ++i) {
+    const SignalRow& row = rows[i];
+    if (from < row.passFrame && row.passFrame <= to) {
+      r.signalPassings.push_back({wholeCm(st.positionCm), static_cast<int16_t>(i),
+                                  static_cast<uint8_t>(std::clamp(row.aspect, 0, 255)),
+                                  currentLeg(r)});
+    }
+  }
+}
+
 }  // namespace
 
 void updateRunReport(DrivingState& st) {
@@ -189,9 +236,13 @@ void updateRunReport(DrivingState& st) {
   const bool alarm = st.atsAlarm != 0;
   const bool patternBrake = st.atsServiceMax != 0;
   const bool emergency = st.atsEmergency != 0 || st.ebDeviceEmergency != 0;
-  if (alarm && !r.alarm) ++r.bells;
-  if (patternBrake && !r.patternBrake) ++r.patternBrakes;
-  if (emergency && !r.emergency) ++r.emergencies;
+  auto began = [&](ProtectionEvent::Kind kind, int& count) {
+    ++count;
+    r.interventions.push_back({kind, currentLeg(r), wholeCm(st.positionCm), st.clockTicks});
+  };
+  if (alarm && !r.alarm) began(ProtectionEvent::Kind::Bell, r.bells);
+  if (patternBrake && !r.patternBrake) began(ProtectionEvent::Kind::PatternBrake, r.patternBrakes);
+  if (emergency && !r.emergency) began(ProtectionEvent::Kind::Emergency, r.emergencies);
   r.alarm = alarm;
   r.patternBrake = patternBrake;
   r.emergency = emergency;
@@ -203,6 +254,8 @@ void updateRunReport(DrivingState& st) {
     r.overspeedLimitKmh = limit;
     r.overspeedAtCm = st.positionCm;
   }
+  keepSample(st, limit);
+  notePassedSignals(st);
 }
 
 void runReportTrainPlaced(DrivingState& st, RunLeg::Kind how) {
@@ -215,6 +268,7 @@ void runReportTrainPlaced(DrivingState& st, RunLeg::Kind how) {
   st.report.snapShiftCm = 0;
   st.report.openStop = -1;
   st.report.standing = true;
+  st.report.lastFrame = -1;
   st.overrunStation = -1;
   st.overrunOffered = 0;
 }

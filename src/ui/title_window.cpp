@@ -21,6 +21,7 @@
 #include "platform/file_resolve.h"
 #include "platform/text_file.h"
 #include "platform/threaded_video.h"
+#include "route/run_history.h"
 #include "route/run_report.h"
 #include "run/drive_recording.h"
 #include "state/numeric.h"
@@ -30,6 +31,7 @@
 #include "ui/movie_file.h"
 #include "ui/run_report_window.h"
 #include "ui/timing.h"
+#include "view/run_chart.h"
 #include "view/video_frames.h"
 
 namespace rv {
@@ -584,16 +586,35 @@ void TitleWindow::showDrivingWindow() {
   }
 }
 
+std::string TitleWindow::historyPath() const {
+  if (!historyFile.empty()) return historyFile;
+  const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+  if (data.isEmpty()) return {};
+  return (data + "/Railvane/history.txt").toStdString();
+}
+
 void TitleWindow::showRunReport(const DrivingState& st) {
   if (st.report.empty()) return;
   const std::string text = runReportSummary(st);
+  // The drive joins the history of its pack, route and train.
+  const HistoryEntry entry = historyEntry(st, historyKey(st), localTimeNow());
+  HistoryUpdate update;
+  if (const std::string path = historyPath(); !path.empty()) {
+    update = recordDrive(path, entry);
+  } else {
+    update.message = "運転の履歴を置くフォルダがないため、今回の運転を記録しませんでした";
+  }
   if (showReport) {
     showReport(text);
     return;
   }
+  std::string note = update.message;
+  if (newBestDrive(entry, update))
+    note += std::string(note.empty() ? "" : "\n") + "今回が最高記録です";
   // Beside the title window, without holding it: the next run can be chosen at once.
   if (!report_) report_ = new RunReportWindow(this);
-  report_->showReport(QString::fromStdString(text), this);
+  report_->showReport(QString::fromStdString(text), driveChart(st), historyRows(entry, update),
+                      QString::fromStdString(note), this);
 }
 
 void TitleWindow::backclick() {

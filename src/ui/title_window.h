@@ -87,6 +87,9 @@ class TitleWindow : public QWidget {
   std::function<bool(const std::string&)> confirm;
   // Replaces the run report's window (tests).
   std::function<void(const std::string&)> showReport;
+  // The drive history file; empty: history.txt in the per-user data folder
+  // (~/.local/share/Railvane).
+  std::string historyFile;
   // Whether the route and train buttons are shown (for tests).
   bool lineShown(int k) const { return k >= 0 && k < 5 && lines_[k]->isVisibleTo(this); }
   bool trainShown(int k) const { return (k == 0 ? train1_ : train2_)->isVisibleTo(this); }
@@ -112,6 +115,7 @@ class TitleWindow : public QWidget {
  private:
   // Shows what the run just ended recorded: stops, protection interventions, overspeed.
   void showRunReport(const DrivingState& st);
+  std::string historyPath() const;
   // Opens the chosen route's video and starts decoding the frame its run starts at.
   void prepareRouteVideo();
   void setStatus(const std::string& text);

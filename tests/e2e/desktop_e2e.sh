@@ -38,7 +38,7 @@ rc=0; env -u DISPLAY "$railvane" --no-such-option > /dev/null 2>&1 || rc=$?
 
 # No XDG_RUNTIME_DIR: the program makes its private folder (under TMPDIR) without Qt's warning.
 unset XDG_RUNTIME_DIR
-export XDG_CONFIG_HOME="$work/config" TMPDIR="$work/tmp" QT_QPA_PLATFORM=xcb
+export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" TMPDIR="$work/tmp" QT_QPA_PLATFORM=xcb
 mkdir -p "$TMPDIR"
 export RAILVANE_TRACE="$work/trace.csv" RAILVANE_AUDIO="$work/run.wav" RAILVANE_DRIVES="$work/drives"
 
@@ -237,6 +237,10 @@ if [ "$R_X" -lt $((T_X + T_WIDTH)) ] && [ $((R_X + R_WIDTH)) -gt "$T_X" ] &&
    [ "$R_Y" -lt $((T_Y + T_HEIGHT)) ] && [ $((R_Y + R_HEIGHT)) -gt "$T_Y" ]; then
   fail "the run report covers the title window"
 fi
+# The drive joined the history of drives in the per-user data folder.
+history="$XDG_DATA_HOME/Railvane/history.txt"
+[ "$(head -1 "$history" 2>/dev/null)" = "railvane-history 1" ] || fail "no history of drives in $history"
+[ "$(grep -c "	line_Lumen_up1.dat	" "$history" 2>/dev/null)" = 1 ] || fail "the drive is not in $history once"
 # Back to the title picture, Quit, and confirm.
 xdotool mousemove 285 793 click 1; sleep 0.5
 xdotool mousemove 226 793 click 1; sleep 1

@@ -31,7 +31,8 @@ status=$?
 set -e
 [ "$status" -eq 0 ] || fail "--help: exit status $status"
 for word in --frame-ms --seconds --snapshot --check "Trace columns" sapNotch headGradient \
-    "Exit status" --controller-kind "controller X Y BUTTONS" "serial TEXT"; do
+    "Exit status" --controller-kind "controller X Y BUTTONS" "serial TEXT" --chart \
+    --line-chart --history; do
   [[ "$help" == *"$word"* ]] || fail "--help does not describe $word"
 done
 

@@ -3,6 +3,13 @@
 #include <gtest/gtest.h>
 
 namespace rv {
+
+// Samples print as what they mean.
+void PrintTo(const RunSample& s, std::ostream* os) {
+  *os << "{" << s.positionCm << " cm, " << s.speedDkmh << ", film " << s.filmSpeedDkmh << ", limit "
+      << s.limitKmh << ", leg " << s.leg << "}";
+}
+
 namespace {
 
 StationData stop(const char* name, int positionCm, int deptime,
@@ -186,6 +193,114 @@ TEST(RunReport, CountsEachInterventionOnceAndTheHighestOverspeed) {
   EXPECT_DOUBLE_EQ(r.st.report.maxOverspeedKmh, 7);
   EXPECT_EQ(r.st.report.overspeedLimitKmh, 45);
   EXPECT_DOUBLE_EQ(r.st.report.overspeedAtCm, 12345);
+}
+
+// What the chart of a drive is drawn from: a sample a tick, without the ticks that change nothing,
+// each tagged with its leg.
+TEST(RunReportSamples, OneATickWithTheLimitInForceAndTheLegNoneForNothingNew) {
+  ReportRun r;
+  r.st.sectionMaxSpeed = 80;
+  SpeedLimit limit;
+  limit.limit = 45;
+  limit.startFrame = 100;
+  limit.endFrame = 200;
+  r.st.route.speedLimits.add(limit);
+  struct Tick {
+    double positionCm, speedKmh, filmKmh;
+    int frame;
+  };
+  const Tick ticks[] = {
+      {1000.4, 0, 20, 10},       // standing at the start
+      {1000.4, 0, 20, 10},       // still standing: nothing new
+      {1250.6, 12.34, 20, 50},   // moving off
+      {5000, 47.96, 31.5, 150},  // in the 45 limit
+      {4990, -3, 31.5, 149},     // rolling back: the speed without its direction
+  };
+  for (const Tick& t : ticks) {
+    r.st.positionCm = t.positionCm;
+    r.st.speedKmh = t.speedKmh;
+    r.st.filmSpeedKmh = t.filmKmh;
+    r.st.videoFrame = t.frame;
+    updateRunReport(r.st);
+  }
+  r.st.positionCm = 100000;
+  r.st.videoFrame = 10;
+  runReportTrainPlaced(r.st, RunLeg::Kind::Move);
+  r.st.speedKmh = 0;
+  updateRunReport(r.st);
+  const std::vector<RunSample> expected = {
+      {1000, 0, 200, 80, 0},  {1251, 123, 200, 80, 0}, {5000, 480, 315, 45, 0},
+      {4990, 30, 315, 45, 0}, {100000, 0, 315, 80, 1},
+  };
+  EXPECT_EQ(r.st.report.samples, expected);
+}
+
+TEST(RunReportSamples, SignalsPassedGoingForwardWithTheAspectTheyShowed) {
+  ReportRun r;
+  for (int pass : {100, 200, 300}) {
+    SignalRow s;
+    s.passFrame = pass;
+    s.aspect = pass / 100 + 1;  // 2, 3, 4
+    r.st.route.signals.add(s);
+  }
+  auto tick = [&](int frame, double cm) {
+    r.st.videoFrame = frame;
+    r.st.positionCm = cm;
+    r.st.speedKmh = 40;
+    updateRunReport(r.st);
+  };
+  tick(50, 5000);
+  tick(100, 10000);  // the passing point of row 0 reached
+  tick(100, 10000);  // standing on it: passed once
+  r.st.route.signals[1].aspect = 0;
+  r.st.videoFrame = 250;  // put beyond row 1: a jump passes nothing
+  runReportTrainPlaced(r.st, RunLeg::Kind::Load);
+  tick(250, 25000);
+  tick(240, 24000);  // backwards over nothing
+  tick(320, 32000);  // row 2 passed
+  ASSERT_EQ(r.st.report.signalPassings.size(), 2u);
+  const SignalPassing& a = r.st.report.signalPassings[0];
+  EXPECT_EQ(a.signal, 0);
+  EXPECT_EQ(a.aspect, 2);
+  EXPECT_EQ(a.positionCm, 10000);
+  EXPECT_EQ(a.leg, 0);
+  const SignalPassing& b = r.st.report.signalPassings[1];
+  EXPECT_EQ(b.signal, 2);
+  EXPECT_EQ(b.aspect, 4);
+  EXPECT_EQ(b.positionCm, 32000);
+  EXPECT_EQ(b.leg, 1);
+}
+
+TEST(RunReportSamples, EachInterventionWhereItBegan) {
+  ReportRun r;
+  struct Tick {
+    double cm;
+    flag alarm, pattern, emergency, vigilance;
+  };
+  const Tick ticks[] = {
+      {100, 1, 0, 0, 0},                     // the bell
+      {200, 1, 1, 0, 0},                     // then the pattern brake
+      {300, 0, 1, 0, 0}, {400, 0, 0, 1, 0},  // the protection's emergency brake
+      {500, 0, 0, 0, 1},                     // the vigilance device's, without a release between
+      {600, 0, 0, 0, 0}, {700, 0, 0, 0, 1},  // and again
+  };
+  for (const Tick& t : ticks) {
+    r.st.positionCm = t.cm;
+    r.st.atsAlarm = t.alarm;
+    r.st.atsServiceMax = t.pattern;
+    r.st.atsEmergency = t.emergency;
+    r.st.ebDeviceEmergency = t.vigilance;
+    ++r.st.clockTicks;
+    updateRunReport(r.st);
+  }
+  using K = ProtectionEvent::Kind;
+  std::vector<std::pair<K, int32_t>> seen;
+  for (const ProtectionEvent& e : r.st.report.interventions)
+    seen.emplace_back(e.kind, e.positionCm);
+  EXPECT_EQ(seen,
+            (std::vector<std::pair<K, int32_t>>{
+                {K::Bell, 100}, {K::PatternBrake, 200}, {K::Emergency, 400}, {K::Emergency, 700}}));
+  EXPECT_EQ(r.st.report.emergencies, 2);
 }
 
 TEST(Overrun, AOneManTrainBeyondTheWindowIsOfferedTheRetryOnce) {

@@ -28,6 +28,8 @@ namespace {
 class QtEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
+    // Runs that end add to the history of drives: never the user's own.
+    setenv("XDG_DATA_HOME", data_.path().c_str(), 1);
     static int argc = 1;
     static char name[] = "rv_ui_tests";
     static char* argv[] = {name, nullptr};
@@ -37,6 +39,7 @@ class QtEnvironment : public ::testing::Environment {
 
  private:
   QApplication* app_ = nullptr;
+  test::TempDir data_;
 };
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
@@ -232,6 +235,8 @@ TEST(TitleWindow, AfterARunItsReportOpensInAWindowOfItsOwn) {
   std::filesystem::copy_file(dir.file("line_fixture.dat"), dir.file(kTitleRouteFiles[0]));
   std::filesystem::copy_file(dir.file("train_fixture.dat"), dir.file("train_E233.dat"));
   setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
+  const std::string dataBefore = std::getenv("XDG_DATA_HOME");
+  setenv("XDG_DATA_HOME", dir.file("data").c_str(), 1);
   std::filesystem::current_path(dir.path());
   {
     TitleWindow title;
@@ -273,10 +278,20 @@ TEST(TitleWindow, AfterARunItsReportOpensInAWindowOfItsOwn) {
     EXPECT_EQ(report->windowTitle(), "運転の記録");
     EXPECT_EQ(report->textView()->lineWrapMode(), QPlainTextEdit::NoWrap);
     EXPECT_TRUE(report->textView()->toPlainText().contains("西駅: 停止位置 +0.00 m"));
+    // The chart above the lines, and the drive in the history of the per-user data folder.
+    EXPECT_TRUE(report->chartView()->isVisible());
+    EXPECT_TRUE(report->chartView()->chart().drive);
+    EXPECT_TRUE(report->historyTable()->isVisible());
+    EXPECT_EQ(report->historyTable()->item(0, 1)->text(), "—") << "the first drive";
+    const auto history = readFileBytes(dir.file("data/Railvane/history.txt"));
+    ASSERT_TRUE(history);
+    EXPECT_NE(history->find("\tline_Lumen_up1.dat\ttrain_E233.dat\t1\t"), std::string::npos)
+        << *history;
     for (QWidget* w : QApplication::topLevelWidgets()) {
       EXPECT_FALSE(qobject_cast<QMessageBox*>(w) && w->isVisible()) << "a message box is open";
     }
   }
+  setenv("XDG_DATA_HOME", dataBefore.c_str(), 1);
   std::filesystem::current_path(before);
 }
 
