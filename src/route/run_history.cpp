@@ -206,7 +206,8 @@ bool betterDrive(const HistoryEntry& a, const HistoryEntry& b) {
 }
 
 std::string formatHistory(const std::vector<HistoryEntry>& entries) {
-  std::string t = std::string(kHistoryVersionLine) + "\n";
+  std::string t(kHistoryVersionLine);
+  t += '\n';
   for (const HistoryEntry& e : entries) {
     t += escaped(e.when) + '\t' + escaped(e.key.pack) + '\t' + escaped(e.key.route) + '\t' +
          escaped(e.key.train) + '\t' + std::to_string(e.stops) + '\t' + fixed1(e.meanStopErrorCm) +
