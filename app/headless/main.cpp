@@ -654,9 +654,9 @@ int run(rv::DrivingSession& session, const Args& args, const std::vector<rv::Scr
       return 1;
     }
     // A replay's length is the recording's (or --seconds, when that is shorter).
-    const double totalMs =
-        recorded.replayer ? std::min(args.seconds * 1000.0, recorded.replayer->lengthMs())
-                          : args.seconds * 1000.0;
+    const double totalMs = recorded.replayer
+                               ? std::min(args.seconds * 1000.0, recorded.replayer->lengthMs())
+                               : args.seconds * 1000.0;
     if (sound.capturing() || movie.showsProgress()) {
       options.beforeInstant = [&, totalMs](double ms) {
         sound.renderUntil(ms);
