@@ -123,13 +123,11 @@ int main(int argc, char** argv) {
   // A replay without --root opens the pack the drive was made in.
   rv::DesktopArgs a = args;
   if (a.root.empty() && !a.replay.empty()) {
-    if (auto text = rv::readFileBytes(a.replay, rv::kMaxTextFileBytes * 64)) {
-      rv::DriveRecording recording;
-      std::string error;
-      if (rv::parseDriveRecording(*text, recording, error) &&
-          std::filesystem::exists(recording.header.choice.programFolder)) {
-        a.root = recording.header.choice.programFolder;
-      }
+    rv::DriveRecording recording;
+    std::string error;
+    if (rv::readDriveRecording(a.replay, recording, error) &&
+        std::filesystem::exists(recording.header.choice.programFolder)) {
+      a.root = recording.header.choice.programFolder;
     }
   }
   // The program folder holds the scenario pack ("railvane.dat", pictures, routes).

@@ -814,13 +814,7 @@ int runMain(int argc, char** argv) {
   }
   rv::DriveRecording replay;
   if (!args.replayPath.empty()) {
-    auto text = rv::readFileBytes(args.replayPath, rv::kMaxTextFileBytes * 64);
-    if (!text) {
-      std::cerr << "cannot read " << args.replayPath << "\n";
-      return 64;
-    }
-    std::string error;
-    if (!rv::parseDriveRecording(*text, replay, error)) {
+    if (std::string error; !rv::readDriveRecording(args.replayPath, replay, error)) {
       std::cerr << args.replayPath << ": " << error << "\n";
       return 64;
     }

@@ -518,6 +518,16 @@ bool parseDriveRecording(const std::string& text, DriveRecording& out, std::stri
   return true;
 }
 
+bool readDriveRecording(const std::string& path, DriveRecording& out, std::string& error) {
+  // A recording of hours of driving is large: a line per pass.
+  const auto text = readFileBytes(path, kMaxTextFileBytes * 64);
+  if (!text) {
+    error = "cannot be read";
+    return false;
+  }
+  return parseDriveRecording(*text, out, error);
+}
+
 DriveRecorder::~DriveRecorder() {
   if (file_) std::fclose(file_);
 }

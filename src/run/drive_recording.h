@@ -122,6 +122,8 @@ std::optional<std::string> unescapeRecordingText(const std::string& text);
 std::string driveEventText(const DriveEvent& e);
 // Reads a recording; false with `error` naming the line at fault ("line 7: ...").
 bool parseDriveRecording(const std::string& text, DriveRecording& out, std::string& error);
+// Reads a recording file; false with `error` saying why (it cannot be read, or its line at fault).
+bool readDriveRecording(const std::string& path, DriveRecording& out, std::string& error);
 
 // Writes a recording as the run goes on. Every write goes to the file at once (a crash keeps what
 // was written up to the last line); a failed write is remembered and told by close().

@@ -171,16 +171,20 @@ const DriveEvent* RecordedStore::recorded(int64_t n, K kind, const std::string& 
   return &at->second;
 }
 
+const DriveEvent* RecordedStore::recordedRead(const std::string& key, const std::string& name) {
+  const DriveEvent* e = recorded(reads_, K::StoreRead, key + " " + name);
+  if (e && (e->text != key || e->text2 != name)) {
+    divergence_->note("store read " + std::to_string(reads_) + " asks for " + key + " " + name +
+                      ", the recording for " + e->text + " " + e->text2);
+  }
+  return e;
+}
+
 std::optional<int32_t> RecordedStore::readInt(const std::string& key, const std::string& name) {
   ++reads_;
   if (replaying_) {
-    const DriveEvent* e = recorded(reads_, K::StoreRead, key + " " + name);
-    if (!e) return std::nullopt;
-    if (e->text != key || e->text2 != name) {
-      divergence_->note("store read " + std::to_string(reads_) + " asks for " + key + " " + name +
-                        ", the recording for " + e->text + " " + e->text2);
-    }
-    return e->number == 1 ? std::optional<int32_t>(e->ch) : std::nullopt;
+    const DriveEvent* e = recordedRead(key, name);
+    return e && e->number == 1 ? std::optional<int32_t>(e->ch) : std::nullopt;
   }
   const auto v = inner_.readInt(key, name);
   if (recorder_) recorder_->storeRead(reads_, key, name, v, std::nullopt);
@@ -191,13 +195,8 @@ std::optional<std::string> RecordedStore::readText(const std::string& key,
                                                    const std::string& name) {
   ++reads_;
   if (replaying_) {
-    const DriveEvent* e = recorded(reads_, K::StoreRead, key + " " + name);
-    if (!e) return std::nullopt;
-    if (e->text != key || e->text2 != name) {
-      divergence_->note("store read " + std::to_string(reads_) + " asks for " + key + " " + name +
-                        ", the recording for " + e->text + " " + e->text2);
-    }
-    return e->number == 2 ? std::optional<std::string>(e->text3) : std::nullopt;
+    const DriveEvent* e = recordedRead(key, name);
+    return e && e->number == 2 ? std::optional<std::string>(e->text3) : std::nullopt;
   }
   const auto v = inner_.readText(key, name);
   if (recorder_) recorder_->storeRead(reads_, key, name, std::nullopt, v);

@@ -109,6 +109,8 @@ class RecordedStore : public KeyValueStore {
 
  private:
   const DriveEvent* recorded(int64_t n, DriveEvent::Kind kind, const std::string& what);
+  // The answer the drive's read of this number got; null when the recording has none.
+  const DriveEvent* recordedRead(const std::string& key, const std::string& name);
   KeyValueStore& inner_;
   DriveRecorder* recorder_ = nullptr;
   bool replaying_ = false;

@@ -528,15 +528,9 @@ std::string TitleWindow::driveFolder() {
 }
 
 bool TitleWindow::startReplay(const std::string& path) {
-  auto text = readFileBytes(path, kMaxTextFileBytes * 64);
   std::string error;
   auto recording = std::make_unique<DriveRecording>();
-  if (!text) {
-    error = "読めません";
-  } else if (!parseDriveRecording(*text, *recording, error)) {
-    // error names the line
-  }
-  if (!error.empty()) {
+  if (!readDriveRecording(path, *recording, error)) {
     message("運転記録 " + path + " を再生できません: " + error);
     return false;
   }

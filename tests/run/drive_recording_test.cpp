@@ -40,6 +40,28 @@ std::string readAll(const std::string& path) {
   return s.str();
 }
 
+// A recorder writing into a temporary file, and the recording it wrote once closed.
+struct TempRecording {
+  explicit TempRecording(const char* name) : path(tempPath(name)) {
+    DriveRecordingHeader header;
+    header.choice.vehicleFileName = "t.dat";
+    header.choice.routeFileName = "r.dat";
+    std::string error;
+    opened = recorder.open(path, header, error);
+  }
+  ~TempRecording() { std::remove(path.c_str()); }
+  DriveRecording readBack() {
+    std::string error;
+    EXPECT_TRUE(recorder.close(error)) << error;
+    DriveRecording r;
+    EXPECT_TRUE(readDriveRecording(path, r, error)) << error;
+    return r;
+  }
+  std::string path;
+  DriveRecorder recorder;
+  bool opened = false;
+};
+
 // Every kind of event survives the file: written by the recorder, read back the same, with the
 // times exact to the last bit and texts with spaces, '%', carriage returns and Japanese.
 TEST(DriveRecording, EveryEventReadsBackAsWritten) {
@@ -178,13 +200,9 @@ TEST(DriveRecording, DamagedRecordingsAreRefusedWithTheirLine) {
 // A sound played once ends when the machine's mixer says so; the recording holds the read at which
 // it did, and a replay reads it as ended at that read exactly, whatever its own mixer says.
 TEST(RecordedPorts, TheMixerEndsASoundAtTheRecordedRead) {
-  const std::string path = tempPath("mixer");
-  DriveRecorder recorder;
-  std::string error;
-  DriveRecordingHeader header;
-  header.choice.vehicleFileName = "t.dat";
-  header.choice.routeFileName = "r.dat";
-  ASSERT_TRUE(recorder.open(path, header, error));
+  TempRecording file("mixer");
+  ASSERT_TRUE(file.opened);
+  DriveRecorder& recorder = file.recorder;
   MemoryMixer machine;
   machine.load(5, "horn.wav");
   machine.channel(5).lengthMs = 1000;
@@ -201,10 +219,7 @@ TEST(RecordedPorts, TheMixerEndsASoundAtTheRecordedRead) {
   recording.readChannels(seen.data());  // read 3: the horn has ended
   EXPECT_EQ(seen[5].status, 0);
   EXPECT_EQ(seen[6].status, Mixer::kPlaying | Mixer::kLooping);
-  ASSERT_TRUE(recorder.close(error));
-  DriveRecording r;
-  ASSERT_TRUE(parseDriveRecording(readAll(path), r, error)) << error;
-  std::remove(path.c_str());
+  const DriveRecording r = file.readBack();
   ASSERT_EQ(r.answers.size(), 1u);
   EXPECT_EQ(driveEventText(r.answers[0]), "ended 3 5");
 
@@ -241,13 +256,9 @@ TEST(RecordedPorts, TheMixerEndsASoundAtTheRecordedRead) {
 // The store answers a replay from the recording and is never written; the controller gives the
 // recorded readings at the recorded polls.
 TEST(RecordedPorts, TheStoreAndTheControllerAnswerFromTheRecording) {
-  const std::string path = tempPath("store");
-  DriveRecorder recorder;
-  std::string error;
-  DriveRecordingHeader header;
-  header.choice.vehicleFileName = "t.dat";
-  header.choice.routeFileName = "r.dat";
-  ASSERT_TRUE(recorder.open(path, header, error));
+  TempRecording file("store");
+  ASSERT_TRUE(file.opened);
+  DriveRecorder& recorder = file.recorder;
   MemoryStore machineStore;
   machineStore.set(kOptionsKey, "Kanko", int32_t{1});
   machineStore.set(kOptionsKey, "Save1", std::string("saved state"));
@@ -267,10 +278,7 @@ TEST(RecordedPorts, TheStoreAndTheControllerAnswerFromTheRecording) {
   recordedPad.poll();  // 3: unchanged, not written
   pad.attached = false;
   recordedPad.poll();  // 4
-  ASSERT_TRUE(recorder.close(error));
-  DriveRecording r;
-  ASSERT_TRUE(parseDriveRecording(readAll(path), r, error)) << error;
-  std::remove(path.c_str());
+  const DriveRecording r = file.readBack();
 
   MemoryStore empty;
   ReplayDivergence divergence;
