@@ -19,23 +19,6 @@ std::string str(int64_t v) {
   return std::to_string(v);
 }
 
-const char* aspectText(int aspect) {
-  switch (aspect) {
-    case 0:
-      return "R";
-    case 1:
-      return "YY";
-    case 2:
-      return "Y";
-    case 3:
-      return "YG";
-    case 4:
-      return "G";
-    default:
-      return "?";
-  }
-}
-
 // The preceding train's block: between two stations while it moves, or standing at one.
 std::string precedingBlock(const DrivingState& st) {
   const auto& stations = st.route.stations;
@@ -55,6 +38,23 @@ std::string precedingBlock(const DrivingState& st) {
 }
 
 }  // namespace
+
+const char* aspectText(int aspect) {
+  switch (aspect) {
+    case 0:
+      return "R";
+    case 1:
+      return "YY";
+    case 2:
+      return "Y";
+    case 3:
+      return "YG";
+    case 4:
+      return "G";
+    default:
+      return "?";
+  }
+}
 
 SimpleCabColours simpleCabColours(const DrivingState& st) {
   SimpleCabColours c;

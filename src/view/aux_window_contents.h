@@ -5,6 +5,10 @@
 
 namespace rv {
 
+// A signal aspect by its letters as drivers name them: 0 R, 1 YY, 2 Y, 3 YG, 4 G; "?" for any
+// other number.
+const char* aspectText(int aspect);
+
 // The windows' fixed sizes and texts, shared by the desktop's widgets and the pictures the
 // headless runner paints of them.
 inline constexpr int kHelpWindowWidth = 420, kHelpWindowHeight = 480;

@@ -7,6 +7,7 @@
 
 #include "data/route_reader.h"
 #include "state/driving_state.h"
+#include "view/aux_window_contents.h"
 
 namespace rv {
 namespace {
@@ -109,18 +110,8 @@ void addLimitStep(std::vector<ChartPiece>& pieces, bool& open, double km, int li
 }  // namespace
 
 const char* aspectLetters(int aspect) {
-  switch (aspect) {
-    case 0:
-      return "R";
-    case 1:
-      return "YY";
-    case 2:
-      return "Y";
-    case 3:
-      return "YG";
-    default:
-      return aspect < 0 ? "" : "G";
-  }
+  // The chart names the aspects above clear as clear, and shows none for an unknown one.
+  return aspect < 0 ? "" : aspectText(std::min(aspect, 4));
 }
 
 std::string stopErrorText(int32_t cm) {
