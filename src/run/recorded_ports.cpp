@@ -100,6 +100,7 @@ int RecordedMixer::status(int channel) {
 void RecordedMixer::readChannels(ChannelState* out) {
   ++reads_;
   inner_.readChannels(out);
+  if (!recorder_ && !replaying_) return;  // passed on as the mixer says
   if (replaying_) applyRecordedEnds(reads_);
   std::vector<int> ended;
   for (int c = 0; c < kChannelCount; ++c) {
